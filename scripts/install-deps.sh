@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the program and the tests need, when missing.
+# Usage: scripts/install-deps.sh [run|test|bench|fuzz]...
+set -euo pipefail
+
+paquets=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev
+         fonts-dejavu-core)
+for role in "$@"; do
+    case "$role" in
+        run) ;;
+        test) paquets+=(libgtest-dev libjpeg-turbo-progs xvfb xauth) ;;
+        bench) paquets+=(libbenchmark-dev libopencv-dev) ;;
+        fuzz) paquets+=(clang libclang-rt-14-dev) ;;
+        shots) paquets+=(xvfb xauth imagemagick) ;;
+        *) echo "unknown role: $role" >&2; exit 2 ;;
+    esac
+done
+
+manquants=()
+for p in "${paquets[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        manquants+=("$p")
+    fi
+done
+[ ${#manquants[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${manquants[*]}"
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo_cmd=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${manquants[@]}"

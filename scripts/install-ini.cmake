@@ -1,0 +1,10 @@
+# Copies the shipped configuration file beside the executable unless one is there already,
+# pointing its picture at the sample picture when that exists.
+if(EXISTS "${DST}")
+    return()
+endif()
+file(READ "${SRC}" contenu)
+if(SAMPLE AND EXISTS "${SAMPLE}")
+    string(REPLACE "cFicImage=" "cFicImage=${SAMPLE}" contenu "${contenu}")
+endif()
+file(WRITE "${DST}" "${contenu}")

@@ -1,0 +1,54 @@
+// The picture store: one contiguous block of H rows of OctetsParLigne bytes, blue, green, red,
+// top row first. Every retouching operation works on these bytes in place.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace zelvane {
+
+// Row length of a 24-bit picture: 3 bytes per pixel, rounded up to an even number of bytes.
+constexpr std::int64_t OctetsParLigne(std::int64_t largeur) { return (3 * largeur + 1) & ~std::int64_t{1}; }
+
+class TamponImage {
+public:
+    TamponImage() = default;
+    TamponImage(const TamponImage&) = delete;
+    TamponImage& operator=(const TamponImage&) = delete;
+    TamponImage(TamponImage&&) noexcept = default;
+    TamponImage& operator=(TamponImage&&) noexcept = default;
+
+    int largeur() const { return largeur_; }
+    int hauteur() const { return hauteur_; }
+    int octetsParLigne() const { return octetsParLigne_; }
+    bool vide() const { return largeur_ == 0 || hauteur_ == 0; }
+    std::size_t taille() const { return static_cast<std::size_t>(octetsParLigne_) * hauteur_; }
+
+    std::uint8_t* octets() { return donnees_.get(); }
+    const std::uint8_t* octets() const { return donnees_.get(); }
+    std::uint8_t* ligne(int y) { return donnees_.get() + static_cast<std::size_t>(y) * octetsParLigne_; }
+    const std::uint8_t* ligne(int y) const {
+        return donnees_.get() + static_cast<std::size_t>(y) * octetsParLigne_;
+    }
+
+    // Gives the store the size W x H. The block is kept when it is large enough, so that a
+    // store reused from load to load costs no fresh page faults. The bytes are left as they
+    // are: the caller writes every row (padding included) or clears what it does not.
+    // Throws std::bad_alloc when the block cannot be had; the store is then unchanged.
+    void dimensionner(int largeur, int hauteur);
+
+    // Releases the block.
+    void liberer();
+
+    void echanger(TamponImage& autre) noexcept;
+
+private:
+    std::unique_ptr<std::uint8_t[]> donnees_;
+    std::size_t capacite_ = 0;
+    int largeur_ = 0;
+    int hauteur_ = 0;
+    int octetsParLigne_ = 0;
+};
+
+} // namespace zelvane
