@@ -1,0 +1,70 @@
+#include "app/Plateforme.h"
+
+#include "app/Ressources.h"
+#include "app/DialogueImage.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QMessageBox>
+#include <exception>
+
+namespace zelvane {
+
+namespace {
+
+class PlateformeQt final : public Plateforme {
+public:
+    void MessageStop(QWidget* parent, const QString& texte) override {
+        QMessageBox::critical(parent, QStringLiteral("STOP"), texte, QMessageBox::Ok);
+    }
+    bool QuestionOuiNon(QWidget* parent, const QString& titre, const QString& texte) override {
+        return QMessageBox::question(parent, titre, texte, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::Yes) == QMessageBox::Yes;
+    }
+    void ErreurStandard(QWidget* parent, const QString& texte) override {
+        QMessageBox::critical(parent, QApplication::applicationDisplayName(), texte,
+                              QMessageBox::Ok);
+    }
+    void Bip() override { QApplication::beep(); }
+    QString OuvrirImage(QWidget* parent, const QString& dossier, const QString& fichier) override {
+        return OuvrirDialogueImage(parent, dossier, fichier);
+    }
+    void DefinirCurseur(CurseurApp curseur) override {
+        while (QApplication::overrideCursor() != nullptr)
+            QApplication::restoreOverrideCursor();
+        if (curseur == CurseurApp::Main)
+            QApplication::setOverrideCursor(CurseurMain());
+        else if (curseur == CurseurApp::Croix)
+            QApplication::setOverrideCursor(QCursor(Qt::CrossCursor));
+    }
+    int ExecuterDialogue(QWidget* dialogue) override {
+        auto* d = qobject_cast<QDialog*>(dialogue);
+        return d != nullptr ? d->exec() : 0;
+    }
+};
+
+PlateformeQt& plateformeQt() {
+    static PlateformeQt instance;
+    return instance;
+}
+
+Plateforme* installee = nullptr;
+
+} // namespace
+
+Plateforme& plateforme() { return installee != nullptr ? *installee : plateformeQt(); }
+
+void DefinirPlateforme(Plateforme* p) { installee = p; }
+
+void Garder(QWidget* parent, const std::function<void()>& corps) {
+    try {
+        corps();
+    } catch (const std::bad_alloc&) {
+        plateforme().ErreurStandard(parent, QStringLiteral("Mémoire insuffisante"));
+    } catch (const std::exception& e) {
+        plateforme().ErreurStandard(parent, QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace zelvane

@@ -1,0 +1,40 @@
+#include "app/DialogueImage.h"
+
+#include "app/Apercu.h"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+
+namespace zelvane {
+
+QStringList FiltresImage() {
+    // Qt reads the patterns from the parentheses, separated by blanks.
+    return {QStringLiteral("Images JPEG (*.jpg)"), QStringLiteral("Bitmaps Windows (*.bmp)"),
+            QStringLiteral("Toutes les images (*.jpg *.bmp)")};
+}
+
+QString OuvrirDialogueImage(QWidget* parent, const QString& dossier, const QString& fichier) {
+    QFileDialog dlgImage(parent, QStringLiteral("Ouverture de l'image de référence"), dossier);
+    dlgImage.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlgImage.setFileMode(QFileDialog::ExistingFile);
+    dlgImage.setAcceptMode(QFileDialog::AcceptOpen);
+    dlgImage.setNameFilters(FiltresImage());
+    dlgImage.selectNameFilter(FiltresImage().at(2));
+    if (!fichier.isEmpty())
+        dlgImage.selectFile(fichier);
+
+    // The preview takes a column of its own on the right of the dialog's grid.
+    auto* apercu = new Apercu(&dlgImage);
+    if (auto* grille = qobject_cast<QGridLayout*>(dlgImage.layout()))
+        grille->addWidget(apercu, 0, grille->columnCount(), grille->rowCount(), 1);
+    QObject::connect(&dlgImage, &QFileDialog::currentChanged, apercu, &Apercu::Montrer);
+    if (!fichier.isEmpty())
+        apercu->Montrer(fichier);
+
+    if (dlgImage.exec() != QDialog::Accepted || dlgImage.selectedFiles().isEmpty())
+        return {};
+    return dlgImage.selectedFiles().constFirst();
+}
+
+} // namespace zelvane

@@ -1,0 +1,130 @@
+// The main window: start-up and closing, the viewer's commands, and the runner of the
+// retouching operations. The arithmetic lives in core; this class gathers the state, calls it
+// and redraws.
+#pragma once
+
+#include "core/Focale.h"
+#include "imaging/RenduVue.h"
+#include "imaging/TamponImage.h"
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QScrollArea;
+class QSlider;
+class QToolButton;
+class QFrame;
+
+namespace zelvane {
+
+class FichierIni;
+class VueImage;
+class TfmTraitementImage;
+
+class TfmMain : public QWidget {
+    Q_OBJECT
+public:
+    // `cheminIni` empty: "Zelvane.INI" in the executable's folder.
+    explicit TfmMain(const QString& cheminIni = QString(), QWidget* parent = nullptr);
+    ~TfmMain() override;
+
+    // Start-up. False when the program must end at once (too few selected focal lengths).
+    bool FormCreate();
+
+    // Controls, as the rest of the program and the tests reach them.
+    QScrollArea* sbFoc = nullptr;
+    VueImage* imDst = nullptr;
+    QFrame* pnCommandes = nullptr;
+    QSlider* tbZoom = nullptr;
+    QLabel* stFoc = nullptr;
+    QLabel* stAngle = nullptr;
+    QToolButton* btCadres = nullptr;
+    QToolButton* btAnimation = nullptr;
+    QToolButton* btRecentrer = nullptr;
+    QToolButton* btImage = nullptr;
+    QToolButton* btRecharger = nullptr;
+    QToolButton* btNavPrem = nullptr;
+    QToolButton* btNavPrec = nullptr;
+    QToolButton* btNavSuiv = nullptr;
+    QToolButton* btNavDern = nullptr;
+    QToolButton* btParametres = nullptr;
+    QToolButton* btFin = nullptr;
+
+    // The full-size reference picture (the hidden image of the form).
+    TamponImage imSrc;
+
+    // Event handlers.
+    void tbZoomChange();
+    void btCadresClick();
+    void btAnimationClick();
+    void btRecentrerClick();
+    void btImageClick();
+    void btRechargerClick();
+    void btNavClick(QToolButton* sender);
+    void btParametresClick();
+    void btFinClick();
+
+    // Work shared with the other windows.
+    bool ChargerImage(const QString& nomFichier);
+    void CalculerCadres();
+    void AfficherFocale(int index);
+    void AfficherVue();
+    void DessinerCadres(int courante);
+    void AfficherTitre();
+
+    // State, in the order the window declares it.
+    QString FicImage;
+    bool CadresVisibles = false;
+    bool DeplacementEnCours = false;
+    bool SelectionEnCours = false;
+    long double RapportAngles = 0;
+    int OrigineX = 0;
+    int OrigineY = 0;
+    int DecalageX = 0;
+    int DecalageY = 0;
+    int DecalageSvgX = 0;
+    int DecalageSvgY = 0;
+    int SelX1 = 0;
+    int SelY1 = 0;
+    int SelX2 = 0;
+    int SelY2 = 0;
+    std::unique_ptr<FichierIni> FichierIniOuvert;
+    std::vector<TFoc*> ListeFocSel;             // refers to records of ListeFoc
+    std::vector<std::unique_ptr<TFoc>> ListeFoc; // owns the records
+    bool Modifie = false;
+    int CoulCourCadre = 0;
+    int CoulAutrCadre = 0;
+    int DelaiAnim = 0;
+
+    // The tool window, or null when none was created at start-up.
+    TfmTraitementImage* fmTraitementImage = nullptr;
+
+    // The zoom bar's position: the index of the current focal length in ListeFocSel.
+    int PositionZoom() const;
+    // Sets the zoom bar's position without raising tbZoomChange.
+    void DefinirPositionZoom(int position);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ConstruireFenetre();
+    QToolButton* Bouton(int x, int largeur, const QString& legende, int picto);
+    bool FormClose();
+    void FormDestroy();
+    void NouvelleImage(const QString& chemin);
+    void RendreZone(int x, int y, int w, int h, std::uint32_t* dest, int pas) const;
+    void CreerFenetreOutils();
+
+    QString cheminIni_;
+    TamponImage reserve_; // decoding target, swapped with imSrc on success
+    EtatVue etatVue_;
+};
+
+// The main window of the running program (null before it is created and after it is gone).
+extern TfmMain* fmMain;
+
+} // namespace zelvane

@@ -1,0 +1,53 @@
+#include "support/PlateformeTest.h"
+
+#include <QWidget>
+
+namespace zelvane {
+
+int PlateformeTest::compter(const QString& prefixe) const {
+    int n = 0;
+    for (const QString& ligne : journal)
+        if (ligne.startsWith(prefixe))
+            ++n;
+    return n;
+}
+
+void PlateformeTest::MessageStop(QWidget*, const QString& texte) {
+    journal << QStringLiteral("STOP: ") + texte;
+}
+
+bool PlateformeTest::QuestionOuiNon(QWidget*, const QString& titre, const QString& texte) {
+    journal << titre + QStringLiteral(": ") + texte;
+    if (reponsesOuiNon.empty())
+        return true;
+    const bool r = reponsesOuiNon.front();
+    reponsesOuiNon.pop_front();
+    return r;
+}
+
+void PlateformeTest::ErreurStandard(QWidget*, const QString& texte) {
+    journal << QStringLiteral("Erreur: ") + texte;
+}
+
+void PlateformeTest::Bip() { journal << QStringLiteral("Bip"); }
+
+QString PlateformeTest::OuvrirImage(QWidget*, const QString&, const QString&) {
+    journal << QStringLiteral("Ouvrir");
+    if (fichiersChoisis.empty())
+        return {};
+    QString f = fichiersChoisis.front();
+    fichiersChoisis.pop_front();
+    return f;
+}
+
+void PlateformeTest::DefinirCurseur(CurseurApp c) {
+    curseur = c;
+    journal << QStringLiteral("Curseur: %1").arg(static_cast<int>(c));
+}
+
+int PlateformeTest::ExecuterDialogue(QWidget* d) {
+    journal << QStringLiteral("Dialogue: ") + d->objectName();
+    return dialogue ? dialogue(d) : 0;
+}
+
+} // namespace zelvane
