@@ -11,7 +11,7 @@ for role in "$@"; do
         test) paquets+=(libgtest-dev libjpeg-turbo-progs xvfb xauth) ;;
         bench) paquets+=(libbenchmark-dev libopencv-dev) ;;
         fuzz) paquets+=(clang libclang-rt-14-dev) ;;
-        shots) paquets+=(xvfb xauth imagemagick) ;;
+        shots) paquets+=(xvfb xauth imagemagick xdotool) ;;
         *) echo "unknown role: $role" >&2; exit 2 ;;
     esac
 done

@@ -60,9 +60,18 @@ void Mire(QPainter& g, const QColor& ciel, const QColor& sol, int variante) {
     }
 
     // Colour patches along the bottom.
-    const QColor patches[] = {Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta, Qt::yellow,
-                              Qt::white, Qt::gray, Qt::black, QColor(255, 128, 0),
-                              QColor(128, 0, 255), QColor(0, 128, 128)};
+    const QColor patches[] = {Qt::red,
+                              Qt::green,
+                              Qt::blue,
+                              Qt::cyan,
+                              Qt::magenta,
+                              Qt::yellow,
+                              Qt::white,
+                              Qt::gray,
+                              Qt::black,
+                              QColor(255, 128, 0),
+                              QColor(128, 0, 255),
+                              QColor(0, 128, 128)};
     int x = 150;
     for (const QColor& c : patches) {
         g.setPen(QPen(Qt::black, 2));

@@ -16,10 +16,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -142,6 +144,26 @@ void TfmMain::ConstruireFenetre() {
         connect(nav, &QToolButton::clicked, this,
                 [this, nav] { Garder(this, [&] { btNavClick(nav); }); });
 
+    connect(imDst, &VueImage::SourisEnfoncee, this,
+            [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+                Garder(this, [&] { imDstMouseDown(b, x, y); });
+            });
+    connect(imDst, &VueImage::SourisDeplacee, this, [this](Qt::KeyboardModifiers, int x, int y) {
+        Garder(this, [&] { imDstMouseMove(x, y); });
+    });
+    connect(imDst, &VueImage::SourisRelachee, this,
+            [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+                Garder(this, [&] { imDstMouseUp(b, x, y); });
+            });
+
+    animation_.minuterie = new QTimer(this);
+    animation_.minuterie->setSingleShot(true);
+    connect(animation_.minuterie, &QTimer::timeout, this,
+            [this] { Garder(this, [this] { FinEtape(); }); });
+
+    // Keyboard preview: every key pressed in this window passes here before its control.
+    qApp->installEventFilter(this);
+
     tbZoom->setFocus();
 }
 
@@ -198,8 +220,8 @@ bool TfmMain::FormCreate() {
     }
     // 8. At least two selected focal lengths, or the program ends here.
     if (ListeFocSel.size() < 2) {
-        plateforme().MessageStop(this,
-                                 QStringLiteral("Pas assez de focales référencées ou sélectionnées"));
+        plateforme().MessageStop(
+            this, QStringLiteral("Pas assez de focales référencées ou sélectionnées"));
         return false;
     }
     // 9, 10. The zoom range is set without raising tbZoomChange.
@@ -222,11 +244,13 @@ bool TfmMain::FormCreate() {
 }
 
 void TfmMain::AfficherTitre() {
-    setWindowTitle(QStringLiteral("Zelvane, version %1 - [%2]")
-                       .arg(QString::fromLatin1(kVersion), FicImage));
+    setWindowTitle(
+        QStringLiteral("Zelvane, version %1 - [%2]").arg(QString::fromLatin1(kVersion), FicImage));
 }
 
 void TfmMain::closeEvent(QCloseEvent* event) {
+    // No step of the animation runs on a window that is going away.
+    ArreterAnimation();
     bool fermer = true;
     Garder(this, [&] { fermer = FormClose(); });
     if (fermer)
@@ -266,7 +290,9 @@ void TfmMain::FormDestroy() {
     ListeFoc.clear();
 }
 
-void TfmMain::btFinClick() { close(); }
+void TfmMain::btFinClick() {
+    close();
+}
 
 void TfmMain::btParametresClick() {
     // The settings dialog comes with its own unit; until then the button does nothing.
@@ -301,6 +327,7 @@ bool TfmMain::ChargerImage(const QString& nomFichier) {
 }
 
 void TfmMain::NouvelleImage(const QString& chemin) {
+    ArreterAnimation();
     Modifie = true;
     ChargerImage(chemin);
     DecalageX = 0;
@@ -318,8 +345,8 @@ void TfmMain::NouvelleImage(const QString& chemin) {
 
 void TfmMain::btImageClick() {
     const QString dossier = QFileInfo(FicImage).absolutePath();
-    const QString choisi = plateforme().OuvrirImage(this, FicImage.isEmpty() ? QString() : dossier,
-                                                    FicImage);
+    const QString choisi =
+        plateforme().OuvrirImage(this, FicImage.isEmpty() ? QString() : dossier, FicImage);
     if (choisi.isEmpty())
         return;
     NouvelleImage(choisi);
@@ -363,7 +390,9 @@ void TfmMain::btNavClick(QToolButton* sender) {
 // ---------------------------------------------------------------------------------------------
 // Frames and the zoomed view
 
-int TfmMain::PositionZoom() const { return tbZoom->value(); }
+int TfmMain::PositionZoom() const {
+    return tbZoom->value();
+}
 
 void TfmMain::DefinirPositionZoom(int position) {
     const QSignalBlocker bloqueur(tbZoom);
@@ -408,7 +437,9 @@ void TfmMain::AfficherVue() {
 void TfmMain::DessinerCadres(int courante) {
     const int w = imDst->largeurImage();
     const int h = imDst->hauteurImage();
-    etatVue_.cadres.clear();
+    // The overlay is drawn over the whole picture, which the toggle has just shown.
+    etatVue_.cadres = true;
+    etatVue_.cadresVue.clear();
     for (std::size_t i = 0; i < ListeFocSel.size(); ++i) {
         const TFoc* r = ListeFocSel[i];
         CadreVue cadre;
@@ -418,7 +449,7 @@ void TfmMain::DessinerCadres(int courante) {
         cadre.bas = h - r->MargeY - DecalageSvgY;
         cadre.couleur = static_cast<int>(i) == courante ? static_cast<std::uint32_t>(CoulCourCadre)
                                                         : static_cast<std::uint32_t>(CoulAutrCadre);
-        etatVue_.cadres.push_back(cadre);
+        etatVue_.cadresVue.push_back(cadre);
     }
     imDst->update();
 }
@@ -462,8 +493,255 @@ void TfmMain::btCadresClick() {
     tbZoom->setFocus();
 }
 
+// ---------------------------------------------------------------------------------------------
+// Animation: a timer drives the steps, so the window repaints and stays usable between them.
+
 void TfmMain::btAnimationClick() {
-    // The animation comes with the mouse and keyboard commands.
+    if (animation_.enCours)
+        return;
+    animation_.svgX = DecalageX;
+    animation_.svgY = DecalageY;
+    animation_.svgP = PositionZoom();
+    pnCommandes->setEnabled(false);
+    animation_.enCours = true;
+    animation_.echap = false;
+    animation_.montee = true;
+    animation_.position = 0;
+    EtapeSuivante();
+}
+
+void TfmMain::EtapeSuivante() {
+    DefinirPositionZoom(animation_.position);
+    tbZoomChange();
+    emit EtapeAnimation(animation_.position);
+    // A delay outside what the settings offer is used as the nearest bound, here only.
+    animation_.minuterie->start(std::clamp(DelaiAnim, 5, 5000));
+}
+
+void TfmMain::FinEtape() {
+    if (!animation_.enCours)
+        return;
+    // A modal dialog opened meanwhile pauses the animation until it closes.
+    if (QApplication::activeModalWidget() != nullptr) {
+        animation_.minuterie->start(std::clamp(DelaiAnim, 5, 5000));
+        return;
+    }
+    if (animation_.echap) {
+        ArreterAnimation();
+        return;
+    }
+    // 0, 1, ..., N - 1, N - 2, ..., 1, 0, 1, ...: each end shown once per sweep.
+    const int maximum = tbZoom->maximum();
+    if (animation_.montee) {
+        if (animation_.position < maximum) {
+            ++animation_.position;
+        } else {
+            animation_.montee = false;
+            animation_.position = std::max(maximum - 1, 0);
+        }
+    } else {
+        if (animation_.position > 1) {
+            --animation_.position;
+        } else {
+            animation_.montee = true;
+            animation_.position = 0;
+        }
+    }
+    EtapeSuivante();
+}
+
+void TfmMain::ArreterAnimation() {
+    if (!animation_.enCours)
+        return;
+    animation_.enCours = false;
+    animation_.minuterie->stop();
+    pnCommandes->setEnabled(true);
+    DecalageX = animation_.svgX;
+    DecalageY = animation_.svgY;
+    DefinirPositionZoom(animation_.svgP);
+    tbZoomChange();
+    tbZoom->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse: pan with the left button, rubber band with the right one.
+
+std::vector<MesureFocale> TfmMain::Mesures() const {
+    std::vector<MesureFocale> mesures;
+    mesures.reserve(ListeFocSel.size());
+    for (const TFoc* r : ListeFocSel)
+        mesures.push_back({r->Angle, r->MargeX, r->MargeY});
+    return mesures;
+}
+
+void TfmMain::imDstMouseDown(Qt::MouseButton bouton, int x, int y) {
+    if (btCadres->isChecked())
+        return;
+    const int p = PositionZoom();
+    if (bouton == Qt::LeftButton && !SelectionEnCours) {
+        if (p > 0) {
+            DeplacementEnCours = true;
+            plateforme().DefinirCurseur(CurseurApp::Main);
+            const std::vector<MesureFocale> mesures = Mesures();
+            RapportAngles = zelvane::RapportAngles(mesures, p);
+            const AncreDeplacement ancre =
+                DebuterDeplacement(RapportAngles, x, y, Decalage{DecalageX, DecalageY});
+            OrigineX = ancre.origineX;
+            OrigineY = ancre.origineY;
+        }
+    } else if (bouton == Qt::RightButton && !DeplacementEnCours) {
+        SelectionEnCours = true;
+        plateforme().DefinirCurseur(CurseurApp::Croix);
+        // Moves and the release reach the view even outside it: Qt grabs the mouse for the
+        // widget that got the press.
+        SelX1 = x;
+        SelY1 = y;
+        SelX2 = x;
+        SelY2 = y;
+    }
+}
+
+void TfmMain::DessinerBande(bool visible) {
+    etatVue_.bande = visible;
+    etatVue_.bx1 = SelX1;
+    etatVue_.by1 = SelY1;
+    etatVue_.bx2 = SelX2;
+    etatVue_.by2 = SelY2;
+    imDst->update();
+}
+
+void TfmMain::imDstMouseMove(int x, int y) {
+    if (DeplacementEnCours) {
+        AncreDeplacement ancre;
+        ancre.rapportAngles = RapportAngles;
+        ancre.origineX = OrigineX;
+        ancre.origineY = OrigineY;
+        const Decalage d = DecalageDeplacement(ancre, x, y);
+        DecalageX = d.x;
+        DecalageY = d.y;
+        AfficherVue();
+    } else if (SelectionEnCours) {
+        Bande bande{SelX1, SelY1, SelX2, SelY2};
+        EtendreBande(bande, x, imDst->largeurImage(), imDst->hauteurImage());
+        SelX2 = bande.x2;
+        SelY2 = bande.y2;
+        DessinerBande(true);
+    }
+}
+
+void TfmMain::imDstMouseUp(Qt::MouseButton bouton, int, int) {
+    if (DeplacementEnCours) {
+        DeplacementEnCours = false;
+        plateforme().DefinirCurseur(CurseurApp::Defaut);
+    } else if (SelectionEnCours) {
+        SelectionEnCours = false;
+        plateforme().DefinirCurseur(CurseurApp::Defaut);
+        DessinerBande(false);
+        if (BandeAssezLarge(Bande{SelX1, SelY1, SelX2, SelY2}) && bouton != Qt::MiddleButton)
+            SelectionnerFocale();
+    }
+}
+
+void TfmMain::SelectionnerFocale() {
+    const std::vector<MesureFocale> mesures = Mesures();
+    const ChoixFocale choix = zelvane::SelectionnerFocale(
+        mesures, PositionZoom(), imDst->largeurImage(), Bande{SelX1, SelY1, SelX2, SelY2},
+        Decalage{DecalageX, DecalageY});
+    if (choix.bip) {
+        plateforme().Bip();
+        return;
+    }
+    DecalageX = choix.decalage.x;
+    DecalageY = choix.decalage.y;
+    DefinirPositionZoom(choix.position);
+    tbZoomChange();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard
+
+bool TfmMain::eventFilter(QObject* objet, QEvent* evenement) {
+    if (evenement->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(objet, evenement);
+    auto* widget = qobject_cast<QWidget*>(objet);
+    if (widget == nullptr || widget->window() != this)
+        return QWidget::eventFilter(objet, evenement);
+    auto* touche = static_cast<QKeyEvent*>(evenement);
+    if (animation_.enCours) {
+        // While the animation runs, Escape ends it after the step; other keys are swallowed.
+        if (touche->key() == Qt::Key_Escape)
+            animation_.echap = true;
+        return true;
+    }
+    bool consommee = false;
+    Garder(this, [&] { consommee = FormKeyDown(touche->key(), touche->modifiers()); });
+    return consommee;
+}
+
+bool TfmMain::FormKeyDown(int touche, Qt::KeyboardModifiers modificateurs) {
+    if (touche == Qt::Key_Escape && SelectionEnCours)
+        imDstMouseUp(Qt::MiddleButton, 0, 0);
+    if (modificateurs.testFlag(Qt::ControlModifier)) {
+        int dx = 0;
+        int dy = 0;
+        switch (touche) {
+        case Qt::Key_PageUp:
+            dy = 65535;
+            break;
+        case Qt::Key_PageDown:
+            dy = -65535;
+            break;
+        case Qt::Key_End:
+            dx = -65535;
+            break;
+        case Qt::Key_Home:
+            dx = 65535;
+            break;
+        case Qt::Key_Left:
+            dx = 32;
+            break;
+        case Qt::Key_Up:
+            dy = 32;
+            break;
+        case Qt::Key_Right:
+            dx = -32;
+            break;
+        case Qt::Key_Down:
+            dy = -32;
+            break;
+        default:
+            return false;
+        }
+        if (!btCadres->isChecked() && PositionZoom() > 0) {
+            DecalageX += dx;
+            DecalageY += dy;
+            AfficherVue();
+        }
+        return true;
+    }
+    if (modificateurs.testFlag(Qt::AltModifier)) {
+        QToolButton* bouton = nullptr;
+        switch (touche) {
+        case Qt::Key_Home:
+            bouton = btNavPrem;
+            break;
+        case Qt::Key_Left:
+            bouton = btNavPrec;
+            break;
+        case Qt::Key_Right:
+            bouton = btNavSuiv;
+            break;
+        case Qt::Key_End:
+            bouton = btNavDern;
+            break;
+        default:
+            return false;
+        }
+        btNavClick(bouton);
+        // Used up here: a focused zoom bar would otherwise move on Alt + arrows.
+        return true;
+    }
+    return false;
 }
 
 void TfmMain::RendreZone(int x, int y, int w, int h, std::uint32_t* dest, int pas) const {
@@ -473,7 +751,9 @@ void TfmMain::RendreZone(int x, int y, int w, int h, std::uint32_t* dest, int pa
                       dest + static_cast<std::ptrdiff_t>(j) * pas + w, 0xFFF0F0F0u);
         return;
     }
-    RendreVue(imSrc, etatVue_, x, y, w, h, dest, pas);
+    RendreVue(imSrc, etatVue_, x, y, w, h, dest,
+              static_cast<std::ptrdiff_t>(pas) *
+                  static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)));
 }
 
 } // namespace zelvane

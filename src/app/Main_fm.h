@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Focale.h"
+#include "core/Geometrie.h"
 #include "imaging/RenduVue.h"
 #include "imaging/TamponImage.h"
 
@@ -17,6 +18,7 @@ class QScrollArea;
 class QSlider;
 class QToolButton;
 class QFrame;
+class QTimer;
 
 namespace zelvane {
 
@@ -66,6 +68,13 @@ public:
     void btNavClick(QToolButton* sender);
     void btParametresClick();
     void btFinClick();
+    void imDstMouseDown(Qt::MouseButton bouton, int x, int y);
+    void imDstMouseMove(int x, int y);
+    void imDstMouseUp(Qt::MouseButton bouton, int x, int y);
+    // The window's key handler, which sees every key before the focused control. True when
+    // the key is used up here and must not reach the control.
+    bool FormKeyDown(int touche, Qt::KeyboardModifiers modificateurs);
+    void SelectionnerFocale();
 
     // Work shared with the other windows.
     bool ChargerImage(const QString& nomFichier);
@@ -92,7 +101,7 @@ public:
     int SelX2 = 0;
     int SelY2 = 0;
     std::unique_ptr<FichierIni> FichierIniOuvert;
-    std::vector<TFoc*> ListeFocSel;             // refers to records of ListeFoc
+    std::vector<TFoc*> ListeFocSel;              // refers to records of ListeFoc
     std::vector<std::unique_ptr<TFoc>> ListeFoc; // owns the records
     bool Modifie = false;
     int CoulCourCadre = 0;
@@ -107,8 +116,19 @@ public:
     // Sets the zoom bar's position without raising tbZoomChange.
     void DefinirPositionZoom(int position);
 
+    bool AnimationEnCours() const { return animation_.enCours; }
+    // Ends a running animation as Escape would, restoring the position and the offset it had.
+    void ArreterAnimation();
+    // The rubber band as it is drawn now, and the view's state (for tests).
+    const EtatVue& etatVue() const { return etatVue_; }
+
+signals:
+    // Each step of the animation, with the position it shows.
+    void EtapeAnimation(int position);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* objet, QEvent* evenement) override;
 
 private:
     void ConstruireFenetre();
@@ -118,6 +138,21 @@ private:
     void NouvelleImage(const QString& chemin);
     void RendreZone(int x, int y, int w, int h, std::uint32_t* dest, int pas) const;
     void CreerFenetreOutils();
+    std::vector<MesureFocale> Mesures() const;
+    void DessinerBande(bool visible);
+    void EtapeSuivante();
+    void FinEtape();
+
+    struct Animation {
+        bool enCours = false;
+        bool echap = false;
+        bool montee = true;
+        int position = 0;
+        int svgX = 0;
+        int svgY = 0;
+        int svgP = 0;
+        QTimer* minuterie = nullptr;
+    } animation_;
 
     QString cheminIni_;
     TamponImage reserve_; // decoding target, swapped with imSrc on success

@@ -1,7 +1,7 @@
 #include "app/Plateforme.h"
 
-#include "app/Ressources.h"
 #include "app/DialogueImage.h"
+#include "app/Ressources.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -53,9 +53,13 @@ Plateforme* installee = nullptr;
 
 } // namespace
 
-Plateforme& plateforme() { return installee != nullptr ? *installee : plateformeQt(); }
+Plateforme& plateforme() {
+    return installee != nullptr ? *installee : plateformeQt();
+}
 
-void DefinirPlateforme(Plateforme* p) { installee = p; }
+void DefinirPlateforme(Plateforme* p) {
+    installee = p;
+}
 
 void Garder(QWidget* parent, const std::function<void()>& corps) {
     try {

@@ -24,7 +24,8 @@ public:
     // The system's default warning sound.
     virtual void Bip() = 0;
     // The open-picture dialog; an empty result means the user cancelled.
-    virtual QString OuvrirImage(QWidget* parent, const QString& dossier, const QString& fichier) = 0;
+    virtual QString OuvrirImage(QWidget* parent, const QString& dossier,
+                                const QString& fichier) = 0;
     // The cursor of the whole application.
     virtual void DefinirCurseur(CurseurApp curseur) = 0;
     // A modal dialog of the program's own: runs it and returns its result (QDialog::exec()).

@@ -75,8 +75,8 @@ QPixmap Dessiner(Picto picto) {
         g.setBrush(Qt::yellow);
         g.drawEllipse(10, 4, 3, 3);
         g.setBrush(QColor(30, 140, 40));
-        g.drawPolygon(QPolygon({QPoint(1, 13), QPoint(6, 7), QPoint(10, 11), QPoint(12, 9),
-                                QPoint(15, 13)}));
+        g.drawPolygon(
+            QPolygon({QPoint(1, 13), QPoint(6, 7), QPoint(10, 11), QPoint(12, 9), QPoint(15, 13)}));
         g.setPen(Qt::black);
         g.setBrush(Qt::NoBrush);
         g.drawRect(1, 2, 13, 11);
@@ -150,7 +150,9 @@ constexpr std::array<const char*, 32> kMain = {
 
 } // namespace
 
-QIcon Icone(Picto picto) { return QIcon(Dessiner(picto)); }
+QIcon Icone(Picto picto) {
+    return QIcon(Dessiner(picto));
+}
 
 QCursor CurseurMain() {
     QImage image(32, 32, QImage::Format_ARGB32);

@@ -29,7 +29,9 @@ void PlateformeTest::ErreurStandard(QWidget*, const QString& texte) {
     journal << QStringLiteral("Erreur: ") + texte;
 }
 
-void PlateformeTest::Bip() { journal << QStringLiteral("Bip"); }
+void PlateformeTest::Bip() {
+    journal << QStringLiteral("Bip");
+}
 
 QString PlateformeTest::OuvrirImage(QWidget*, const QString&, const QString&) {
     journal << QStringLiteral("Ouvrir");

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Takes screenshots of the program as a user sees it, under a virtual X server:
+# the main window on the sample chart at zoom positions 0 and 2, and the frames overlay.
+# Usage: scripts/captures.sh [output folder, default docs/]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+sortie=${1:-docs}
+mkdir -p "$sortie"
+scripts/install-deps.sh run shots
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZELVANE_TESTS=OFF >/dev/null
+cmake --build build -j"$(nproc)" >/dev/null
+
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    set -e
+    sortie="$1"
+    build/zelvane &
+    pid=$!
+    sleep 4
+    import -window root "$sortie/capture-position-0.png"
+    # The zoom bar has the focus: two steps to the right.
+    xdotool key Right
+    sleep 0.5
+    xdotool key Right
+    sleep 1
+    import -window root "$sortie/capture-position-2.png"
+    # The frames toggle, through its access from the keyboard is not available: click it.
+    xdotool mousemove 260 $((800 - 41 + 20)) click 1
+    sleep 1
+    import -window root "$sortie/capture-cadres.png"
+    kill $pid
+' _ "$sortie"
+echo "Screenshots in $sortie/"
