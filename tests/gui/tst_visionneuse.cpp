@@ -1,0 +1,289 @@
+// The viewer: loading, the zoom bar, recentring, the frames toggle and the folder navigation.
+#include "app/VueImage.h"
+#include "support/Banc.h"
+
+#include <QCollator>
+#include <QFile>
+#include <QLabel>
+#include <QSlider>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace zelvane;
+
+namespace {
+
+// Four selected focal lengths on a 640 x 480 picture: margins X 0, 123, 158, 213 and
+// Y 0, 93, 118, 160.
+const std::vector<FocaleBanc> kFocales = {{1, QStringLiteral("24"), 75},
+                                          {1, QStringLiteral("50"), 46},
+                                          {0, QStringLiteral("70"), 30},
+                                          {1, QStringLiteral("85"), 38},
+                                          {1, QStringLiteral("135"), 25}};
+
+// The zoomed view as the plain reading has it: the crop stretched over the whole view.
+QImage VueAttendue(const QImage& image, int x0, int y0, int cw, int ch) {
+    QImage vue(image.width(), image.height(), QImage::Format_RGB32);
+    for (int dy = 0; dy < image.height(); ++dy)
+        for (int dx = 0; dx < image.width(); ++dx)
+            vue.setPixel(
+                dx, dy,
+                image.pixel(
+                    x0 + static_cast<int>(static_cast<long long>(dx) * cw / image.width()),
+                    y0 + static_cast<int>(static_cast<long long>(dy) * ch / image.height())));
+    return vue;
+}
+
+} // namespace
+
+class TestVisionneuse : public QObject {
+    Q_OBJECT
+
+private slots:
+    void demarrageSurUneImage() {
+        Banc banc;
+        const QString image = banc.EcrireImage(QStringLiteral("a.bmp"), 640, 480);
+        banc.EcrireIni(kFocales, image);
+        TfmMain& f = banc.Demarrer();
+        QVERIFY(banc.plateforme.journal.isEmpty());
+        QCOMPARE(f.imSrc.largeur(), 640);
+        QCOMPARE(f.imDst->largeurImage(), 640);
+        QVERIFY(f.btRecharger->isEnabled());
+        QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(image));
+        QCOMPARE(f.ListeFocSel[1]->MargeX, 123);
+        QCOMPARE(f.ListeFocSel[1]->MargeY, 93);
+        QCOMPARE(f.stFoc->text(), QStringLiteral("24mm"));
+        QCOMPARE(f.stAngle->text(), QStringLiteral("75°"));
+    }
+
+    void petiteImageLignesDeSeizeOctets() {
+        Banc banc;
+        const QString image = banc.EcrireImage(QStringLiteral("petite.bmp"), 5, 3);
+        banc.EcrireIni(kFocales, image);
+        TfmMain& f = banc.Demarrer();
+        QCOMPARE(f.imSrc.largeur(), 5);
+        QCOMPARE(f.imSrc.hauteur(), 3);
+        QCOMPARE(f.imSrc.octetsParLigne(), 16);
+        QCOMPARE(f.imDst->largeurImage(), 5);
+        QCOMPARE(f.imDst->hauteurImage(), 3);
+    }
+
+    void barreDeZoomEtVue() {
+        Banc banc;
+        const QString image = banc.EcrireImage(QStringLiteral("a.bmp"), 640, 480);
+        banc.EcrireIni(kFocales, image);
+        TfmMain& f = banc.Demarrer();
+        QImage source(image);
+        source = source.convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(f.imDst->Capture(), source);
+
+        banc.Glisser(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(f.tbZoom->value(), 1);
+        QCOMPARE(f.stFoc->text(), QStringLiteral("50mm"));
+        QCOMPARE(f.stAngle->text(), QStringLiteral("46°"));
+        QCOMPARE(f.imDst->Capture(), VueAttendue(source, 123, 93, 394, 294));
+
+        // The offset is clamped to the margins and stays clamped.
+        f.DecalageX = 500;
+        f.DecalageY = -500;
+        f.AfficherVue();
+        QCOMPARE(f.DecalageX, 123);
+        QCOMPARE(f.DecalageY, -93);
+        QCOMPARE(f.imDst->Capture(), VueAttendue(source, 0, 186, 394, 294));
+
+        // A move toward the reference shrinks the offset for good.
+        banc.Glisser(QAbstractSlider::SliderToMaximum); // position 3, MargeX 213
+        f.DecalageX = 200;
+        f.AfficherVue();
+        QCOMPARE(f.DecalageX, 200);
+        banc.Glisser(QAbstractSlider::SliderToMinimum);
+        banc.Glisser(QAbstractSlider::SliderSingleStepAdd); // position 1, MargeX 123
+        QCOMPARE(f.DecalageX, 0);                           // position 0 clamped it to 0 on the way
+        f.DecalageX = 200;
+        f.AfficherVue();
+        QCOMPARE(f.DecalageX, 123);
+        banc.Glisser(QAbstractSlider::SliderToMaximum);
+        QCOMPARE(f.DecalageX, 123);
+        banc.Glisser(QAbstractSlider::SliderToMinimum);
+        QCOMPARE(f.DecalageX, 0);
+        QCOMPARE(f.imDst->Capture(), source);
+
+        // The bar's handler runs also when the position did not change.
+        f.stFoc->setText(QString());
+        banc.Glisser(QAbstractSlider::SliderSingleStepSub);
+        QCOMPARE(f.stFoc->text(), QStringLiteral("24mm"));
+
+        // Recentrer centres the crop.
+        banc.Glisser(QAbstractSlider::SliderToMaximum);
+        f.DecalageX = 40;
+        f.AfficherVue();
+        f.btRecentrer->click();
+        QCOMPARE(f.DecalageX, 0);
+        QCOMPARE(f.DecalageY, 0);
+        QCOMPARE(f.imDst->Capture(), VueAttendue(source, 213, 160, 214, 160));
+    }
+
+    void basculeDesCadres() {
+        Banc banc;
+        const QString image = banc.EcrireImage(QStringLiteral("a.bmp"), 640, 480);
+        banc.EcrireIni(kFocales, image);
+        TfmMain& f = banc.Demarrer();
+        banc.Glisser(QAbstractSlider::SliderSingleStepAdd);
+        banc.Glisser(QAbstractSlider::SliderSingleStepAdd);
+        f.DecalageX = 40;
+        f.DecalageY = 10;
+        f.AfficherVue();
+
+        f.btCadres->click();
+        QVERIFY(f.btCadres->isChecked());
+        QVERIFY(f.CadresVisibles);
+        QCOMPARE(f.DecalageSvgX, 40);
+        QCOMPARE(f.DecalageSvgY, 10);
+        QCOMPARE(f.tbZoom->value(), 2);
+        QCOMPARE(f.stFoc->text(), QStringLiteral("85mm"));
+        for (QToolButton* b : {f.btAnimation, f.btRecentrer, f.btRecharger})
+            QVERIFY(!b->isEnabled());
+        // The whole picture with every frame shifted by the saved offset, the current one red.
+        const QImage vue = f.imDst->Capture();
+        QCOMPARE(vue.pixel(158 - 40, 200), qRgb(255, 0, 0));               // left side of frame 2
+        QCOMPARE(vue.pixel(123 - 40, 200), qRgb(255, 255, 255));           // left side of frame 1
+        QCOMPARE(vue.pixel(640 - 213 - 40 - 1, 300), qRgb(255, 255, 255)); // right of frame 3
+        QCOMPARE(vue.pixel(300, 300), QImage(image).pixel(300, 300) | 0xFF000000u);
+
+        banc.Glisser(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(f.imDst->Capture().pixel(213 - 40, 200), qRgb(255, 0, 0));
+        QCOMPARE(f.imDst->Capture().pixel(158 - 40, 200), qRgb(255, 255, 255));
+
+        f.btCadres->click();
+        QVERIFY(!f.CadresVisibles);
+        QCOMPARE(f.tbZoom->value(), 3);
+        QCOMPARE(f.DecalageX, 40);
+        QCOMPARE(f.DecalageY, 10);
+        for (QToolButton* b : {f.btAnimation, f.btRecentrer, f.btRecharger})
+            QVERIFY(b->isEnabled());
+        QVERIFY(f.tbZoom->hasFocus() || !f.isActiveWindow());
+    }
+
+    void rechargerGardeLePanoramique() {
+        Banc banc;
+        const QString image = banc.EcrireImage(QStringLiteral("a.bmp"), 640, 480);
+        banc.EcrireIni(kFocales, image);
+        TfmMain& f = banc.Demarrer();
+        banc.Glisser(QAbstractSlider::SliderSingleStepAdd);
+        f.DecalageX = 50;
+        f.AfficherVue();
+        f.imSrc.ligne(0)[0] = 1; // a retouch
+        f.btRecharger->click();
+        QCOMPARE(f.tbZoom->value(), 1);
+        QCOMPARE(f.DecalageX, 50);
+        QVERIFY(!f.Modifie);
+        QCOMPARE(f.imSrc.ligne(0)[0], static_cast<std::uint8_t>(qBlue(Banc::Motif(0, 0, 0))));
+    }
+
+    void ouvrirUneImage() {
+        Banc banc;
+        const QString a = banc.EcrireImage(QStringLiteral("a.bmp"), 640, 480);
+        const QString b = banc.EcrireImage(QStringLiteral("b.bmp"), 320, 200, 1);
+        banc.EcrireIni(kFocales, a);
+        TfmMain& f = banc.Demarrer();
+        banc.Glisser(QAbstractSlider::SliderSingleStepAdd);
+        f.btCadres->click();
+
+        banc.plateforme.fichiersChoisis = {QString()}; // cancelled
+        f.btImage->click();
+        QVERIFY(!f.Modifie);
+        QCOMPARE(f.FicImage, a);
+
+        banc.plateforme.fichiersChoisis = {b};
+        f.btImage->click();
+        QVERIFY(f.Modifie);
+        QCOMPARE(f.FicImage, b);
+        QCOMPARE(f.imSrc.largeur(), 320);
+        QCOMPARE(f.tbZoom->value(), 0);
+        QVERIFY(!f.btCadres->isChecked());
+        QVERIFY(!f.CadresVisibles);
+        QCOMPARE(f.ListeFocSel[1]->MargeX, CalculerMarge(320, 75, 46));
+        QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(b));
+    }
+
+    void imageIllisibleGardeLaPrecedente_data() {
+        QTest::addColumn<QString>("nom");
+        QTest::addColumn<QByteArray>("contenu");
+        QTest::newRow("manquante") << QStringLiteral("absente.jpg") << QByteArray();
+        QTest::newRow("vide") << QStringLiteral("vide.jpg") << QByteArray("");
+        QTest::newRow("PNG nommé .jpg")
+            << QStringLiteral("faux.jpg") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+        QTest::newRow("extension inconnue") << QStringLiteral("image.png") << QByteArray("x");
+    }
+    void imageIllisibleGardeLaPrecedente() {
+        QFETCH(QString, nom);
+        QFETCH(QByteArray, contenu);
+        Banc banc;
+        const QString a = banc.EcrireImage(QStringLiteral("a.bmp"), 640, 480);
+        banc.EcrireIni(kFocales, a);
+        TfmMain& f = banc.Demarrer();
+        const QString chemin = banc.chemin(nom);
+        if (!contenu.isNull()) {
+            QFile fichier(chemin);
+            QVERIFY(fichier.open(QIODevice::WriteOnly));
+            fichier.write(contenu);
+        }
+        banc.Glisser(QAbstractSlider::SliderSingleStepAdd);
+        banc.plateforme.fichiersChoisis = {chemin};
+        f.btImage->click();
+        QCOMPARE(banc.plateforme.compter(QStringLiteral("Erreur: ")), 1);
+        QVERIFY(f.Modifie);
+        QCOMPARE(f.FicImage, chemin);
+        // The picture, the zoom position and the caption stay as they were.
+        QCOMPARE(f.imSrc.largeur(), 640);
+        QCOMPARE(f.tbZoom->value(), 1);
+        QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(a));
+    }
+
+    void navigationDansLeDossier() {
+        Banc banc;
+        const QString a = banc.EcrireImage(QStringLiteral("a.bmp"), 64, 48, 0);
+        const QString b = banc.EcrireImage(QStringLiteral("B.JPG"), 80, 60, 1);
+        const QString c = banc.EcrireImage(QStringLiteral("C.jpg"), 96, 72, 2);
+        banc.EcrireImage(QStringLiteral("d.png"), 8, 8);
+        banc.EcrireIni(kFocales, a);
+        TfmMain& f = banc.Demarrer();
+
+        struct Pas {
+            QToolButton* bouton;
+            QString attendu;
+            bool bip;
+        };
+        const Pas pas[] = {
+            {f.btNavPrec, a, true},  {f.btNavPrem, a, false}, {f.btNavSuiv, b, false},
+            {f.btNavDern, c, false}, {f.btNavSuiv, c, true},  {f.btNavDern, c, false},
+            {f.btNavPrec, b, false}, {f.btNavPrem, a, false},
+        };
+        for (const Pas& p : pas) {
+            banc.plateforme.journal.clear();
+            p.bouton->click();
+            QCOMPARE(f.FicImage, p.attendu);
+            QCOMPARE(banc.plateforme.journal.contains(QStringLiteral("Bip")), p.bip);
+            QCOMPARE(banc.plateforme.compter(QStringLiteral("Erreur")), 0);
+        }
+        QVERIFY(f.Modifie);
+        QCOMPARE(f.imSrc.largeur(), 64);
+    }
+
+    void navigationAvecUneAutreCasse() {
+        Banc banc;
+        const QString a = banc.EcrireImage(QStringLiteral("IMG_1.JPG"), 64, 48);
+        banc.EcrireImage(QStringLiteral("IMG_2.JPG"), 64, 48);
+        const QString autreCasse = banc.chemin(QStringLiteral("img_1.jpg"));
+        banc.EcrireIni(kFocales, autreCasse);
+        TfmMain& f = banc.Demarrer();
+        QCOMPARE(f.FicImage, autreCasse); // not found at start-up: no picture
+        // The first picture is that same file, written as the listing writes it: a change.
+        f.btNavPrem->click();
+        QCOMPARE(f.FicImage, a);
+        QVERIFY(f.Modifie);
+    }
+};
+
+QTEST_MAIN(TestVisionneuse)
+#include "tst_visionneuse.moc"
