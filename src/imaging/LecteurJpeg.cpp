@@ -1,0 +1,253 @@
+#include "imaging/LecteurJpeg.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <jpeglib.h>
+// jerror.h after jpeglib.h: it gives the message codes as an enum.
+#include <jerror.h>
+
+#include "core/Erreur.h"
+#include "imaging/LecteurImage.h"
+
+namespace zelvane {
+
+namespace {
+
+// Rows handed to libjpeg per call: two MCU rows of the common 4:2:0 sampling.
+constexpr JDIMENSION kLot = 32;
+
+// Everything libjpeg's callbacks need, in one plain structure: the shims below keep nothing
+// with a destructor in the frames a longjmp crosses.
+struct Decodeur {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr erreurs;
+    jpeg_progress_mgr progression;
+    std::jmp_buf saut;
+    int code;           // msg_code of libjpeg's fatal error
+    int parametre;      // its first numeric parameter
+    bool tropDeScans;   // stopped by the scan limit
+    bool finDesDonnees; // the data ran out: from here on libjpeg decodes nothing but zeros
+    bool unePasse;      // a single scan: rows come out as the data is read
+    char message[JMSG_LENGTH_MAX];
+};
+
+Decodeur* DecodeurDe(j_common_ptr cinfo) {
+    return static_cast<Decodeur*>(cinfo->client_data);
+}
+
+// libjpeg's error_exit must not return: keep its message and jump back into the shim that set
+// the jump point. The C++ exception is raised there, outside libjpeg's frames.
+void QuitterSurErreur(j_common_ptr cinfo) {
+    Decodeur* d = DecodeurDe(cinfo);
+    (*cinfo->err->format_message)(cinfo, d->message);
+    d->code = cinfo->err->msg_code;
+    d->parametre = cinfo->err->msg_parm.i[0];
+    std::longjmp(d->saut, 1);
+}
+
+// Warnings (corrupt data, premature end) are not fatal: the part that decoded is shown. They
+// are counted, never printed, and the premature end is noted to stop decoding early.
+void NoterMessage(j_common_ptr cinfo, int niveau) {
+    if (niveau >= 0)
+        return; // trace messages
+    cinfo->err->num_warnings++;
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF)
+        DecodeurDe(cinfo)->finDesDonnees = true;
+}
+
+// Called for every MCU row absorbed: the scan counter of a progressive file is checked there.
+void SuivreProgression(j_common_ptr cinfo) {
+    const auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (dinfo->input_scan_number > kScansMaxJpeg) {
+        Decodeur* d = DecodeurDe(cinfo);
+        d->tropDeScans = true;
+        std::longjmp(d->saut, 1);
+    }
+}
+
+// The three shims: each sets its jump point before calling libjpeg and returns false when
+// libjpeg gave up (the reason is then in the Decodeur).
+
+bool Ouvrir(Decodeur* d, const std::uint8_t* octets, std::size_t taille) {
+    if (setjmp(d->saut) != 0)
+        return false;
+    jpeg_create_decompress(&d->cinfo);
+    d->cinfo.mem->max_memory_to_use = kMemoireJpegMax;
+    d->cinfo.progress = &d->progression;
+    jpeg_mem_src(&d->cinfo, octets, static_cast<unsigned long>(taille));
+    jpeg_read_header(&d->cinfo, TRUE);
+    return true;
+}
+
+bool Demarrer(Decodeur* d, J_COLOR_SPACE sortie) {
+    if (setjmp(d->saut) != 0)
+        return false;
+    d->cinfo.out_color_space = sortie;
+    d->unePasse = !jpeg_has_multiple_scans(&d->cinfo);
+    jpeg_start_decompress(&d->cinfo);
+    return true;
+}
+
+// Inverted CMYK (stored values are 255 - ink, as image editors write them) to BGR: each colour
+// is its stored value times the stored black, over 255, rounded to nearest.
+void CmykVersBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION largeur) {
+    for (JDIMENSION x = 0; x < largeur; ++x, cmyk += 4, bgr += 3) {
+        const unsigned k = cmyk[3];
+        bgr[0] = static_cast<std::uint8_t>((cmyk[2] * k + 127) / 255);
+        bgr[1] = static_cast<std::uint8_t>((cmyk[1] * k + 127) / 255);
+        bgr[2] = static_cast<std::uint8_t>((cmyk[0] * k + 127) / 255);
+    }
+}
+
+// Decodes the rows into the store. When the data of a single-scan file runs out, libjpeg would
+// go on decoding zeros down to the last row at the full cost of a picture; we let it finish
+// the few MCU rows that can still depend on real data, then copy the last row (the uniform
+// colour of zero coefficients) into the rest.
+bool DecoderLignes(Decodeur* d, TamponImage* destination) {
+    if (setjmp(d->saut) != 0)
+        return false;
+    jpeg_decompress_struct& cinfo = d->cinfo;
+    const JDIMENSION largeur = cinfo.output_width;
+    const JDIMENSION hauteur = cinfo.output_height;
+    const bool cmyk = cinfo.out_color_space == JCS_CMYK;
+    const bool impaire = (largeur & 1) != 0;
+    const std::size_t octetsRang = static_cast<std::size_t>(destination->octetsParLigne());
+    // Output rows per MCU row, and a margin of rows whose upsampling can reach back into data.
+    const JDIMENSION hauteurMcu =
+        static_cast<JDIMENSION>(cinfo.max_v_samp_factor * cinfo.min_DCT_scaled_size);
+    JSAMPARRAY tamponCmyk = nullptr;
+    if (cmyk)
+        tamponCmyk = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                largeur * 4, kLot);
+
+    JDIMENSION arret = hauteur;
+    JSAMPROW rangs[kLot];
+    while (cinfo.output_scanline < arret) {
+        const JDIMENSION y0 = cinfo.output_scanline;
+        const JDIMENSION n = std::min(kLot, arret - y0);
+        for (JDIMENSION i = 0; i < n; ++i)
+            rangs[i] = cmyk ? tamponCmyk[i] : destination->ligne(static_cast<int>(y0 + i));
+        const JDIMENSION lues = jpeg_read_scanlines(&cinfo, rangs, n);
+        if (lues == 0)
+            break; // a memory source never suspends; this only guards against looping forever
+        for (JDIMENSION i = 0; i < lues; ++i) {
+            std::uint8_t* ligne = destination->ligne(static_cast<int>(y0 + i));
+            if (cmyk)
+                CmykVersBgr(tamponCmyk[i], ligne, largeur);
+            if (impaire)
+                ligne[3 * static_cast<std::size_t>(largeur)] = 0;
+        }
+        if (d->finDesDonnees && d->unePasse && arret == hauteur) {
+            const std::uint64_t mcu = (y0 + lues - 1) / hauteurMcu;
+            arret = static_cast<JDIMENSION>(
+                std::min<std::uint64_t>(hauteur, (mcu + 4) * std::uint64_t{hauteurMcu}));
+        }
+    }
+
+    const JDIMENSION faites = cinfo.output_scanline;
+    for (JDIMENSION y = faites; y < hauteur; ++y) {
+        std::uint8_t* ligne = destination->ligne(static_cast<int>(y));
+        if (faites == 0)
+            std::memset(ligne, 0, octetsRang);
+        else
+            std::memcpy(ligne, destination->ligne(static_cast<int>(faites - 1)), octetsRang);
+    }
+    return true;
+}
+
+// What a user reads: the cases a user can meet get their own French text, the rest carry
+// libjpeg's own message.
+std::string Explication(const Decodeur& d, const std::uint8_t* octets, std::size_t taille) {
+    if (d.tropDeScans)
+        return "Image JPEG progressive de plus de " + std::to_string(kScansMaxJpeg) +
+               " passes : fichier anormal, refusé";
+    switch (d.code) {
+    case JERR_NO_SOI: {
+        auto commencePar = [&](const char* signature, std::size_t n) {
+            return taille >= n && std::memcmp(octets, signature, n) == 0;
+        };
+        if (commencePar("\x89PNG", 4))
+            return "Ce fichier est une image PNG, pas une image JPEG";
+        if (commencePar("GIF8", 4))
+            return "Ce fichier est une image GIF, pas une image JPEG";
+        if (commencePar("BM", 2))
+            return "Ce fichier est une image BMP, pas une image JPEG";
+        if (commencePar("II*\0", 4) || commencePar("MM\0*", 4))
+            return "Ce fichier est une image TIFF, pas une image JPEG";
+        return "Ce fichier n'est pas une image JPEG";
+    }
+    case JERR_BAD_PRECISION:
+        return "Image JPEG de " + std::to_string(d.parametre) +
+               " bits par composante : seules les images de 8 bits sont lues";
+    case JERR_SOF_UNSUPPORTED: {
+        char texte[160];
+        std::snprintf(texte, sizeof texte,
+                      "Procédé JPEG non pris en charge (sans perte, hiérarchique ou autre ; "
+                      "marqueur 0x%02X)",
+                      static_cast<unsigned>(d.parametre));
+        return texte;
+    }
+    case JERR_NO_BACKING_STORE:
+    case JERR_OUT_OF_MEMORY:
+        return "Image JPEG trop gourmande : son décodage demanderait plus de " +
+               std::to_string(kMemoireJpegMax >> 20) + " Mo de mémoire";
+    case JERR_INPUT_EMPTY:
+        return "Fichier vide";
+    default:
+        return std::string("Image JPEG illisible : ") + d.message;
+    }
+}
+
+// Releases libjpeg's memory whatever happens.
+struct Liberation {
+    Decodeur& d;
+    ~Liberation() { jpeg_destroy_decompress(&d.cinfo); }
+};
+
+} // namespace
+
+void LireJpeg(const std::uint8_t* octets, std::size_t taille, TamponImage& destination) {
+    if (taille == 0)
+        throw Erreur("Fichier vide");
+    Decodeur d{};
+    d.cinfo.err = jpeg_std_error(&d.erreurs);
+    d.erreurs.error_exit = QuitterSurErreur;
+    d.erreurs.emit_message = NoterMessage;
+    d.progression.progress_monitor = SuivreProgression;
+    d.cinfo.client_data = &d;
+    Liberation liberation{d};
+
+    if (!Ouvrir(&d, octets, taille))
+        throw Erreur(Explication(d, octets, taille));
+
+    // Refuse an oversized picture from its header, before libjpeg or we allocate anything.
+    VerifierDimensions(d.cinfo.image_width, d.cinfo.image_height);
+
+    J_COLOR_SPACE sortie = JCS_EXT_BGR;
+    switch (d.cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+    case JCS_YCbCr:
+    case JCS_RGB:
+        break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        // libjpeg converts YCCK to CMYK but neither to BGR: we do that last step.
+        sortie = JCS_CMYK;
+        break;
+    default:
+        throw Erreur("Image JPEG à " + std::to_string(d.cinfo.num_components) +
+                     " composantes d'un espace de couleurs inconnu");
+    }
+
+    if (!Demarrer(&d, sortie))
+        throw Erreur(Explication(d, octets, taille));
+    DimensionnerTampon(destination, d.cinfo.output_width, d.cinfo.output_height);
+    if (!DecoderLignes(&d, &destination))
+        throw Erreur(Explication(d, octets, taille));
+}
+
+} // namespace zelvane
