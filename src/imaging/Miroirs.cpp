@@ -1,0 +1,123 @@
+#include "imaging/Miroirs.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace zelvane {
+
+namespace {
+
+std::uint8_t* Ligne(std::uint8_t* octets, int y, int octetsParLigne) {
+    return octets + static_cast<std::size_t>(y) * static_cast<std::size_t>(octetsParLigne);
+}
+
+void CopierPixel(const std::uint8_t* de, std::uint8_t* vers) {
+    vers[0] = de[0];
+    vers[1] = de[1];
+    vers[2] = de[2];
+}
+
+// Exchanges two rows through a small block on the stack, so that a row of any length can be
+// exchanged without a working row of its own size.
+void EchangerLignes(std::uint8_t* a, std::uint8_t* b, std::size_t longueur) {
+    constexpr std::size_t Bloc = 4096;
+    std::uint8_t tampon[Bloc];
+    for (std::size_t debut = 0; debut < longueur; debut += Bloc) {
+        const std::size_t n = std::min(Bloc, longueur - debut);
+        std::memcpy(tampon, a + debut, n);
+        std::memcpy(a + debut, b + debut, n);
+        std::memcpy(b + debut, tampon, n);
+    }
+}
+
+// Copies row `source` over row `cible` for each of the hauteur div 2 pairs of mirror rows.
+// The two rows of a pair are never the same row, so a plain copy is enough.
+void CopierLignesMiroir(int hauteur, int octetsParLigne, std::uint8_t* octets, bool versLeBas) {
+    for (int i = 0; i < hauteur / 2; ++i) {
+        std::uint8_t* haut = Ligne(octets, i, octetsParLigne);
+        std::uint8_t* bas = Ligne(octets, hauteur - 1 - i, octetsParLigne);
+        if (versLeBas) {
+            std::memcpy(bas, haut, static_cast<std::size_t>(octetsParLigne));
+        } else {
+            std::memcpy(haut, bas, static_cast<std::size_t>(octetsParLigne));
+        }
+    }
+}
+
+// Copies pixel x over pixel largeur - 1 - x (or the reverse) for x < largeur div 2. Reads and
+// writes fall in opposite halves of the row, so working in place gives what a copy of the row
+// would give.
+template <bool VersLaDroite>
+void CopierPixelsMiroir(int largeur, int hauteur, int octetsParLigne, std::uint8_t* octets) {
+    if (largeur < 2) {
+        return;
+    }
+    for (int y = 0; y < hauteur; ++y) {
+        std::uint8_t* ligne = Ligne(octets, y, octetsParLigne);
+        std::uint8_t* gauche = ligne;
+        std::uint8_t* droite = ligne + 3 * static_cast<std::size_t>(largeur - 1);
+        for (int x = 0; x < largeur / 2; ++x, gauche += 3, droite -= 3) {
+            if constexpr (VersLaDroite) {
+                CopierPixel(gauche, droite);
+            } else {
+                CopierPixel(droite, gauche);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void MiroirHorizontal(int largeur, int hauteur, int octetsParLigne, std::uint8_t* octets) {
+    if (largeur < 2) {
+        return;
+    }
+    for (int y = 0; y < hauteur; ++y) {
+        std::uint8_t* gauche = Ligne(octets, y, octetsParLigne);
+        std::uint8_t* droite = gauche + 3 * static_cast<std::size_t>(largeur - 1);
+        for (int x = 0; x < largeur / 2; ++x, gauche += 3, droite -= 3) {
+            std::swap(gauche[0], droite[0]);
+            std::swap(gauche[1], droite[1]);
+            std::swap(gauche[2], droite[2]);
+        }
+    }
+}
+
+void MiroirVertical(int /*largeur*/, int hauteur, int octetsParLigne, std::uint8_t* octets) {
+    for (int i = 0; i < hauteur / 2; ++i) {
+        EchangerLignes(Ligne(octets, i, octetsParLigne),
+                       Ligne(octets, hauteur - 1 - i, octetsParLigne),
+                       static_cast<std::size_t>(octetsParLigne));
+    }
+}
+
+void MirageHaut(int /*largeur*/, int hauteur, int octetsParLigne, std::uint8_t* octets) {
+    CopierLignesMiroir(hauteur, octetsParLigne, octets, true);
+}
+
+void MirageBas(int /*largeur*/, int hauteur, int octetsParLigne, std::uint8_t* octets) {
+    CopierLignesMiroir(hauteur, octetsParLigne, octets, false);
+}
+
+void MirageGauche(int largeur, int hauteur, int octetsParLigne, std::uint8_t* octets) {
+    CopierPixelsMiroir<true>(largeur, hauteur, octetsParLigne, octets);
+}
+
+void MirageDroit(int largeur, int hauteur, int octetsParLigne, std::uint8_t* octets) {
+    CopierPixelsMiroir<false>(largeur, hauteur, octetsParLigne, octets);
+}
+
+void NoirEtBlanc(int largeur, int hauteur, int octetsParLigne, std::uint8_t* octets) {
+    for (int y = 0; y < hauteur; ++y) {
+        std::uint8_t* p = Ligne(octets, y, octetsParLigne);
+        for (int x = 0; x < largeur; ++x, p += 3) {
+            const std::uint8_t g = Gris(p[2], p[1], p[0]);
+            p[0] = g;
+            p[1] = g;
+            p[2] = g;
+        }
+    }
+}
+
+} // namespace zelvane
