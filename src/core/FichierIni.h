@@ -1,0 +1,158 @@
+// The configuration file Zelvane.INI: profile-file reads and writes with Windows semantics,
+// every write an atomic replacement of the whole file.
+#pragma once
+
+#include "core/Focale.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <span>
+#include <sys/types.h>
+#include <vector>
+
+namespace zelvane {
+
+// The low-level file operations the configuration file goes through. The default
+// implementation calls the system; tests derive from it to make one step fail.
+// Paths are in the file system's encoding. Every "bool" is true on success.
+class OperationsFichier {
+public:
+    virtual ~OperationsFichier() = default;
+
+    // The operations of the running system, shared by every FichierIni that gets none.
+    static OperationsFichier& systeme();
+
+    enum class Lecture { Lu, Absent, Echec };
+    // The whole content of a regular file of at most tailleMax bytes. Absent when nothing is
+    // there; Echec for anything that cannot be read whole (a folder, a read error, too long).
+    virtual Lecture lire(const QByteArray& chemin, qint64 tailleMax, QByteArray& contenu);
+
+    struct Etat {
+        bool ordinaire = false; // a regular file
+        mode_t mode = 0;        // permission bits
+        uid_t proprietaire = 0;
+        gid_t groupe = 0;
+    };
+    // Follows symbolic links. False when nothing is there (or it cannot be examined).
+    virtual bool etat(const QByteArray& chemin, Etat& etat);
+    // Whether this process may write the file (the system's own check).
+    virtual bool accesEcriture(const QByteArray& chemin);
+
+    // Creates a new file of the given path, failing when it exists; -1 on failure.
+    virtual int creer(const QByteArray& chemin);
+    // Opens an existing file for writing, without truncating it; -1 on failure.
+    virtual int ouvrirEnEcriture(const QByteArray& chemin);
+    // Gives a new file the permission bits and, where allowed, the owner of the file it replaces.
+    virtual bool copierDroits(int fd, const Etat& modele);
+    // Makes room for taille bytes ahead of an in-place write (true where it cannot be done).
+    virtual bool reserver(int fd, qint64 taille);
+    // Writes every byte at the given offset.
+    virtual bool ecrire(int fd, const char* donnees, qint64 taille, qint64 position);
+    virtual bool tronquer(int fd, qint64 taille);
+    virtual bool synchroniser(int fd);
+    virtual bool fermer(int fd);
+    virtual bool renommer(const QByteArray& source, const QByteArray& destination);
+    virtual void supprimer(const QByteArray& chemin);
+    // Makes a rename in this folder durable; failures are of no consequence.
+    virtual void synchroniserDossier(const QByteArray& dossier);
+};
+
+// The configuration file at one path. Opening never fails: a missing or unreadable file reads
+// as the callers' defaults. Every read parses the file as it is on disk at that moment; every
+// write rewrites the whole file through a temporary file in the same folder, synchronised to
+// disk and renamed over the original, or throws Erreur("Ne peut écrire dans <path>") and leaves
+// the file as it was.
+//
+// Text: LF, CRLF or CR line ends are read, CRLF is written. A file that is valid UTF-8 reads as
+// UTF-8, any other as Windows-1252. A UTF-8 file (one with a byte order mark or a character
+// beyond ASCII) stays UTF-8; any other file is written in Windows-1252 while every character
+// fits it, in UTF-8 otherwise.
+class FichierIni {
+public:
+    explicit FichierIni(QString chemin,
+                        OperationsFichier& operations = OperationsFichier::systeme());
+
+    QString chemin() const { return chemin_; }
+
+    // Section and key names are matched without regard to letter case; the first matching
+    // section, and in it the first matching key, is the one read and written. A value is the
+    // text after the first "=", without surrounding blanks nor one pair of enclosing quotes.
+    QString ReadString(const QString& section, const QString& cle, const QString& defaut) const;
+    int ReadInteger(const QString& section, const QString& cle, int defaut) const;
+
+    // An existing key keeps its place (and its spelling), a new key goes at the end of its
+    // section, a new section at the end of the file; a missing file is created. A value that
+    // would not read back as written (surrounding blanks, enclosing quotes) is quoted.
+    void WriteString(const QString& section, const QString& cle, const QString& valeur);
+    void WriteInteger(const QString& section, const QString& cle, int valeur);
+    // Removes every section of that name: the section line and all lines up to the next one.
+    void EraseSection(const QString& section);
+    // Every write is already on disk when it returns, so there is nothing left to do.
+    void Flush() {}
+
+    // Writes gathered and applied to the file in one replacement: all of them or none.
+    class Lot;
+
+    // Longest value a read returns; the rest is cut off.
+    static constexpr qsizetype kLongueurMaxValeur = 1023;
+    // Larger files are not read (and so never rewritten).
+    static constexpr qint64 kTailleMaxFichier = 16 * 1024 * 1024;
+
+private:
+    friend class Lot;
+    friend std::vector<TFoc> LireFocales(const FichierIni& fichier);
+
+    struct Operation {
+        enum class Genre { Ecrire, Effacer } genre;
+        QString section;
+        QString cle;
+        QString valeur;
+    };
+    struct Document;
+
+    Document lireDocument() const;
+    void appliquer(const std::vector<Operation>& operations);
+    void ecrireFichier(const QByteArray& octets, const QByteArray& ancien, bool existait);
+    [[noreturn]] void echec() const;
+
+    QString chemin_;
+    OperationsFichier* operations_;
+};
+
+class FichierIni::Lot {
+public:
+    explicit Lot(FichierIni& fichier) : fichier_(fichier) {}
+
+    void WriteString(const QString& section, const QString& cle, const QString& valeur);
+    void WriteInteger(const QString& section, const QString& cle, int valeur);
+    void EraseSection(const QString& section);
+
+    // Applies the gathered writes, in order, to the file as it is now and replaces it once.
+    // On failure throws Erreur("Ne peut écrire dans <path>") and the file is unchanged.
+    // The writes are kept: a retry applies them again.
+    void Enregistrer();
+
+private:
+    FichierIni& fichier_;
+    std::vector<Operation> operations_;
+};
+
+// Most focal-length records read from one file; a larger nNbFoc is read as this many.
+inline constexpr int kNbFocMax = 9999;
+
+// The focal-length list as start-up and the settings dialog's restore read it: nNbFoc of
+// GENERAL, then nSelect%d, cFoc%d and nAngle%d of SPECIFICATIONS for each record from 1
+// (defaults 0, empty, 0). Records beyond nNbFoc are never read. Margins are left at 0.
+std::vector<TFoc> LireFocales(const FichierIni& fichier);
+
+// The exit save, as one replacement of the file: GENERAL's cFicImage, nCoulCourCadre,
+// nCoulAutrCadre, nDelaiAnim and nNbFoc, then SPECIFICATIONS erased and rewritten with
+// nSelect%d, cFoc%d and nAngle%d for each record, then a flush. Throws Erreur on failure,
+// leaving the file as it was.
+void EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
+                              int coulAutr, int delai, std::span<const TFoc* const> focales);
+void EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
+                              int coulAutr, int delai, std::span<const TFoc> focales);
+
+} // namespace zelvane
