@@ -125,27 +125,36 @@ BENCHMARK(BM_Vue1000x700_1200x800)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PasDeDeplacement_24Mpx)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PasDeDeplacement_1200x800)->Unit(benchmark::kMicrosecond);
 
-// Keeps the time per iteration of every run so that the ratios come from this same run.
+// Keeps the times per iteration of every run so that the ratios come from this same run. The
+// machine is shared: real time counts the moments another process held the core, CPU time does
+// not, so both ratios are printed.
 class Releve : public benchmark::ConsoleReporter {
 public:
+    Releve() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            temps[r.benchmark_name()] = r.GetAdjustedRealTime();
+            temps[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> temps;
+    struct Temps {
+        double reel, cpu;
+    };
+    std::map<std::string, Temps> temps;
 };
 
 void Ratio(const Releve& releve, const char* titre, const char* a, const char* b, double cible,
            bool symetrique) {
     const auto ia = releve.temps.find(a), ib = releve.temps.find(b);
-    if (ia == releve.temps.end() || ib == releve.temps.end() || ib->second <= 0)
+    if (ia == releve.temps.end() || ib == releve.temps.end())
         return;
-    double r = ia->second / ib->second;
-    if (symetrique && r < 1)
-        r = 1 / r;
-    std::printf("%-52s %6.3f  (target <= %.2f: %s)\n", titre, r, cible,
-                r <= cible ? "met" : "MISSED");
+    auto rapport = [&](double ta, double tb) {
+        double r = ta / tb;
+        return symetrique && r < 1 ? 1 / r : r;
+    };
+    const double reel = rapport(ia->second.reel, ib->second.reel);
+    const double cpu = rapport(ia->second.cpu, ib->second.cpu);
+    std::printf("%-52s real %6.3f  cpu %6.3f  (target <= %.2f: %s)\n", titre, reel, cpu, cible,
+                reel <= cible && cpu <= cible ? "met" : "MISSED");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "imaging/RenduVue.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace zelvane {
@@ -8,6 +9,9 @@ namespace zelvane {
 namespace {
 
 constexpr std::uint32_t kNoir = 0xFF000000u;
+
+// Rows are converted by reading each pixel's three bytes as one little-endian word.
+static_assert(std::endian::native == std::endian::little);
 
 // The part of the view a call may write: the requested rectangle within the view's bounds.
 // 64-bit bounds, so that outlines given with extreme coordinates cannot overflow.
@@ -104,6 +108,9 @@ void RendreVue(const TamponImage& image, const EtatVue& etat, int rx, int ry, in
     }
     if (debut >= fin)
         debut = fin = 0;
+    std::size_t finMot = fin;
+    while (finMot > debut && colonnes[finMot - 1] == 3 * (largeur - 1))
+        --finMot;
 
     long long ligneSrcPrecedente = -1;
     for (long long i = 0; i < rh; ++i) {
@@ -127,7 +134,15 @@ void RendreVue(const TamponImage& image, const EtatVue& etat, int rx, int ry, in
         }
         std::fill(sortieLigne, sortieLigne + debut, kNoir);
         const std::uint8_t* src = image.ligne(static_cast<int>(sy));
-        for (std::size_t k = debut; k < fin; ++k) {
+        // Blue, green, red and the next byte read as one little-endian word are 0x??RRGGBB
+        // already: only the high byte needs replacing. The last picture column may have no next
+        // byte (the store's very last pixel), so it is read byte by byte.
+        for (std::size_t k = debut; k < finMot; ++k) {
+            std::uint32_t mot;
+            std::memcpy(&mot, src + colonnes[k], 4);
+            sortieLigne[k] = kNoir | (mot & 0x00FFFFFFu);
+        }
+        for (std::size_t k = finMot; k < fin; ++k) {
             const std::uint8_t* p = src + colonnes[k];
             sortieLigne[k] = kNoir | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
         }
