@@ -1,0 +1,307 @@
+#include "imaging/AffecterCouleurSi.h"
+
+#include "test_op_commun.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zelvane {
+namespace {
+
+using essai::Image;
+using essai::ImageAleatoire;
+using essai::MemesOctets;
+using essai::Tailles;
+
+struct Rvb {
+    int r, v, b;
+    bool operator==(const Rvb&) const = default;
+};
+
+void PrintTo(const Rvb& p, std::ostream* os) {
+    *os << "(" << p.r << ", " << p.v << ", " << p.b << ")";
+}
+
+struct CasDominance {
+    Couleur couleur;
+    int precision;
+    Rvb pixel;
+    bool dominante;
+};
+
+TEST(OpAffecterCouleurSi, DominanceBoundaries) {
+    const std::vector<CasDominance> cas = {
+        {Couleur::Rouge, 0, {100, 100, 100}, true},
+        {Couleur::Rouge, 1, {100, 100, 100}, false},
+        {Couleur::Rouge, 10, {110, 100, 100}, true},
+        {Couleur::Rouge, 10, {109, 100, 100}, false},
+        {Couleur::Rouge, 10, {110, 100, 101}, false},
+        {Couleur::Verte, 10, {100, 110, 100}, true},
+        {Couleur::Verte, 10, {100, 109, 100}, false},
+        {Couleur::Bleue, 10, {100, 100, 110}, true},
+        {Couleur::Bleue, 10, {101, 100, 110}, false},
+        {Couleur::Violette, 10, {200, 50, 60}, true},
+        {Couleur::Violette, 10, {200, 50, 59}, false},
+        {Couleur::Violette, 10, {59, 50, 200}, false},
+        {Couleur::Jaune, 10, {60, 200, 50}, true},
+        {Couleur::Jaune, 10, {60, 200, 51}, false},
+        {Couleur::Cyan, 10, {50, 60, 200}, true},
+        {Couleur::Cyan, 10, {51, 60, 200}, false},
+        {Couleur::Rouge, 0, {100, 101, 0}, false}, // a negative margin fails even with P = 0
+        {Couleur::Cyan, 64, {0, 64, 255}, true},
+        {Couleur::Cyan, 64, {0, 63, 255}, false},
+    };
+    for (const auto& c : cas) {
+        EXPECT_EQ(EstDominante(c.couleur, c.pixel.r, c.pixel.v, c.pixel.b, c.precision),
+                  c.dominante)
+            << "colour " << static_cast<int>(c.couleur) << ", P " << c.precision << ", pixel ("
+            << c.pixel.r << ", " << c.pixel.v << ", " << c.pixel.b << ")";
+    }
+    for (int couleur = 1; couleur <= 6; ++couleur) {
+        EXPECT_TRUE(EstDominante(static_cast<Couleur>(couleur), 77, 77, 77, 0)) << couleur;
+    }
+}
+
+// The transformation table as printed: each cell names the source of the new R, G and B.
+enum Source { R, V, B, MaxVB, MaxRB, MaxRV };
+using Cellule = std::array<Source, 3>;
+constexpr Cellule Inchange = {R, V, B};
+constexpr std::array<std::array<Cellule, 6>, 6> TableTransformation = {{
+    // to: Rouge, Verte, Bleue, Violette, Jaune, Cyan
+    {{Inchange, {V, R, B}, {B, V, R}, {R, V, R}, {R, R, B}, {MaxVB, R, R}}}, // Rouge
+    {{{V, R, B}, Inchange, {R, B, V}, {V, MaxRB, V}, {V, V, B}, {R, V, V}}}, // Verte
+    {{{B, V, R}, {R, B, V}, Inchange, {B, V, B}, {B, B, MaxRV}, {R, B, B}}}, // Bleue
+    {{{R, V, V}, {V, MaxRB, V}, {V, V, B}, Inchange, {R, B, V}, {V, R, B}}}, // Violette
+    {{{R, B, B}, {B, V, B}, {B, B, MaxRV}, {R, B, V}, Inchange, {B, V, R}}}, // Jaune
+    {{{MaxVB, R, R}, {R, V, R}, {R, R, B}, {V, R, B}, {B, V, R}, Inchange}}, // Cyan
+}};
+
+int Valeur(Source s, const Rvb& p) {
+    switch (s) {
+    case R:
+        return p.r;
+    case V:
+        return p.v;
+    case B:
+        return p.b;
+    case MaxVB:
+        return std::max(p.v, p.b);
+    case MaxRB:
+        return std::max(p.r, p.b);
+    case MaxRV:
+        return std::max(p.r, p.v);
+    }
+    return -1;
+}
+
+Rvb SelonTable(Couleur d, Couleur t, const Rvb& p) {
+    const Cellule& c =
+        TableTransformation[static_cast<std::size_t>(d) - 1][static_cast<std::size_t>(t) - 1];
+    return {Valeur(c[0], p), Valeur(c[1], p), Valeur(c[2], p)};
+}
+
+TEST(OpAffecterCouleurSi, EveryCellOfTheTransformationTable) {
+    // Distinct channels in every order, so that each cell shows which channel went where and
+    // which of two channels a max picked.
+    std::array<int, 3> canaux = {10, 20, 30};
+    do {
+        const Rvb p{canaux[0], canaux[1], canaux[2]};
+        for (int d = 1; d <= 6; ++d) {
+            for (int t = 1; t <= 6; ++t) {
+                std::uint8_t r = static_cast<std::uint8_t>(p.r), v = static_cast<std::uint8_t>(p.v),
+                             b = static_cast<std::uint8_t>(p.b);
+                TransformerEnCouleur(static_cast<Couleur>(d), static_cast<Couleur>(t), r, v, b);
+                EXPECT_EQ((Rvb{r, v, b}),
+                          SelonTable(static_cast<Couleur>(d), static_cast<Couleur>(t), p))
+                    << "from " << d << " to " << t;
+            }
+        }
+    } while (std::next_permutation(canaux.begin(), canaux.end()));
+}
+
+constexpr CoefficientsCouleur Negatif{-100, 0, 0, 255, 0, -100, 0, 255, 0, 0, -100, 255};
+constexpr CoefficientsCouleur DominanteRouge{100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+struct Exemple {
+    const char* nom;
+    ParametresAffecterCouleurSi parametres;
+    Rvb avant, apres;
+};
+
+TEST(OpAffecterCouleurSi, WorkedExamples) {
+    using T = Transformation;
+    const Couleur Rouge = Couleur::Rouge;
+    const std::vector<Exemple> exemples = {
+        {"Rouge to Cyan", {Rouge, T::Cyan, 10, {}}, {200, 50, 80}, {80, 200, 200}},
+        {"Rouge to Violette", {Rouge, T::Violette, 10, {}}, {200, 50, 80}, {200, 50, 200}},
+        {"grey", {Rouge, T::NoirEtBlanc, 10, {}}, {200, 100, 50}, {125, 125, 125}},
+        {"Négatif", {Rouge, T::CouleurComposee, 10, Negatif}, {200, 100, 50}, {55, 155, 205}},
+        {"-150 / 100 = -1",
+         {Rouge, T::CouleurComposee, 0, {-50, 0, 0, 100}},
+         {3, 0, 0},
+         {99, 0, 0}},
+        {"clamped to 255",
+         {Rouge, T::CouleurComposee, 0, {100, 100, 100, 0}},
+         {200, 200, 200},
+         {255, 0, 0}},
+        {"clamped to 0",
+         {Rouge, T::CouleurComposee, 0, {100, 0, 0, -255}},
+         {250, 10, 10},
+         {0, 0, 0}},
+        {"Dominante Rouge, matching",
+         {Rouge, T::CouleurComposee, 10, DominanteRouge},
+         {200, 100, 50},
+         {200, 0, 0}},
+        {"Dominante Rouge, not matching",
+         {Rouge, T::CouleurComposee, 10, DominanteRouge},
+         {100, 200, 50},
+         {100, 200, 50}},
+        {"not matching, grey",
+         {Couleur::Bleue, T::NoirEtBlanc, 10, {}},
+         {200, 100, 50},
+         {200, 100, 50}},
+        {"not matching, colour", {Couleur::Verte, T::Rouge, 1, {}}, {90, 90, 10}, {90, 90, 10}},
+    };
+    for (const auto& e : exemples) {
+        SCOPED_TRACE(e.nom);
+        Image image(1, 1, 1);
+        image.fixer(0, 0, e.avant.r, e.avant.v, e.avant.b);
+        image.octets.back() = 0xC3;
+        AffecterCouleurSi(1, 1, image.octetsParLigne, image.octets.data(), e.parametres);
+        EXPECT_EQ((Rvb{image.octet(0, 0, 2), image.octet(0, 0, 1), image.octet(0, 0, 0)}), e.apres);
+        EXPECT_EQ(image.octets.back(), 0xC3);
+    }
+}
+
+// The operation as a reader of its definition would write it, pixel by pixel.
+Rvb Reference(const ParametresAffecterCouleurSi& p, const Rvb& x) {
+    const int P = p.precision;
+    bool passe = false;
+    switch (p.dominante) {
+    case Couleur::Rouge:
+        passe = x.r - x.v >= P && x.r - x.b >= P;
+        break;
+    case Couleur::Verte:
+        passe = x.v - x.r >= P && x.v - x.b >= P;
+        break;
+    case Couleur::Bleue:
+        passe = x.b - x.r >= P && x.b - x.v >= P;
+        break;
+    case Couleur::Violette:
+        passe = x.r - x.v >= P && x.b - x.v >= P;
+        break;
+    case Couleur::Jaune:
+        passe = x.r - x.b >= P && x.v - x.b >= P;
+        break;
+    case Couleur::Cyan:
+        passe = x.v - x.r >= P && x.b - x.r >= P;
+        break;
+    }
+    if (!passe) {
+        return x;
+    }
+    const auto borner = [](int n) { return std::clamp(n, 0, 255); };
+    const CoefficientsCouleur& c = p.coefficients;
+    switch (p.transformation) {
+    case Transformation::NoirEtBlanc: {
+        const int g = (30 * x.r + 60 * x.v + 10 * x.b) / 100;
+        return {g, g, g};
+    }
+    case Transformation::CouleurComposee:
+        return {borner((c.RR * x.r + c.RV * x.v + c.RB * x.b) / 100 + c.RK),
+                borner((c.VR * x.r + c.VV * x.v + c.VB * x.b) / 100 + c.VK),
+                borner((c.BR * x.r + c.BV * x.v + c.BB * x.b) / 100 + c.BK)};
+    default:
+        return SelonTable(p.dominante, static_cast<Couleur>(p.transformation), x);
+    }
+}
+
+Image ImageReference(const Image& avant, const ParametresAffecterCouleurSi& p) {
+    Image attendue = avant;
+    for (int y = 0; y < avant.hauteur; ++y) {
+        for (int x = 0; x < avant.largeur; ++x) {
+            const Rvb n =
+                Reference(p, {avant.octet(x, y, 2), avant.octet(x, y, 1), avant.octet(x, y, 0)});
+            attendue.fixer(x, y, n.r, n.v, n.b);
+        }
+    }
+    return attendue;
+}
+
+// A picture where every colour dominates somewhere, by margins on either side of the
+// precisions tried, next to random pixels and greys.
+Image ImageMelangee() {
+    const int marges[] = {0, 9, 10, 11, 63, 64, 65, 200};
+    Image image = ImageAleatoire(8, 8, 31, 1);
+    for (int x = 0; x < 8; ++x) {
+        const int m = marges[x];
+        image.fixer(x, 0, 50 + m, 50, 50);
+        image.fixer(x, 1, 50, 50 + m, 50);
+        image.fixer(x, 2, 50, 50, 50 + m);
+        image.fixer(x, 3, 50 + m, 50, 50 + m);
+        image.fixer(x, 4, 50 + m, 50 + m, 50);
+        image.fixer(x, 5, 50, 50 + m, 50 + m);
+    }
+    return image;
+}
+
+TEST(OpAffecterCouleurSi, EveryDominanceAndTransformationMatchesTheDefinition) {
+    const Image avant = ImageMelangee();
+    const CoefficientsCouleur melange{37, -12, 80, -40, -100, 55, 3, 17, 0, 100, -99, 255};
+    for (int d = 1; d <= 6; ++d) {
+        for (int t = 1; t <= 8; ++t) {
+            for (const int precision : {0, 10, 64}) {
+                ParametresAffecterCouleurSi p;
+                p.dominante = static_cast<Couleur>(d);
+                p.transformation = static_cast<Transformation>(t);
+                p.precision = precision;
+                p.coefficients = t == 8 && precision == 10 ? Negatif : melange;
+                SCOPED_TRACE("D " + std::to_string(d) + ", T " + std::to_string(t) + ", P " +
+                             std::to_string(precision));
+                Image image = avant;
+                AffecterCouleurSi(image.largeur, image.hauteur, image.octetsParLigne,
+                                  image.octets.data(), p);
+                EXPECT_TRUE(MemesOctets(image, ImageReference(avant, p)));
+            }
+        }
+    }
+}
+
+TEST(OpAffecterCouleurSi, EverySizeKeepsPadding) {
+    const ParametresAffecterCouleurSi p{Couleur::Jaune, Transformation::CouleurComposee, 5,
+                                        Negatif};
+    for (const auto& t : Tailles) {
+        for (const int supplement : {0, 5}) {
+            SCOPED_TRACE(std::to_string(t.largeur) + " x " + std::to_string(t.hauteur));
+            const Image avant = ImageAleatoire(t.largeur, t.hauteur, 37, supplement);
+            Image image = avant;
+            AffecterCouleurSi(image.largeur, image.hauteur, image.octetsParLigne,
+                              image.octets.data(), p);
+            EXPECT_TRUE(MemesOctets(image, ImageReference(avant, p)));
+        }
+    }
+}
+
+TEST(OpAffecterCouleurSi, UnknownCodesAreRefusedBeforeAnyByteChanges) {
+    struct Codes {
+        int dominante, transformation;
+    };
+    for (const auto& c : {Codes{0, 2}, Codes{7, 2}, Codes{1, 0}, Codes{1, 9}}) {
+        const Image avant = ImageAleatoire(4, 3, 41);
+        Image image = avant;
+        ParametresAffecterCouleurSi p;
+        p.dominante = static_cast<Couleur>(c.dominante);
+        p.transformation = static_cast<Transformation>(c.transformation);
+        p.precision = 0;
+        EXPECT_THROW(AffecterCouleurSi(image.largeur, image.hauteur, image.octetsParLigne,
+                                       image.octets.data(), p),
+                     std::invalid_argument);
+        EXPECT_TRUE(MemesOctets(image, avant));
+    }
+}
+
+} // namespace
+} // namespace zelvane
