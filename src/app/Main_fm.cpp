@@ -360,31 +360,28 @@ void TfmMain::btRechargerClick() {
 void TfmMain::btNavClick(QToolButton* sender) {
     if (FicImage.isEmpty())
         return;
-    const QString ancien = FicImage;
-    const int separateur = FicImage.lastIndexOf(QLatin1Char('/'));
-    const QString dossier = FicImage.left(separateur + 1);
-    const QStringList liste = ListerImages(dossier);
-    const int i = IndiceSansCasse(liste, FicImage);
-    const int n = static_cast<int>(liste.size());
-    if (i < 0)
+    SensNavigation sens = SensNavigation::Premiere;
+    if (sender == btNavPrec)
+        sens = SensNavigation::Precedente;
+    else if (sender == btNavSuiv)
+        sens = SensNavigation::Suivante;
+    else if (sender == btNavDern)
+        sens = SensNavigation::Derniere;
+    else if (sender != btNavPrem)
         return;
-    if (sender == btNavPrem) {
-        FicImage = liste.at(0);
-    } else if (sender == btNavPrec) {
-        if (i > 0)
-            FicImage = liste.at(i - 1);
-        else
-            plateforme().Bip();
-    } else if (sender == btNavSuiv) {
-        if (i < n - 1)
-            FicImage = liste.at(i + 1);
-        else
-            plateforme().Bip();
-    } else if (sender == btNavDern) {
-        FicImage = liste.at(n - 1);
-    }
-    if (FicImage != ancien)
+    const Deplacement deplacement = NaviguerDossier(FicImage, sens);
+    switch (deplacement.action) {
+    case Deplacement::Action::Rien:
+        break;
+    case Deplacement::Action::Bip:
+        plateforme().Bip();
+        break;
+    case Deplacement::Action::Charger:
+        // Only a path that differs, letter case included, gets here.
+        FicImage = deplacement.chemin;
         NouvelleImage(FicImage);
+        break;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "app/Main_fm.h"
 #include "support/PlateformeTest.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
