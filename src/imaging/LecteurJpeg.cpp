@@ -116,7 +116,7 @@ bool DecoderLignes(Decodeur* d, TamponImage* destination) {
     const bool cmyk = cinfo.out_color_space == JCS_CMYK;
     const bool impaire = (largeur & 1) != 0;
     const std::size_t octetsRang = static_cast<std::size_t>(destination->octetsParLigne());
-    // Output rows per MCU row, and a margin of rows whose upsampling can reach back into data.
+    // Output rows per MCU row.
     const JDIMENSION hauteurMcu =
         static_cast<JDIMENSION>(cinfo.max_v_samp_factor * cinfo.min_DCT_scaled_size);
     JSAMPARRAY tamponCmyk = nullptr;
@@ -142,6 +142,9 @@ bool DecoderLignes(Decodeur* d, TamponImage* destination) {
                 ligne[3 * static_cast<std::size_t>(largeur)] = 0;
         }
         if (d->finDesDonnees && d->unePasse && arret == hauteur) {
+            // The data ended within the MCU row being output or the one libjpeg reads ahead
+            // for its upsampling context; the next row can still blend with it. One more for
+            // safety, then everything below is the colour of zero coefficients.
             const std::uint64_t mcu = (y0 + lues - 1) / hauteurMcu;
             arret = static_cast<JDIMENSION>(
                 std::min<std::uint64_t>(hauteur, (mcu + 4) * std::uint64_t{hauteurMcu}));
@@ -184,10 +187,11 @@ std::string Explication(const Decodeur& d, const std::uint8_t* octets, std::size
         return "Image JPEG de " + std::to_string(d.parametre) +
                " bits par composante : seules les images de 8 bits sont lues";
     case JERR_SOF_UNSUPPORTED: {
+        if ((d.parametre & 0x03) == 0x03) // SOF3, SOF7, SOF11, SOF15
+            return "JPEG sans perte : non pris en charge";
         char texte[160];
         std::snprintf(texte, sizeof texte,
-                      "Procédé JPEG non pris en charge (sans perte, hiérarchique ou autre ; "
-                      "marqueur 0x%02X)",
+                      "Procédé JPEG non pris en charge (marqueur 0x%02X)",
                       static_cast<unsigned>(d.parametre));
         return texte;
     }

@@ -1,0 +1,125 @@
+// Reading a picture file: the reader chosen by the extension in any letter case, and the
+// messages for what is not a readable picture file (unknown kind, folder, missing, empty,
+// mislabelled), each naming the file.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/Erreur.h"
+#include "imaging/LecteurImage.h"
+#include "test_lecteur_outils.h"
+
+namespace zelvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LireImageFichier : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string modele = (fs::temp_directory_path() / "zelvane-lecteur-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(modele.data()), nullptr);
+        dossier_ = modele;
+    }
+    void TearDown() override {
+        std::error_code ignoree;
+        fs::remove_all(dossier_, ignoree);
+    }
+
+    // Writes `contenu` under `nom` in the test's folder and returns its path.
+    std::string Poser(const std::string& nom, const Octets& contenu) {
+        const std::string chemin = (dossier_ / nom).string();
+        std::ofstream f(chemin, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(contenu.data()),
+                static_cast<std::streamsize>(contenu.size()));
+        return chemin;
+    }
+
+    // The message of the refusal, or a note that the file was read.
+    static std::string Refus(const std::string& chemin) {
+        TamponImage image;
+        try {
+            LireImage(chemin, image);
+        } catch (const Erreur& e) {
+            return e.what();
+        }
+        return "(read without error)";
+    }
+
+    fs::path dossier_;
+};
+
+TEST_F(LireImageFichier, ChoisitLeLecteurParLExtensionSansEgardALaCasse) {
+    const Octets jpeg = LireOctets(Donnee("jpeg/testorig.jpg"));
+    const Octets bmp = LireOctets(Donnee("bmpsuite/g/rgb24.bmp"));
+    const struct {
+        const char* nom;
+        bool estJpeg;
+    } cas[] = {
+        {"a.jpg", true},  {"b.JPG", true},  {"c.jpeg", true},     {"d.JpEg", true},
+        {"e.bmp", false}, {"f.BMP", false}, {"g.h.i.Bmp", false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        TamponImage image;
+        ASSERT_NO_THROW(LireImage(Poser(c.nom, c.estJpeg ? jpeg : bmp), image));
+        EXPECT_EQ(image.largeur(), c.estJpeg ? 227 : 127);
+        EXPECT_EQ(image.hauteur(), c.estJpeg ? 149 : 64);
+    }
+}
+
+TEST_F(LireImageFichier, RefuseLesTypesInconnus) {
+    const Octets jpeg = LireOctets(Donnee("jpeg/testorig.jpg"));
+    for (const char* nom :
+         {"photo.png", "photo.jpg.txt", "photo", "photo.", "photo.jp", ".jpg.gif"}) {
+        SCOPED_TRACE(nom);
+        EXPECT_EQ(Refus(Poser(nom, jpeg)), std::string("Type d'image inconnu : ") + nom);
+    }
+}
+
+// Each refusal names the file, and says what is wrong.
+TEST_F(LireImageFichier, RefuseCeQuiNEstPasUneImageLisible) {
+    fs::create_directory(dossier_ / "dossier.jpg");
+    // A named pipe must not make the reading wait for a writer.
+    ASSERT_EQ(::mkfifo((dossier_ / "tube.jpg").c_str(), 0600), 0);
+    const struct {
+        const char* nom;
+        Octets contenu; // not written when empty and the name is not "vide.jpg"
+        const char* morceau;
+    } cas[] = {
+        {"dossier.jpg", {}, "dossier"},
+        {"tube.jpg", {}, "pas un fichier ordinaire"},
+        {"absent.jpg", {}, "introuvable"},
+        {"vide.jpg", {}, "vide"},
+        {"png.jpg", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D}, "PNG"},
+        {"bitmap.jpg", LireOctets(Donnee("bmpsuite/g/rgb24.bmp")), "BMP"},
+        {"photo.bmp", LireOctets(Donnee("jpeg/testorig.jpg")), "JPEG"},
+        {"coupe.jpg", {0xFF, 0xD8}, "Image JPEG illisible"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const std::string chemin = (dossier_ / c.nom).string();
+        if (!c.contenu.empty() || std::string(c.nom) == "vide.jpg")
+            Poser(c.nom, c.contenu);
+        const std::string message = Refus(chemin);
+        EXPECT_TRUE(Contient(message, chemin));
+        EXPECT_TRUE(Contient(message, c.morceau));
+    }
+}
+
+TEST_F(LireImageFichier, RefuseUnFichierIllisible) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root";
+    const std::string chemin = Poser("interdit.jpg", LireOctets(Donnee("jpeg/testorig.jpg")));
+    ASSERT_EQ(::chmod(chemin.c_str(), 0), 0);
+    EXPECT_TRUE(Contient(Refus(chemin), "accès refusé"));
+}
+
+} // namespace
+} // namespace zelvane::test

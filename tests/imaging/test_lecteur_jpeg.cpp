@@ -1,0 +1,337 @@
+// The JPEG reader: the same pixels as djpeg on real files (baseline, progressive, arithmetic,
+// restart markers, greyscale, CMYK and YCCK), what a file cut short gives, and the refusals with
+// their messages, including forged files that aim at time or memory.
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
+#include "core/Erreur.h"
+#include "imaging/LecteurImage.h"
+#include "imaging/LecteurJpeg.h"
+#include "test_lecteur_outils.h"
+
+namespace zelvane::test {
+namespace {
+
+Octets Jpeg(const std::string& nom) {
+    return LireOctets(Donnee("jpeg/" + nom));
+}
+
+// Encodes a picture with libjpeg: quality, progressive or not, 4:4:4 or libjpeg's 4:2:0.
+struct Encodage {
+    int largeur = 16;
+    int hauteur = 16;
+    int qualite = 90;
+    bool progressif = false;
+    bool sansSousEchantillonnage = false;
+};
+
+Octets Encoder(const Encodage& e, const std::function<std::array<std::uint8_t, 3>(int, int)>& rgb) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* sortie = nullptr;
+    unsigned long taille = 0;
+    jpeg_mem_dest(&cinfo, &sortie, &taille);
+    cinfo.image_width = static_cast<JDIMENSION>(e.largeur);
+    cinfo.image_height = static_cast<JDIMENSION>(e.hauteur);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, e.qualite, TRUE);
+    if (e.sansSousEchantillonnage)
+        cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
+    if (e.progressif)
+        jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<std::uint8_t> rang(3 * static_cast<std::size_t>(e.largeur));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        for (int x = 0; x < e.largeur; ++x) {
+            const auto c = rgb(x, static_cast<int>(cinfo.next_scanline));
+            std::copy(c.begin(), c.end(), rang.begin() + 3 * x);
+        }
+        JSAMPROW ligne = rang.data();
+        jpeg_write_scanlines(&cinfo, &ligne, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Octets resultat(sortie, sortie + taille);
+    std::free(sortie);
+    return resultat;
+}
+
+std::array<std::uint8_t, 3> Degrade(int x, int y) {
+    return {static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 5),
+            static_cast<std::uint8_t>(255 - x * 3 - y)};
+}
+
+// The marker segments of a JPEG file, entropy-coded data included in the segment of its SOS.
+struct Segment {
+    std::uint8_t marqueur;
+    std::size_t debut; // offset of the 0xFF
+    std::size_t fin;   // offset just after the segment (and its data)
+};
+
+std::vector<Segment> Segments(const Octets& f) {
+    std::vector<Segment> segments;
+    std::size_t i = 2; // after SOI
+    while (i + 4 <= f.size() && f[i] == 0xFF) {
+        const std::uint8_t m = f[i + 1];
+        if (m == 0xD9) {
+            segments.push_back({m, i, i + 2});
+            break;
+        }
+        std::size_t fin = i + 2 + (f[i + 2] << 8 | f[i + 3]);
+        if (m == 0xDA) // entropy-coded data runs to the next marker that is not RSTn
+            while (fin + 1 < f.size() &&
+                   !(f[fin] == 0xFF && f[fin + 1] != 0 && (f[fin + 1] & 0xF8) != 0xD0))
+                ++fin;
+        segments.push_back({m, i, fin});
+        i = fin;
+    }
+    return segments;
+}
+
+// Rewrites the size in the frame header (SOF0 to SOF2).
+Octets AvecDimensions(Octets f, unsigned largeur, unsigned hauteur) {
+    for (const Segment& s : Segments(f))
+        if (s.marqueur >= 0xC0 && s.marqueur <= 0xC2) {
+            f[s.debut + 5] = static_cast<std::uint8_t>(hauteur >> 8);
+            f[s.debut + 6] = static_cast<std::uint8_t>(hauteur);
+            f[s.debut + 7] = static_cast<std::uint8_t>(largeur >> 8);
+            f[s.debut + 8] = static_cast<std::uint8_t>(largeur);
+            return f;
+        }
+    ADD_FAILURE() << "no frame header";
+    return f;
+}
+
+// A progressive file whose last scan is repeated until the file has `scans` scans.
+Octets AvecScans(int scans) {
+    Encodage e;
+    e.progressif = true;
+    Octets f = Encoder(e, Degrade);
+    const std::vector<Segment> segments = Segments(f);
+    int presents = 0;
+    const Segment* dernier = nullptr;
+    for (const Segment& s : segments)
+        if (s.marqueur == 0xDA) {
+            ++presents;
+            dernier = &s;
+        }
+    EXPECT_TRUE(dernier != nullptr && presents <= scans);
+    const Octets scan(f.begin() + static_cast<std::ptrdiff_t>(dernier->debut),
+                      f.begin() + static_cast<std::ptrdiff_t>(dernier->fin));
+    Octets resultat(f.begin(), f.begin() + static_cast<std::ptrdiff_t>(dernier->fin));
+    for (int i = presents; i < scans; ++i)
+        resultat.insert(resultat.end(), scan.begin(), scan.end());
+    resultat.insert(resultat.end(), f.begin() + static_cast<std::ptrdiff_t>(dernier->fin), f.end());
+    return resultat;
+}
+
+std::string MessageDeRefus(const Octets& f) {
+    TamponImage image;
+    try {
+        LireJpeg(f.data(), f.size(), image);
+    } catch (const Erreur& e) {
+        return e.what();
+    }
+    return "(read without error)";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Real files against djpeg's decoding of the same bytes.
+
+struct CasDjpeg {
+    const char* fichier;
+    std::size_t coupure; // 0: the whole file; otherwise its first bytes only
+    const char* reference;
+};
+
+void PrintTo(const CasDjpeg& cas, std::ostream* os) {
+    *os << cas.fichier;
+    if (cas.coupure != 0)
+        *os << " cut to " << cas.coupure << " bytes";
+}
+
+class LecteurJpegCommeDjpeg : public ::testing::TestWithParam<CasDjpeg> {};
+
+TEST_P(LecteurJpegCommeDjpeg, MemesPixels) {
+    const CasDjpeg& cas = GetParam();
+    Octets octets = Jpeg(cas.fichier);
+    if (cas.coupure != 0)
+        octets.resize(cas.coupure);
+    TamponImage image;
+    ASSERT_TRUE(DecoderSansOctetIndefini(
+        [&](TamponImage& t) { LireJpeg(octets.data(), octets.size(), t); }, image));
+    EXPECT_TRUE(MemesPixels(image, LirePnm(Donnee(std::string("jpeg/") + cas.reference))));
+}
+
+const CasDjpeg kCasDjpeg[] = {
+    {"testorig.jpg", 0, "testorig.ppm"}, // baseline, 4:2:0
+    {"testorig-arith.jpg", 0, "testorig.ppm"},
+    {"testorig-prog.jpg", 0, "testorig.ppm"},
+    {"testorig-prog-arith.jpg", 0, "testorig.ppm"},
+    {"testimgint.jpg", 0, "testimgint.ppm"},
+    {"testimgari.jpg", 0, "testimgint.ppm"},
+    {"testorig-restart1row.jpg", 0, "testimgint.ppm"},
+    {"testorig-444.jpg", 0, "testorig-444.ppm"},
+    {"testorig-gray.jpg", 0, "testorig-gray.pgm"},
+    {"cmyk.jpg", 0, "cmyk.ppm"},
+    {"ycck.jpg", 0, "ycck.ppm"},
+    // Files that end early: the decoded part, then what libjpeg makes of missing data.
+    {"testorig.jpg", 2500, "testorig-2500.ppm"},
+    {"testorig-444.jpg", 3000, "testorig-444-3000.ppm"},
+    {"testorig-gray.jpg", 2000, "testorig-gray-2000.pgm"},
+    {"testorig-restart1row.jpg", 2600, "testorig-restart1row-2600.ppm"},
+    {"testorig-prog.jpg", 3000, "testorig-prog-3000.ppm"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fichiers, LecteurJpegCommeDjpeg, ::testing::ValuesIn(kCasDjpeg),
+                         [](const ::testing::TestParamInfo<CasDjpeg>& essai) {
+                             std::string nom = essai.param.fichier;
+                             nom = nom.substr(0, nom.find('.'));
+                             if (essai.param.coupure != 0)
+                                 nom += "_coupe_" + std::to_string(essai.param.coupure);
+                             for (char& c : nom)
+                                 if (c == '-')
+                                     c = '_';
+                             return nom;
+                         });
+
+// ---------------------------------------------------------------------------------------------
+
+// 3 x 5 = 15 bytes of pixels, rounded up to 16: the last byte of each row is padding, set to 0.
+TEST(LecteurJpeg, CinqSurTroisDonneDesRangsDeSeizeOctets) {
+    Encodage e;
+    e.largeur = 5;
+    e.hauteur = 3;
+    e.qualite = 100;
+    e.sansSousEchantillonnage = true;
+    const Octets f = Encoder(e, Degrade);
+    TamponImage image;
+    ASSERT_TRUE(
+        DecoderSansOctetIndefini([&](TamponImage& t) { LireJpeg(f.data(), f.size(), t); }, image));
+    ASSERT_EQ(image.largeur(), 5);
+    ASSERT_EQ(image.hauteur(), 3);
+    EXPECT_EQ(image.octetsParLigne(), 16);
+    for (int y = 0; y < 3; ++y) {
+        EXPECT_EQ(image.ligne(y)[15], 0) << "row " << y;
+        for (int x = 0; x < 5; ++x) {
+            const auto rgb = Degrade(x, y);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(image.ligne(y)[3 * x + c], rgb[2 - c], 3)
+                    << "pixel (" << x << ", " << y << ") channel " << c;
+        }
+    }
+}
+
+// A file within the size cap that claims much more than it holds: decoding stops at the end of
+// the data and the rest of the picture is filled, every byte defined.
+TEST(LecteurJpeg, GrandeImageCoupeeEstRemplieJusquEnBas) {
+    Encodage e;
+    e.largeur = 301; // odd: the padding byte of every row is written too
+    e.hauteur = 64;
+    const Octets petit = Encoder(e, Degrade);
+    Octets f = AvecDimensions(petit, 301, 2000);
+    TamponImage image;
+    ASSERT_TRUE(
+        DecoderSansOctetIndefini([&](TamponImage& t) { LireJpeg(f.data(), f.size(), t); }, image));
+    ASSERT_EQ(image.hauteur(), 2000);
+    // Far below the data, every row is the same.
+    for (int y = 1000; y < 2000; ++y)
+        ASSERT_EQ(0, std::memcmp(image.ligne(y), image.ligne(999),
+                                 static_cast<std::size_t>(image.octetsParLigne())))
+            << "row " << y;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refusals: each with a message that says what is wrong.
+
+struct CasRefus {
+    const char* nom;
+    std::function<Octets()> fichier;
+    const char* morceau; // part of the expected message
+};
+
+void PrintTo(const CasRefus& cas, std::ostream* os) {
+    *os << cas.nom;
+}
+
+class LecteurJpegRefuse : public ::testing::TestWithParam<CasRefus> {};
+
+TEST_P(LecteurJpegRefuse, AvecUnMessageClair) {
+    EXPECT_TRUE(Contient(MessageDeRefus(GetParam().fichier()), GetParam().morceau));
+}
+
+// The bytes of a string literal, zeros included, without its final zero.
+template <std::size_t N> Octets Brut(const char (&texte)[N]) {
+    return Octets(texte, texte + N - 1);
+}
+
+const CasRefus kCasRefus[] = {
+    {"vide", [] { return Octets{}; }, "vide"},
+    {"douze_bits", [] { return Jpeg("testorig12.jpg"); }, "12 bits"},
+    {"png", [] { return Brut("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"); }, "PNG"},
+    {"bmp", [] { return LireOctets(Donnee("bmpsuite/g/rgb24.bmp")); }, "BMP"},
+    {"texte", [] { return Brut("Ceci n'est pas une image."); }, "pas une image JPEG"},
+    {"sans_perte",
+     [] {
+         // The frame header of a lossless file (SOF3) in an otherwise baseline file.
+         Octets f = Jpeg("testorig.jpg");
+         for (const Segment& s : Segments(f))
+             if (s.marqueur == 0xC0)
+                 f[s.debut + 1] = 0xC3;
+         return f;
+     },
+     "JPEG sans perte : non pris en charge"},
+    {"entete_seul",
+     [] {
+         // Cut before the first scan: tables, no picture.
+         Octets f = Jpeg("testorig.jpg");
+         for (const Segment& s : Segments(f))
+             if (s.marqueur == 0xDA) {
+                 f.resize(s.debut);
+                 break;
+             }
+         return f;
+     },
+     "Image JPEG illisible"},
+    // A few hundred bytes claiming 1.3 gigapixels: refused from the header.
+    {"bombe_49157_x_27397", [] { return AvecDimensions(Encoder({}, Degrade), 49157, 27397); },
+     "Image trop grande : 49157 x 27397 pixels"},
+    // 400 megapixels pass the cap, but a progressive file would need 1.2 GB of coefficients.
+    {"progressif_trop_gourmand",
+     [] {
+         Encodage e;
+         e.progressif = true;
+         return AvecDimensions(Encoder(e, Degrade), 20000, 20000);
+     },
+     "mémoire"},
+    {"trop_de_passes", [] { return AvecScans(kScansMaxJpeg + 1); }, "passes"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cas, LecteurJpegRefuse, ::testing::ValuesIn(kCasRefus),
+                         [](const ::testing::TestParamInfo<CasRefus>& essai) {
+                             return std::string(essai.param.nom);
+                         });
+
+// The scan limit refuses only what goes beyond it.
+TEST(LecteurJpeg, AccepteAutantDePassesQueLaLimite) {
+    const Octets f = AvecScans(kScansMaxJpeg);
+    TamponImage image;
+    ASSERT_NO_THROW(LireJpeg(f.data(), f.size(), image));
+    EXPECT_EQ(image.largeur(), 16);
+}
+
+} // namespace
+} // namespace zelvane::test

@@ -1,0 +1,121 @@
+// Helpers shared by the picture readers' tests: test files, reference pictures, and the check
+// that a reader writes every byte of the store.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "imaging/TamponImage.h"
+
+namespace zelvane::test {
+
+using Octets = std::vector<std::uint8_t>;
+
+inline std::string Donnee(const std::string& relatif) {
+    return std::string(ZELVANE_TEST_DATA) + "/" + relatif;
+}
+
+inline Octets LireOctets(const std::string& chemin) {
+    std::ifstream f(chemin, std::ios::binary);
+    EXPECT_TRUE(f.good()) << chemin;
+    return Octets(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// A binary PNM file as djpeg writes it: P6 (RGB) or P5 (grey), maximum 255.
+struct Pnm {
+    int largeur = 0;
+    int hauteur = 0;
+    int canaux = 0;
+    Octets pixels;
+};
+
+inline Pnm LirePnm(const std::string& chemin) {
+    const Octets brut = LireOctets(chemin);
+    std::istringstream entete(
+        std::string(brut.begin(), brut.begin() + std::min<std::size_t>(64, brut.size())));
+    std::string magie;
+    int maximum = 0;
+    Pnm image;
+    entete >> magie >> image.largeur >> image.hauteur >> maximum;
+    image.canaux = magie == "P6" ? 3 : 1;
+    const auto debut = static_cast<std::size_t>(entete.tellg()) + 1; // one blank after the maximum
+    image.pixels.assign(brut.begin() + static_cast<std::ptrdiff_t>(debut), brut.end());
+    EXPECT_EQ(maximum, 255) << chemin;
+    EXPECT_EQ(image.pixels.size(),
+              static_cast<std::size_t>(image.largeur) * image.hauteur * image.canaux)
+        << chemin;
+    return image;
+}
+
+// Compares the store with a PNM reference pixel by pixel (a grey reference means B = G = R)
+// and checks the padding byte of each row; reports the first differing pixel.
+inline ::testing::AssertionResult MemesPixels(const TamponImage& image, const Pnm& reference) {
+    if (image.largeur() != reference.largeur || image.hauteur() != reference.hauteur)
+        return ::testing::AssertionFailure()
+               << "size " << image.largeur() << " x " << image.hauteur() << ", expected "
+               << reference.largeur << " x " << reference.hauteur;
+    for (int y = 0; y < image.hauteur(); ++y) {
+        const std::uint8_t* rang = image.ligne(y);
+        for (int x = 0; x < image.largeur(); ++x) {
+            const std::uint8_t* attendu =
+                &reference.pixels[(static_cast<std::size_t>(y) * reference.largeur + x) *
+                                  reference.canaux];
+            const int r = attendu[0];
+            const int g = attendu[reference.canaux == 3 ? 1 : 0];
+            const int b = attendu[reference.canaux == 3 ? 2 : 0];
+            if (rang[3 * x] != b || rang[3 * x + 1] != g || rang[3 * x + 2] != r)
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << ") is BGR " << int{rang[3 * x]} << " "
+                       << int{rang[3 * x + 1]} << " " << int{rang[3 * x + 2]} << ", expected " << b
+                       << " " << g << " " << r;
+        }
+        if (image.octetsParLigne() > 3 * image.largeur() && rang[3 * image.largeur()] != 0)
+            return ::testing::AssertionFailure() << "padding byte of row " << y << " is not 0";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Decodes three times: once to learn the size, then over a store filled with 0x00 and over one
+// filled with 0xFF. Any byte the reader leaves unwritten, padding included, shows as a
+// difference. Exceptions of the first decoding reach the caller.
+inline ::testing::AssertionResult
+DecoderSansOctetIndefini(const std::function<void(TamponImage&)>& lire, TamponImage& resultat) {
+    TamponImage sonde;
+    lire(sonde);
+    TamponImage avecFond[2];
+    const std::uint8_t fonds[2] = {0x00, 0xFF};
+    for (int i = 0; i < 2; ++i) {
+        avecFond[i].dimensionner(sonde.largeur(), sonde.hauteur());
+        std::memset(avecFond[i].octets(), fonds[i], avecFond[i].taille());
+        lire(avecFond[i]);
+    }
+    if (avecFond[0].largeur() != sonde.largeur() || avecFond[0].hauteur() != sonde.hauteur())
+        return ::testing::AssertionFailure() << "the size changed between two decodings";
+    for (std::size_t i = 0; i < sonde.taille(); ++i)
+        if (avecFond[0].octets()[i] != avecFond[1].octets()[i])
+            return ::testing::AssertionFailure()
+                   << "byte " << i << " (row " << i / sonde.octetsParLigne() << ", offset "
+                   << i % sonde.octetsParLigne() << ") is left as it was";
+    if (std::memcmp(sonde.octets(), avecFond[0].octets(), sonde.taille()) != 0)
+        return ::testing::AssertionFailure() << "two decodings differ";
+    resultat.echanger(sonde);
+    return ::testing::AssertionSuccess();
+}
+
+// True when `texte` contains `morceau`, for messages.
+inline ::testing::AssertionResult Contient(const std::string& texte, const std::string& morceau) {
+    if (texte.find(morceau) != std::string::npos)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "\"" << texte << "\" does not contain \"" << morceau << "\"";
+}
+
+} // namespace zelvane::test
