@@ -7,6 +7,7 @@
 #include "core/Geometrie.h"
 #include "core/ListeImages.h"
 #include "core/Version.h"
+#include "forms/Parametres_fm.h"
 #include "imaging/LecteurImage.h"
 
 #include <QApplication>
@@ -295,7 +296,10 @@ void TfmMain::btFinClick() {
 }
 
 void TfmMain::btParametresClick() {
-    // The settings dialog comes with its own unit; until then the button does nothing.
+    // Created for this one use and gone when it returns; its close handler hands the settings
+    // over on a valid OK, so the result is of no interest here.
+    TfmParametres fmParametres(*this);
+    plateforme().ExecuterDialogue(&fmParametres);
 }
 
 void TfmMain::CreerFenetreOutils() {
