@@ -506,7 +506,7 @@ void TfmMain::btAnimationClick() {
     pnCommandes->setEnabled(false);
     animation_.enCours = true;
     animation_.echap = false;
-    animation_.montee = true;
+    animation_.etape = 0;
     animation_.position = 0;
     EtapeSuivante();
 }
@@ -533,21 +533,10 @@ void TfmMain::FinEtape() {
     }
     // 0, 1, ..., N - 1, N - 2, ..., 1, 0, 1, ...: each end shown once per sweep.
     const int maximum = tbZoom->maximum();
-    if (animation_.montee) {
-        if (animation_.position < maximum) {
-            ++animation_.position;
-        } else {
-            animation_.montee = false;
-            animation_.position = std::max(maximum - 1, 0);
-        }
-    } else {
-        if (animation_.position > 1) {
-            --animation_.position;
-        } else {
-            animation_.montee = true;
-            animation_.position = 0;
-        }
-    }
+    const int periode = std::max(2 * maximum, 1);
+    animation_.etape = (animation_.etape + 1) % periode;
+    animation_.position =
+        animation_.etape <= maximum ? animation_.etape : periode - animation_.etape;
     EtapeSuivante();
 }
 

@@ -146,7 +146,7 @@ private:
     struct Animation {
         bool enCours = false;
         bool echap = false;
-        bool montee = true;
+        int etape = 0; // count of steps within one sweep up and down
         int position = 0;
         int svgX = 0;
         int svgY = 0;

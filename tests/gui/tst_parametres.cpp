@@ -16,7 +16,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
-#include <QtTest>
+#include <QtTest>\n#include <QHeaderView>
 
 #include <functional>
 
@@ -143,6 +143,19 @@ class TestParametres : public QObject {
     Q_OBJECT
 
 private slots:
+    void capture() {
+        Montage m;
+        m.Parametrer([](TfmParametres& d) {
+            const QFontMetrics fm(d.font());
+            qDebug() << d.font().family()
+                     << fm.horizontalAdvance(QStringLiteral("Délai animation (en ms) :"))
+                     << fm.horizontalAdvance(QStringLiteral("Restaurer la sauvegarde"))
+                     << d.edDelaiAnim->sizeHint() << d.cbDe->sizeHint()
+                     << d.grFoc->horizontalHeader()->height();
+            d.grab().save(QStringLiteral("/tmp/param.png"));
+            d.reject();
+        });
+    }
     void okSansChangementRemetLaVueALaReference() {
         std::vector<FocaleBanc> focales = kFocales;
         focales[2].selection = 2; // a hand-edited file: not selected, and kept as it is

@@ -2,6 +2,7 @@
 #include "app/VueImage.h"
 #include "support/Banc.h"
 
+#include <QFrame>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QToolButton>
