@@ -42,8 +42,15 @@ struct Couleur {
     std::uint8_t b, g, r;
 };
 
-// One colour channel of a bit-field pixel: its mask, and the widening of its n bits to 8 bits
-// by v * 255 / (2^n - 1) rounded to nearest, so that full scale stays full scale (31 -> 255).
+// A mask is one run of bits (or none at all).
+bool Contigu(std::uint32_t masque) {
+    const std::uint32_t bits = masque == 0 ? 0 : masque >> std::countr_zero(masque);
+    return (bits & (bits + 1)) == 0;
+}
+
+// One colour channel of a bit-field pixel (its mask contiguous): its mask, and the widening of its
+// n bits to 8 bits by v * 255 / (2^n - 1) rounded to nearest, so that full scale stays full scale
+// (31 -> 255).
 class Canal {
 public:
     explicit Canal(std::uint32_t masque) : masque_(masque) {
@@ -51,8 +58,6 @@ public:
             return; // an absent channel reads as 0
         decalage_ = std::countr_zero(masque);
         const std::uint32_t bits = masque >> decalage_;
-        if ((bits & (bits + 1)) != 0)
-            throw Erreur("Masque de couleur BMP non contigu");
         largeur_ = std::popcount(bits);
         maximum_ = bits;
         if (largeur_ <= 16) {
@@ -192,8 +197,11 @@ Description LireEnTetes(const std::uint8_t* p, std::size_t n) {
         octetsMasques = d.compression == kChampsDeBits ? 12 : 16;
         if (n < kDebutMasques + octetsMasques)
             throw Erreur("Fichier BMP tronqué dans ses masques de couleur");
-        for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t i = 0; i < 3; ++i) {
             d.masques[i] = Lire32(p + kDebutMasques + 4 * i);
+            if (!Contigu(d.masques[i]))
+                throw Erreur("Masque de couleur BMP non contigu");
+        }
         break;
     case kJpeg:
         throw Erreur("Bitmap contenant une image JPEG : non pris en charge");

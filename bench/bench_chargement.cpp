@@ -1,0 +1,334 @@
+// Loading a 24-megapixel JPEG: our reader against plain libjpeg decoding the same bytes into a
+// preallocated buffer, measured in one run; the ratio is printed at the end (goal: at most
+// 1.10). Also the cost of a file cut short and of a forged file at the scan limit, which must
+// stay near the cost of filling the picture.
+//
+// The photo is made here: a synthetic scene (sky, sun, hills, buildings, textured ground and
+// sensor noise) compressed by libjpeg at quality 90 with its default 4:2:0 sampling.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+#include <unistd.h>
+
+#include "imaging/LecteurImage.h"
+
+namespace {
+
+using Octets = std::vector<std::uint8_t>;
+
+constexpr int kLargeur = 6000;
+constexpr int kHauteur = 4000;
+constexpr JDIMENSION kLot = 32;
+
+std::uint8_t Octet(double v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
+}
+
+// One row of the scene, RGB.
+void RangDeScene(int y, std::uint32_t& graine, std::vector<std::uint8_t>& rang) {
+    const double h = kHauteur;
+    for (int x = 0; x < kLargeur; ++x) {
+        // Sensor noise: a small xorshift generator, the same picture on every run.
+        graine ^= graine << 13;
+        graine ^= graine >> 17;
+        graine ^= graine << 5;
+        const double bruit = static_cast<double>(graine % 13) - 6.0;
+
+        const double horizon =
+            h * (0.55 + 0.06 * std::sin(x * 0.0011) + 0.02 * std::sin(x * 0.007));
+        double r, g, b;
+        if (y < horizon) {
+            const double t = y / horizon;
+            const double nuage =
+                std::max(0.0, std::sin(x * 0.003 + std::sin(y * 0.01)) * std::sin(y * 0.004)) * 90;
+            r = 90 + 120 * t + nuage;
+            g = 140 + 90 * t + nuage;
+            b = 230 + 20 * t + nuage * 0.3;
+            const double dx = x - 4500.0, dy = y - 700.0;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (d < 180) {
+                r = g = 255;
+                b = 230;
+            } else if (d < 600) {
+                const double halo = (600 - d) / 420 * 60;
+                r += halo;
+                g += halo;
+            }
+        } else {
+            const double p = (y - horizon) / (h - horizon);
+            const double herbe = 20 * std::sin(x * 0.31) * std::sin(y * 0.23) +
+                                 12 * std::sin((x + y) * 0.05) + 25 * std::sin(x * 0.002 + p * 3);
+            r = 70 + 60 * p + herbe;
+            g = 110 + 40 * p + herbe;
+            b = 40 + 20 * p + herbe * 0.5;
+        }
+        // Buildings with lit windows: sharp edges and fine detail.
+        const int bloc = x / 400;
+        const double toit = h * 0.35 + (bloc * 7919 % 11) * 40;
+        if (bloc % 3 == 1 && y > toit && y < h * 0.75) {
+            const bool fenetre = (x % 40) > 12 && (x % 40) < 30 && (y % 60) > 15 && (y % 60) < 45;
+            r = fenetre ? 240 : 95;
+            g = fenetre ? 220 : 90;
+            b = fenetre ? 150 : 100;
+        }
+        rang[3 * static_cast<std::size_t>(x)] = Octet(r + bruit);
+        rang[3 * static_cast<std::size_t>(x) + 1] = Octet(g + bruit);
+        rang[3 * static_cast<std::size_t>(x) + 2] = Octet(b + bruit);
+    }
+}
+
+Octets Compresser(int largeur, int hauteur, bool progressif,
+                  void (*rang)(int, std::uint32_t&, std::vector<std::uint8_t>&)) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* sortie = nullptr;
+    unsigned long taille = 0;
+    jpeg_mem_dest(&cinfo, &sortie, &taille);
+    cinfo.image_width = static_cast<JDIMENSION>(largeur);
+    cinfo.image_height = static_cast<JDIMENSION>(hauteur);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    if (progressif)
+        jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<std::uint8_t> ligne(3 * static_cast<std::size_t>(largeur));
+    std::uint32_t graine = 2463534242u;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        rang(static_cast<int>(cinfo.next_scanline), graine, ligne);
+        JSAMPROW p = ligne.data();
+        jpeg_write_scanlines(&cinfo, &p, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Octets resultat(sortie, sortie + taille);
+    std::free(sortie);
+    return resultat;
+}
+
+const Octets& Photo() {
+    static const Octets photo = Compresser(kLargeur, kHauteur, false, RangDeScene);
+    return photo;
+}
+
+// Plain libjpeg: default settings, BGR, rows straight into a buffer allocated once.
+void DecoderAvecLibjpeg(const Octets& f, std::uint8_t* tampon, std::size_t pas) {
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, f.data(), static_cast<unsigned long>(f.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&cinfo);
+    JSAMPROW rangs[kLot];
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const JDIMENSION n = std::min(kLot, cinfo.output_height - cinfo.output_scanline);
+        for (JDIMENSION i = 0; i < n; ++i)
+            rangs[i] = tampon + (cinfo.output_scanline + i) * pas;
+        jpeg_read_scanlines(&cinfo, rangs, n);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+}
+
+void BM_Libjpeg_TamponPrealloue(benchmark::State& etat) {
+    const Octets& f = Photo();
+    const std::size_t pas = 3 * static_cast<std::size_t>(kLargeur);
+    std::vector<std::uint8_t> tampon(pas * kHauteur); // zeroed: every page is mapped before timing
+    for (auto _ : etat) {
+        DecoderAvecLibjpeg(f, tampon.data(), pas);
+        benchmark::DoNotOptimize(tampon.data());
+        benchmark::ClobberMemory();
+    }
+    etat.counters["Mo_fichier"] = static_cast<double>(f.size()) / 1e6;
+}
+
+// Our reader into a store reused from load to load, as the main window does.
+void BM_LireJpeg_TamponReutilise(benchmark::State& etat) {
+    const Octets& f = Photo();
+    zelvane::TamponImage image;
+    zelvane::LireJpeg(f.data(), f.size(), image);
+    for (auto _ : etat) {
+        zelvane::LireJpeg(f.data(), f.size(), image);
+        benchmark::DoNotOptimize(image.octets());
+        benchmark::ClobberMemory();
+    }
+}
+
+// The two decodings alternated within one loop, so that both see the same load of the machine;
+// the best time of each and their ratio are reported as counters.
+void BM_Alternance_LireJpeg_Libjpeg(benchmark::State& etat) {
+    using Horloge = std::chrono::steady_clock;
+    const Octets& f = Photo();
+    const std::size_t pas = 3 * static_cast<std::size_t>(kLargeur);
+    std::vector<std::uint8_t> tampon(pas * kHauteur);
+    zelvane::TamponImage image;
+    zelvane::LireJpeg(f.data(), f.size(), image);
+    double meilleurLibjpeg = std::numeric_limits<double>::max();
+    double meilleurLecteur = std::numeric_limits<double>::max();
+    for (auto _ : etat) {
+        const auto t0 = Horloge::now();
+        DecoderAvecLibjpeg(f, tampon.data(), pas);
+        const auto t1 = Horloge::now();
+        zelvane::LireJpeg(f.data(), f.size(), image);
+        const auto t2 = Horloge::now();
+        benchmark::DoNotOptimize(tampon.data());
+        benchmark::DoNotOptimize(image.octets());
+        benchmark::ClobberMemory();
+        meilleurLibjpeg =
+            std::min(meilleurLibjpeg, std::chrono::duration<double, std::milli>(t1 - t0).count());
+        meilleurLecteur =
+            std::min(meilleurLecteur, std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    etat.counters["libjpeg_ms"] = meilleurLibjpeg;
+    etat.counters["LireJpeg_ms"] = meilleurLecteur;
+    etat.counters["ratio"] = meilleurLecteur / meilleurLibjpeg;
+}
+
+// The same through the file: reading it whole into memory adds its copy.
+void BM_LireImage_Fichier(benchmark::State& etat) {
+    const std::string chemin = (std::filesystem::temp_directory_path() /
+                                ("zelvane-bench-chargement-" + std::to_string(::getpid()) + ".jpg"))
+                                   .string();
+    {
+        std::ofstream sortie(chemin, std::ios::binary);
+        sortie.write(reinterpret_cast<const char*>(Photo().data()),
+                     static_cast<std::streamsize>(Photo().size()));
+    }
+    zelvane::TamponImage image;
+    zelvane::LireImage(chemin, image);
+    for (auto _ : etat) {
+        zelvane::LireImage(chemin, image);
+        benchmark::DoNotOptimize(image.octets());
+        benchmark::ClobberMemory();
+    }
+    std::filesystem::remove(chemin);
+}
+
+// The photo cut to a tenth of its bytes: decoding stops at the end of the data and the rest is
+// filled once, so this costs about a tenth of the decoding plus one pass of filling.
+void BM_LireJpeg_CoupeAuDixieme(benchmark::State& etat) {
+    const Octets f(Photo().begin(),
+                   Photo().begin() + static_cast<std::ptrdiff_t>(Photo().size() / 10));
+    zelvane::TamponImage image;
+    zelvane::LireJpeg(f.data(), f.size(), image);
+    for (auto _ : etat) {
+        zelvane::LireJpeg(f.data(), f.size(), image);
+        benchmark::DoNotOptimize(image.octets());
+        benchmark::ClobberMemory();
+    }
+}
+
+// A forged file of a few kilobytes: a small progressive picture claiming 6000 x 4000, its
+// last scan repeated up to the scan limit. Every empty scan still walks the whole picture.
+void RangUni(int, std::uint32_t&, std::vector<std::uint8_t>& rang) {
+    std::fill(rang.begin(), rang.end(), std::uint8_t{128});
+}
+
+Octets BombeDePasses() {
+    Octets f = Compresser(16, 16, true, RangUni);
+    std::size_t dernierScan = 0;
+    for (std::size_t i = 0; i + 1 < f.size(); ++i)
+        if (f[i] == 0xFF && f[i + 1] == 0xDA)
+            dernierScan = i;
+    for (std::size_t i = 0; i + 9 < f.size(); ++i)
+        if (f[i] == 0xFF && f[i + 1] == 0xC2) {
+            f[i + 5] = kHauteur >> 8;
+            f[i + 6] = kHauteur & 0xFF;
+            f[i + 7] = kLargeur >> 8;
+            f[i + 8] = kLargeur & 0xFF;
+            break;
+        }
+    const Octets scan(f.begin() + static_cast<std::ptrdiff_t>(dernierScan), f.end() - 2);
+    Octets resultat(f.begin(), f.end() - 2);
+    for (int i = 10; i < zelvane::kScansMaxJpeg; ++i) // libjpeg's progression has 10 scans
+        resultat.insert(resultat.end(), scan.begin(), scan.end());
+    resultat.insert(resultat.end(), {0xFF, 0xD9});
+    return resultat;
+}
+
+void BM_LireJpeg_BombeALaLimiteDesPasses(benchmark::State& etat) {
+    const Octets f = BombeDePasses();
+    zelvane::TamponImage image;
+    zelvane::LireJpeg(f.data(), f.size(), image);
+    for (auto _ : etat) {
+        zelvane::LireJpeg(f.data(), f.size(), image);
+        benchmark::DoNotOptimize(image.octets());
+        benchmark::ClobberMemory();
+    }
+    etat.counters["Ko_fichier"] = static_cast<double>(f.size()) / 1e3;
+}
+
+BENCHMARK(BM_Libjpeg_TamponPrealloue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LireJpeg_TamponReutilise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Alternance_LireJpeg_Libjpeg)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_LireImage_Fichier)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LireJpeg_CoupeAuDixieme)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LireJpeg_BombeALaLimiteDesPasses)->Unit(benchmark::kMillisecond);
+
+// Keeps the best time of each benchmark (over repetitions) to print the ratios of this run.
+class Rapport : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+                Garder(reel_[r.run_name.function_name], r.GetAdjustedRealTime());
+                Garder(processeur_[r.run_name.function_name], r.GetAdjustedCPUTime());
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Ratio of the best times of two benchmarks, wall clock and processor time.
+    void Ratio(const char* texte, const std::string& a, const std::string& b, double but) const {
+        if (!reel_.contains(a) || !reel_.contains(b))
+            return;
+        const double r = reel_.at(a) / reel_.at(b);
+        const double p = processeur_.at(a) / processeur_.at(b);
+        std::printf("%-48s %.3f, processor time %.3f  (goal <= %.2f)\n", texte, r, p, but);
+    }
+
+private:
+    static void Garder(double& meilleur, double t) {
+        meilleur = meilleur == 0 ? t : std::min(meilleur, t);
+    }
+
+    std::map<std::string, double> reel_;
+    std::map<std::string, double> processeur_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Rapport rapport;
+    benchmark::RunSpecifiedBenchmarks(&rapport);
+    std::printf("\nRatios of this run (best times; the alternating benchmark above gives the same\n"
+                "comparison with both decodings under the same load, in its counter \"ratio\"):\n");
+    rapport.Ratio("LireJpeg (reused store) / plain libjpeg:", "BM_LireJpeg_TamponReutilise",
+                  "BM_Libjpeg_TamponPrealloue", 1.10);
+    rapport.Ratio("LireImage (file read whole) / plain libjpeg:", "BM_LireImage_Fichier",
+                  "BM_Libjpeg_TamponPrealloue", 1.10);
+    rapport.Ratio("file cut to a tenth / whole file:", "BM_LireJpeg_CoupeAuDixieme",
+                  "BM_LireJpeg_TamponReutilise", 0.5);
+    benchmark::Shutdown();
+    return 0;
+}
