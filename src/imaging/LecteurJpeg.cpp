@@ -190,13 +190,13 @@ std::string Explication(const Decodeur& d, const std::uint8_t* octets, std::size
         if ((d.parametre & 0x03) == 0x03) // SOF3, SOF7, SOF11, SOF15
             return "JPEG sans perte : non pris en charge";
         char texte[160];
-        std::snprintf(texte, sizeof texte,
-                      "Procédé JPEG non pris en charge (marqueur 0x%02X)",
+        std::snprintf(texte, sizeof texte, "Procédé JPEG non pris en charge (marqueur 0x%02X)",
                       static_cast<unsigned>(d.parametre));
         return texte;
     }
-    case JERR_NO_BACKING_STORE:
     case JERR_OUT_OF_MEMORY:
+        return "Mémoire insuffisante pour décoder cette image JPEG";
+    case JERR_NO_BACKING_STORE: // what libjpeg says when its memory limit is reached
         return "Image JPEG trop gourmande : son décodage demanderait plus de " +
                std::to_string(kMemoireJpegMax >> 20) + " Mo de mémoire";
     case JERR_INPUT_EMPTY:
