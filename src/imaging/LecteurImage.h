@@ -18,7 +18,7 @@ constexpr std::int64_t kPixelsMax = 500'000'000;
 // Reads the file whole, decodes it with the reader of its extension ("jpg" or "jpeg" for JPEG,
 // "bmp" for Windows bitmaps, in any letter case) and fills `destination` (24-bit BGR rows,
 // padding bytes set to 0). Throws Erreur with a message naming the file on any failure; the
-// destination's content is then unspecified, so callers decode into a spare store and swap.
+// destination then holds no particular content, so callers decode into a spare store and swap.
 void LireImage(const std::string& chemin, TamponImage& destination);
 
 // Shared by the readers. VerifierDimensions refuses sizes that are not positive or exceed
