@@ -23,8 +23,9 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     xdotool key Right
     sleep 1
     import -window root "$sortie/capture-position-2.png"
-    # The frames toggle, through its access from the keyboard is not available: click it.
-    xdotool mousemove 260 $((800 - 41 + 20)) click 1
+    # Click the frames toggle, found from the window'"'"'s place on the screen.
+    eval "$(xdotool search --name "^Zelvane" getwindowgeometry --shell | head -5)"
+    xdotool mousemove $((X + 248 + 12)) $((Y + HEIGHT - 41 + 8 + 12)) click 1
     sleep 1
     import -window root "$sortie/capture-cadres.png"
     kill $pid

@@ -1,5 +1,6 @@
 #include "app/Main_fm.h"
 
+#include "app/BoutonPlat.h"
 #include "app/Plateforme.h"
 #include "app/Ressources.h"
 #include "app/VueImage.h"
@@ -169,12 +170,9 @@ void TfmMain::ConstruireFenetre() {
 }
 
 QToolButton* TfmMain::Bouton(int x, int largeur, const QString& legende, int picto) {
-    auto* bouton = new QToolButton(pnCommandes);
+    auto* bouton = new BoutonPlat(pnCommandes);
     bouton->setGeometry(x, 8, largeur, 25);
-    bouton->setAutoRaise(true);
-    bouton->setFocusPolicy(Qt::NoFocus);
     bouton->setIcon(Icone(static_cast<Picto>(picto)));
-    bouton->setIconSize(QSize(16, 16));
     if (!legende.isEmpty()) {
         bouton->setText(legende);
         bouton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
