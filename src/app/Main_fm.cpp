@@ -9,7 +9,10 @@
 #include "core/ListeImages.h"
 #include "core/Version.h"
 #include "forms/Parametres_fm.h"
+#include "forms/TraitementImage_fm.h"
+#include "imaging/Filtres.h"
 #include "imaging/LecteurImage.h"
+#include "imaging/Miroirs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -283,7 +286,7 @@ bool TfmMain::FormClose() {
 }
 
 void TfmMain::FormDestroy() {
-    // The tool window is a child of this window: Qt frees it with us.
+    delete fmTraitementImage;
     fmTraitementImage = nullptr;
     ListeFocSel.clear();
     ListeFoc.clear();
@@ -301,8 +304,115 @@ void TfmMain::btParametresClick() {
 }
 
 void TfmMain::CreerFenetreOutils() {
-    // The tool window comes with its own unit; until then there is none.
-    fmTraitementImage = nullptr;
+    fmTraitementImage = new TfmTraitementImage(this);
+    fmTraitementImage->setWindowTitle(QString());
+    fmTraitementImage->setFixedWidth(49);
+    fmTraitementImage->show();
+    // Flush with the right edge of the screen, 32 pixels below the main window's top.
+    const int largeurEcran = fmTraitementImage->screen()->geometry().width();
+    fmTraitementImage->move(largeurEcran - fmTraitementImage->frameGeometry().width(), y() + 32);
+}
+
+FichierIni& TfmMain::Configuration() {
+    if (FichierIniOuvert == nullptr)
+        FichierIniOuvert = std::make_unique<FichierIni>(cheminIni_);
+    return *FichierIniOuvert;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Retouching
+
+void TfmMain::LancerOperation(QToolButton* sender) {
+    struct Entree {
+        QToolButton* TfmTraitementImage::*bouton;
+        TOperationImage operation;
+    };
+    static constexpr Entree kOperations[] = {
+        {&TfmTraitementImage::btMiroirHorizontal, &TfmMain::MiroirHorizontal},
+        {&TfmTraitementImage::btMiroirVertical, &TfmMain::MiroirVertical},
+        {&TfmTraitementImage::btMirageHaut, &TfmMain::MirageHaut},
+        {&TfmTraitementImage::btMirageBas, &TfmMain::MirageBas},
+        {&TfmTraitementImage::btMirageGauche, &TfmMain::MirageGauche},
+        {&TfmTraitementImage::btMirageDroit, &TfmMain::MirageDroit},
+        {&TfmTraitementImage::btNoirEtBlanc, &TfmMain::NoirEtBlanc},
+        {&TfmTraitementImage::btContrasteLuminosite, &TfmMain::ContrasteLuminosite},
+        {&TfmTraitementImage::btEffetsCouleurs, &TfmMain::EffetsCouleurs},
+        {&TfmTraitementImage::btAffecterCouleurSi, &TfmMain::AffecterCouleurSi},
+        {&TfmTraitementImage::btFiltreFlou, &TfmMain::FiltreFlou},
+        {&TfmTraitementImage::btFiltreNet, &TfmMain::FiltreNet},
+        {&TfmTraitementImage::btFiltrePerso, &TfmMain::FiltrePerso},
+    };
+    if (fmTraitementImage != nullptr && sender != nullptr) {
+        for (const Entree& e : kOperations)
+            if (fmTraitementImage->*e.bouton == sender) {
+                ExecuterOperation(e.operation);
+                break;
+            }
+    }
+    // An error above leaves the focus where it is; otherwise it comes back here.
+    activateWindow();
+    setFocus();
+}
+
+void TfmMain::ExecuterOperation(TOperationImage operation) {
+    // The operation works on the store's rows in place: whatever can fail (a dialog, a write
+    // of the configuration file) comes before its first pixel changes.
+    (this->*operation)(imSrc.octetsParLigne(), imSrc.octets());
+    AfficherVue();
+}
+
+void TfmMain::MiroirHorizontal(int OctetsParLigne, std::uint8_t* Tampon) {
+    zelvane::MiroirHorizontal(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon);
+}
+
+void TfmMain::MiroirVertical(int OctetsParLigne, std::uint8_t* Tampon) {
+    zelvane::MiroirVertical(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon);
+}
+
+void TfmMain::MirageHaut(int OctetsParLigne, std::uint8_t* Tampon) {
+    zelvane::MirageHaut(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon);
+}
+
+void TfmMain::MirageBas(int OctetsParLigne, std::uint8_t* Tampon) {
+    zelvane::MirageBas(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon);
+}
+
+void TfmMain::MirageGauche(int OctetsParLigne, std::uint8_t* Tampon) {
+    zelvane::MirageGauche(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon);
+}
+
+void TfmMain::MirageDroit(int OctetsParLigne, std::uint8_t* Tampon) {
+    zelvane::MirageDroit(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon);
+}
+
+void TfmMain::NoirEtBlanc(int OctetsParLigne, std::uint8_t* Tampon) {
+    zelvane::NoirEtBlanc(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon);
+}
+
+void TfmMain::ContrasteLuminosite(int, std::uint8_t*) {
+    // Its dialog comes with its own unit.
+}
+
+void TfmMain::EffetsCouleurs(int, std::uint8_t*) {
+    // Its dialog comes with its own unit.
+}
+
+void TfmMain::AffecterCouleurSi(int, std::uint8_t*) {
+    // Its dialog comes with its own unit.
+}
+
+void TfmMain::FiltreFlou(int OctetsParLigne, std::uint8_t* Tampon) {
+    zelvane::FiltreFlou(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon);
+    plateforme().Bip();
+}
+
+void TfmMain::FiltreNet(int OctetsParLigne, std::uint8_t* Tampon) {
+    zelvane::FiltreNet(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon);
+    plateforme().Bip();
+}
+
+void TfmMain::FiltrePerso(int, std::uint8_t*) {
+    // Its dialog comes with its own unit.
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -470,7 +580,8 @@ void TfmMain::btRecentrerClick() {
 
 void TfmMain::btCadresClick() {
     const bool enfonce = btCadres->isChecked();
-    // The tool window follows once it exists.
+    if (fmTraitementImage != nullptr)
+        fmTraitementImage->ActiverBoutons(!enfonce);
     btAnimation->setEnabled(!enfonce);
     btRecentrer->setEnabled(!enfonce);
     btRecharger->setEnabled(!enfonce);

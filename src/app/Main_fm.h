@@ -76,6 +76,25 @@ public:
     bool FormKeyDown(int touche, Qt::KeyboardModifiers modificateurs);
     void SelectionnerFocale();
 
+    // Retouching: the tool window hands its clicked button to LancerOperation, which runs the
+    // button's operation on the picture store in place through ExecuterOperation.
+    using TOperationImage = void (TfmMain::*)(int OctetsParLigne, std::uint8_t* Tampon);
+    void LancerOperation(QToolButton* sender);
+    void ExecuterOperation(TOperationImage operation);
+    void MiroirHorizontal(int OctetsParLigne, std::uint8_t* Tampon);
+    void MiroirVertical(int OctetsParLigne, std::uint8_t* Tampon);
+    void MirageHaut(int OctetsParLigne, std::uint8_t* Tampon);
+    void MirageBas(int OctetsParLigne, std::uint8_t* Tampon);
+    void MirageGauche(int OctetsParLigne, std::uint8_t* Tampon);
+    void MirageDroit(int OctetsParLigne, std::uint8_t* Tampon);
+    void NoirEtBlanc(int OctetsParLigne, std::uint8_t* Tampon);
+    void ContrasteLuminosite(int OctetsParLigne, std::uint8_t* Tampon);
+    void EffetsCouleurs(int OctetsParLigne, std::uint8_t* Tampon);
+    void AffecterCouleurSi(int OctetsParLigne, std::uint8_t* Tampon);
+    void FiltreFlou(int OctetsParLigne, std::uint8_t* Tampon);
+    void FiltreNet(int OctetsParLigne, std::uint8_t* Tampon);
+    void FiltrePerso(int OctetsParLigne, std::uint8_t* Tampon);
+
     // Work shared with the other windows.
     bool ChargerImage(const QString& nomFichier);
     void CalculerCadres();
@@ -138,6 +157,8 @@ private:
     void NouvelleImage(const QString& chemin);
     void RendreZone(int x, int y, int w, int h, std::uint32_t* dest, int pas) const;
     void CreerFenetreOutils();
+    // The open configuration file (reopened on the same path after the exit save released it).
+    FichierIni& Configuration();
     std::vector<MesureFocale> Mesures() const;
     void DessinerBande(bool visible);
     void EtapeSuivante();

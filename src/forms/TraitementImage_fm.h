@@ -1,0 +1,42 @@
+// The floating tool window: thirteen flat buttons, one per retouching operation, in five groups.
+// A click hands the button to the main window, which runs the operation on the picture.
+#pragma once
+
+#include <QWidget>
+
+class QToolButton;
+
+namespace zelvane {
+
+class TfmTraitementImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfmTraitementImage(QWidget* parent);
+
+    QToolButton* btMiroirHorizontal = nullptr;
+    QToolButton* btMiroirVertical = nullptr;
+    QWidget* Bevel1 = nullptr;
+    QToolButton* btMirageHaut = nullptr;
+    QToolButton* btMirageBas = nullptr;
+    QToolButton* btMirageGauche = nullptr;
+    QToolButton* btMirageDroit = nullptr;
+    QWidget* Bevel2 = nullptr;
+    QToolButton* btNoirEtBlanc = nullptr;
+    QToolButton* btContrasteLuminosite = nullptr;
+    QWidget* Bevel3 = nullptr;
+    QToolButton* btEffetsCouleurs = nullptr;
+    QToolButton* btAffecterCouleurSi = nullptr;
+    QWidget* Bevel4 = nullptr;
+    QToolButton* btFiltreFlou = nullptr;
+    QToolButton* btFiltreNet = nullptr;
+    QToolButton* btFiltrePerso = nullptr;
+
+    // Enables or disables every operation button; the separators are left alone.
+    void ActiverBoutons(bool actif);
+
+private:
+    QToolButton* Bouton(int x, int y, const QString& conseil, int picto);
+    void btClick(QToolButton* sender);
+};
+
+} // namespace zelvane
