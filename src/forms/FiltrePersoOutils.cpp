@@ -1,0 +1,67 @@
+#include "forms/FiltrePersoOutils.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace zelvane {
+
+void PreparerDialogue(QDialog& dialogue, const QString& nom, const QString& legende, int largeur,
+                      int hauteur) {
+    dialogue.setObjectName(nom);
+    dialogue.setWindowTitle(legende);
+    dialogue.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    dialogue.setFont(QFont(QApplication::font().family(), 8));
+    dialogue.setFixedSize(largeur, hauteur);
+    const QWidget* parent = dialogue.parentWidget();
+    const QScreen* ecran = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    if (ecran != nullptr)
+        dialogue.move(ecran->availableGeometry().center() - QPoint(largeur / 2, hauteur / 2));
+}
+
+Commandes CreerCommandes(QDialog& dialogue, int gaucheOK, int gaucheAnnuler) {
+    Commandes c;
+    c.pnCommandes = new QFrame(&dialogue);
+    c.pnCommandes->setObjectName(QStringLiteral("pnCommandes"));
+    c.pnCommandes->setFrameShape(QFrame::NoFrame);
+    c.pnCommandes->setGeometry(0, dialogue.height() - 41, dialogue.width(), 41);
+
+    c.btOK = new QPushButton(QStringLiteral("&OK"), c.pnCommandes);
+    c.btOK->setObjectName(QStringLiteral("btOK"));
+    c.btOK->setGeometry(gaucheOK, 8, 75, 25);
+    c.btOK->setDefault(true);
+    QObject::connect(c.btOK, &QPushButton::clicked, &dialogue, &QDialog::accept);
+
+    c.btCancel = new QPushButton(QStringLiteral("&Annuler"), c.pnCommandes);
+    c.btCancel->setObjectName(QStringLiteral("btCancel"));
+    c.btCancel->setGeometry(gaucheAnnuler, 8, 75, 25);
+    QObject::connect(c.btCancel, &QPushButton::clicked, &dialogue, &QDialog::reject);
+    return c;
+}
+
+ChampEntier::ChampEntier(int minimum, int maximum, QWidget* parent) : QSpinBox(parent) {
+    setRange(minimum, maximum);
+    setSingleStep(1);
+    setValue(0);
+}
+
+int ChampEntier::Lire(const QString& texte) const {
+    bool ok = false;
+    const int valeur = locale().toInt(texte.trimmed(), &ok);
+    return ok ? std::clamp(valeur, minimum(), maximum()) : minimum();
+}
+
+int ChampEntier::Valeur() const {
+    return Lire(cleanText());
+}
+
+void ChampEntier::fixup(QString& texte) const {
+    texte = textFromValue(Lire(texte));
+}
+
+} // namespace zelvane

@@ -1,0 +1,46 @@
+// Pieces the retouching dialogs share: their frame (caption, font, fixed client area, centred on
+// the screen), the OK / Annuler bar at the bottom, and the whole-number spin field.
+#pragma once
+
+#include <QSpinBox>
+#include <QString>
+
+class QDialog;
+class QFrame;
+class QPushButton;
+
+namespace zelvane {
+
+// Gives a dialog its object name, caption and fixed client area, the platform's sans font at
+// 8 points (the size these places were drawn for), no help button, and centres it on the screen
+// of its parent (the primary screen without one).
+void PreparerDialogue(QDialog& dialogue, const QString& nom, const QString& legende, int largeur,
+                      int hauteur);
+
+// The bar pnCommandes along the bottom (41 high, no bevel) with "&OK", the default button that
+// accepts, and "&Annuler", which rejects, both 75 x 25 at the given lefts, top 8.
+struct Commandes {
+    QFrame* pnCommandes = nullptr;
+    QPushButton* btOK = nullptr;
+    QPushButton* btCancel = nullptr;
+};
+Commandes CreerCommandes(QDialog& dialogue, int gaucheOK, int gaucheAnnuler);
+
+// A whole-number spin field. Whatever its text holds, Valeur() is a number within the range: a
+// text that is no whole number (empty, a lone sign) counts as the minimum. When the text is
+// interpreted (focus leaving, Enter, interpretText()) the field shows that value.
+class ChampEntier final : public QSpinBox {
+    Q_OBJECT
+public:
+    ChampEntier(int minimum, int maximum, QWidget* parent);
+
+    int Valeur() const;
+
+protected:
+    void fixup(QString& texte) const override;
+
+private:
+    int Lire(const QString& texte) const;
+};
+
+} // namespace zelvane
