@@ -283,34 +283,79 @@ BENCHMARK(BM_LireImage_Fichier)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_CoupeAuDixieme)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_BombeALaLimiteDesPasses)->Unit(benchmark::kMillisecond);
 
-// Keeps the best time of each benchmark (over repetitions) to print the ratios of this run.
+// Keeps the best time of each benchmark over its repetitions (or their mean when only the
+// aggregates are reported) to print the ratios of this run.
 class Rapport : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                Garder(reel_[r.run_name.function_name], r.GetAdjustedRealTime());
-                Garder(processeur_[r.run_name.function_name], r.GetAdjustedCPUTime());
+        for (const Run& r : runs) {
+            if (r.error_occurred)
+                continue;
+            if (r.run_type == Run::RT_Iteration) {
+                Garder(meilleurs_[r.run_name.function_name], r);
+                if (const auto i = r.counters.find("ratio"); i != r.counters.end())
+                    ratiosAlternes_.push_back(i->second.value);
+            } else if (r.aggregate_name == "mean") {
+                Garder(moyennes_[r.run_name.function_name], r);
+                if (const auto i = r.counters.find("ratio"); i != r.counters.end())
+                    ratioAlterneMoyen_ = i->second.value;
             }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Ratio of the best times of two benchmarks, wall clock and processor time.
-    void Ratio(const char* texte, const std::string& a, const std::string& b, double but) const {
-        if (!reel_.contains(a) || !reel_.contains(b))
+    // The alternated measure: the median over the repetitions of the ratio of best times.
+    void Alternance(double but) const {
+        if (ratiosAlternes_.empty()) {
+            if (ratioAlterneMoyen_ > 0)
+                std::printf("%-48s %.3f  (goal <= %.2f; mean of the repetitions)\n",
+                            "Alternated: LireJpeg / plain libjpeg:", ratioAlterneMoyen_, but);
             return;
-        const double r = reel_.at(a) / reel_.at(b);
-        const double p = processeur_.at(a) / processeur_.at(b);
-        std::printf("%-48s %.3f, processor time %.3f  (goal <= %.2f)\n", texte, r, p, but);
+        }
+        std::vector<double> tries = ratiosAlternes_;
+        std::sort(tries.begin(), tries.end());
+        std::printf("%-48s %.3f  (goal <= %.2f; %zu repetitions:",
+                    "Alternated: LireJpeg / plain libjpeg:", tries[tries.size() / 2], but,
+                    tries.size());
+        for (double r : ratiosAlternes_)
+            std::printf(" %.3f", r);
+        std::printf(")\n");
+    }
+
+    // Ratio of the times of two benchmarks, wall clock and processor time.
+    void Ratio(const char* texte, const std::string& a, const std::string& b, double but) const {
+        const Temps* ta = Trouver(a);
+        const Temps* tb = Trouver(b);
+        if (ta == nullptr || tb == nullptr)
+            return;
+        std::printf("%-48s %.3f, processor time %.3f  (goal <= %.2f)\n", texte, ta->reel / tb->reel,
+                    ta->processeur / tb->processeur, but);
     }
 
 private:
-    static void Garder(double& meilleur, double t) {
-        meilleur = meilleur == 0 ? t : std::min(meilleur, t);
+    struct Temps {
+        double reel = 0;
+        double processeur = 0;
+    };
+
+    static void Garder(Temps& t, const Run& r) {
+        const double reel = r.GetAdjustedRealTime(), processeur = r.GetAdjustedCPUTime();
+        t.reel = t.reel == 0 ? reel : std::min(t.reel, reel);
+        t.processeur = t.processeur == 0 ? processeur : std::min(t.processeur, processeur);
     }
 
-    std::map<std::string, double> reel_;
-    std::map<std::string, double> processeur_;
+    const Temps* Trouver(const std::string& nom) const {
+        if (const auto i = meilleurs_.find(nom); i != meilleurs_.end())
+            return &i->second;
+        if (const auto i = moyennes_.find(nom); i != moyennes_.end())
+            return &i->second;
+        return nullptr;
+    }
+
+    std::map<std::string, Temps> meilleurs_;
+    std::map<std::string, Temps> moyennes_;
+    std::vector<double> ratiosAlternes_;
+    double ratioAlterneMoyen_ = 0;
 };
 
 } // namespace
@@ -321,8 +366,10 @@ int main(int argc, char** argv) {
         return 1;
     Rapport rapport;
     benchmark::RunSpecifiedBenchmarks(&rapport);
-    std::printf("\nRatios of this run (best times; the alternating benchmark above gives the same\n"
-                "comparison with both decodings under the same load, in its counter \"ratio\"):\n");
+    // On a shared machine the alternated measure is the one to trust: both decodings run under
+    // the same load. The others compare benchmarks run one after the other.
+    std::printf("\nRatios of this run (best times, or means when only aggregates are reported):\n");
+    rapport.Alternance(1.10);
     rapport.Ratio("LireJpeg (reused store) / plain libjpeg:", "BM_LireJpeg_TamponReutilise",
                   "BM_Libjpeg_TamponPrealloue", 1.10);
     rapport.Ratio("LireImage (file read whole) / plain libjpeg:", "BM_LireImage_Fichier",
