@@ -236,6 +236,20 @@ void BM_LireJpeg_CoupeAuDixieme(benchmark::State& etat) {
     }
 }
 
+// The same tenth closed by an end-of-image marker, as a forged file would be: decoding stops at
+// that marker just the same.
+void BM_LireJpeg_DixiemeEtMarqueurDeFin(benchmark::State& etat) {
+    Octets f(Photo().begin(), Photo().begin() + static_cast<std::ptrdiff_t>(Photo().size() / 10));
+    f.insert(f.end(), {0xFF, 0xD9});
+    zelvane::TamponImage image;
+    zelvane::LireJpeg(f.data(), f.size(), image);
+    for (auto _ : etat) {
+        zelvane::LireJpeg(f.data(), f.size(), image);
+        benchmark::DoNotOptimize(image.octets());
+        benchmark::ClobberMemory();
+    }
+}
+
 // A forged file of a few kilobytes: a small progressive picture claiming 6000 x 4000, its
 // last scan repeated up to the scan limit. Every empty scan still walks the whole picture.
 void RangUni(int, std::uint32_t&, std::vector<std::uint8_t>& rang) {
@@ -281,6 +295,7 @@ BENCHMARK(BM_LireJpeg_TamponReutilise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Alternance_LireJpeg_Libjpeg)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_LireImage_Fichier)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_CoupeAuDixieme)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LireJpeg_DixiemeEtMarqueurDeFin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_BombeALaLimiteDesPasses)->Unit(benchmark::kMillisecond);
 
 // Keeps the best time of each benchmark over its repetitions (or their mean when only the
@@ -375,6 +390,8 @@ int main(int argc, char** argv) {
     rapport.Ratio("LireImage (file read whole) / plain libjpeg:", "BM_LireImage_Fichier",
                   "BM_Libjpeg_TamponPrealloue", 1.10);
     rapport.Ratio("file cut to a tenth / whole file:", "BM_LireJpeg_CoupeAuDixieme",
+                  "BM_LireJpeg_TamponReutilise", 0.5);
+    rapport.Ratio("a tenth and an end marker / whole file:", "BM_LireJpeg_DixiemeEtMarqueurDeFin",
                   "BM_LireJpeg_TamponReutilise", 0.5);
     benchmark::Shutdown();
     return 0;

@@ -50,12 +50,18 @@ void QuitterSurErreur(j_common_ptr cinfo) {
 }
 
 // Warnings (corrupt data, premature end) are not fatal: the part that decoded is shown. They
-// are counted, never printed, and the premature end is noted to stop decoding early.
+// are counted, never printed, and the end of the data is noted to stop decoding early: either
+// the bytes ran out, or the coded data stopped at the end-of-image marker. (A stop at any other
+// marker may be followed by more data after a restart marker.)
 void NoterMessage(j_common_ptr cinfo, int niveau) {
     if (niveau >= 0)
         return; // trace messages
     cinfo->err->num_warnings++;
-    if (cinfo->err->msg_code == JWRN_JPEG_EOF)
+    const int code = cinfo->err->msg_code;
+    constexpr int kFinImage = 0xD9;
+    if (code == JWRN_JPEG_EOF ||
+        (code == JWRN_HIT_MARKER &&
+         reinterpret_cast<j_decompress_ptr>(cinfo)->unread_marker == kFinImage))
         DecodeurDe(cinfo)->finDesDonnees = true;
 }
 

@@ -235,24 +235,84 @@ TEST(LecteurJpeg, CinqSurTroisDonneDesRangsDeSeizeOctets) {
     }
 }
 
-// A file within the size cap that claims much more than it holds: decoding stops at the end of
-// the data and the rest of the picture is filled, every byte defined.
-TEST(LecteurJpeg, GrandeImageCoupeeEstRemplieJusquEnBas) {
-    Encodage e;
-    e.largeur = 301; // odd: the padding byte of every row is written too
-    e.hauteur = 64;
-    const Octets petit = Encoder(e, Degrade);
-    Octets f = AvecDimensions(petit, 301, 2000);
+// Plain libjpeg decoding every row, as the reference for files whose data ends early: our
+// reader stops there and fills the rest, which must give the same pixels.
+Pnm DecoderAvecLibjpeg(const Octets& f) {
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jerr.emit_message = [](j_common_ptr, int) {}; // the warnings are expected
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, f.data(), static_cast<unsigned long>(f.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    Pnm image;
+    image.largeur = static_cast<int>(cinfo.output_width);
+    image.hauteur = static_cast<int>(cinfo.output_height);
+    image.canaux = 3;
+    image.pixels.resize(3 * static_cast<std::size_t>(image.largeur) * image.hauteur);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rang = image.pixels.data() +
+                        3 * static_cast<std::size_t>(image.largeur) * cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &rang, 1);
+    }
+    jpeg_abort_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return image;
+}
+
+struct CasFinPrecoce {
+    const char* nom;
+    Encodage encodage;
+    int hauteurAnnoncee; // 0: as encoded
+    double partGardee;   // of the bytes
+};
+
+void PrintTo(const CasFinPrecoce& cas, std::ostream* os) {
+    *os << cas.nom;
+}
+
+class LecteurJpegFinPrecoce : public ::testing::TestWithParam<CasFinPrecoce> {};
+
+TEST_P(LecteurJpegFinPrecoce, CommeLibjpegJusquEnBas) {
+    const CasFinPrecoce& cas = GetParam();
+    Octets f = Encoder(cas.encodage, Degrade);
+    if (cas.hauteurAnnoncee != 0)
+        f = AvecDimensions(f, static_cast<unsigned>(cas.encodage.largeur),
+                           static_cast<unsigned>(cas.hauteurAnnoncee));
+    f.resize(static_cast<std::size_t>(static_cast<double>(f.size()) * cas.partGardee));
     TamponImage image;
     ASSERT_TRUE(
         DecoderSansOctetIndefini([&](TamponImage& t) { LireJpeg(f.data(), f.size(), t); }, image));
-    ASSERT_EQ(image.hauteur(), 2000);
-    // Far below the data, every row is the same.
-    for (int y = 1000; y < 2000; ++y)
-        ASSERT_EQ(0, std::memcmp(image.ligne(y), image.ligne(999),
-                                 static_cast<std::size_t>(image.octetsParLigne())))
-            << "row " << y;
+    EXPECT_TRUE(MemesPixels(image, DecoderAvecLibjpeg(f)));
 }
+
+Encodage Forme(int largeur, int hauteur, bool progressif, bool sansSousEchantillonnage) {
+    Encodage e;
+    e.largeur = largeur;
+    e.hauteur = hauteur;
+    e.progressif = progressif;
+    e.sansSousEchantillonnage = sansSousEchantillonnage;
+    return e;
+}
+
+// Odd widths, so that the padding byte is written on every row, filled ones included.
+const CasFinPrecoce kFinsPrecoces[] = {
+    // A whole file, end marker included, whose header claims 2000 rows where 64 are coded.
+    {"fin_annoncee_4_2_0", Forme(301, 64, false, false), 2000, 1.0},
+    {"fin_annoncee_4_4_4", Forme(301, 64, false, true), 2000, 1.0},
+    {"fin_annoncee_progressive", Forme(301, 64, true, false), 2000, 1.0},
+    // Files cut short.
+    {"coupe_4_2_0", Forme(301, 600, false, false), 0, 0.4},
+    {"coupe_4_4_4", Forme(301, 600, false, true), 0, 0.4},
+    {"coupe_progressive", Forme(301, 600, true, false), 0, 0.6},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cas, LecteurJpegFinPrecoce, ::testing::ValuesIn(kFinsPrecoces),
+                         [](const ::testing::TestParamInfo<CasFinPrecoce>& essai) {
+                             return std::string(essai.param.nom);
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // Refusals: each with a message that says what is wrong.
