@@ -163,13 +163,23 @@ void TfmParametres::ConstruireFenetre() {
     // The animation delay.
     stDelaiAnim = new QLabel(QStringLiteral("&Délai animation (en ms) :"), this);
     stDelaiAnim->setObjectName(QStringLiteral("stDelaiAnim"));
-    stDelaiAnim->setGeometry(8, 464, 126, 22);
-    stDelaiAnim->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edDelaiAnim = new QSpinBox(this);
     edDelaiAnim->setObjectName(QStringLiteral("edDelaiAnim"));
-    edDelaiAnim->setGeometry(136, 464, 57, 22);
     edDelaiAnim->setRange(5, 5000);
     edDelaiAnim->setSingleStep(5);
+    {
+        // The caption ends where the field begins (16 + 115, 136 + 57). A font wider than the
+        // one these places were drawn for moves the caption left, then the field right, rather
+        // than cut the text or "5000".
+        const int texte =
+            stDelaiAnim->fontMetrics().size(Qt::TextShowMnemonic, stDelaiAnim->text()).width();
+        const int gauche = std::clamp(131 - texte, 8, 16);
+        const int champ = std::max(136, gauche + texte + 1);
+        const int largeur = std::max(std::min(57, 201 - champ),
+                                     std::min(edDelaiAnim->sizeHint().width(), 204 - champ));
+        stDelaiAnim->setGeometry(gauche, 464, champ - 1 - gauche, 22);
+        edDelaiAnim->setGeometry(champ, 464, largeur, 22);
+    }
     stDelaiAnim->setBuddy(edDelaiAnim);
 
     // OK and Annuler.

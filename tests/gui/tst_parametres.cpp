@@ -16,7 +16,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
-#include <QtTest>\n#include <QHeaderView>
+#include <QtTest>
 
 #include <functional>
 
@@ -143,19 +143,6 @@ class TestParametres : public QObject {
     Q_OBJECT
 
 private slots:
-    void capture() {
-        Montage m;
-        m.Parametrer([](TfmParametres& d) {
-            const QFontMetrics fm(d.font());
-            qDebug() << d.font().family()
-                     << fm.horizontalAdvance(QStringLiteral("Délai animation (en ms) :"))
-                     << fm.horizontalAdvance(QStringLiteral("Restaurer la sauvegarde"))
-                     << d.edDelaiAnim->sizeHint() << d.cbDe->sizeHint()
-                     << d.grFoc->horizontalHeader()->height();
-            d.grab().save(QStringLiteral("/tmp/param.png"));
-            d.reject();
-        });
-    }
     void okSansChangementRemetLaVueALaReference() {
         std::vector<FocaleBanc> focales = kFocales;
         focales[2].selection = 2; // a hand-edited file: not selected, and kept as it is
@@ -293,7 +280,7 @@ private slots:
             for (const QList<QVariant>& e : espion)
                 avantSortie << e.at(0).toInt();
 
-            QWidget autre;
+            QLineEdit autre; // a window with a control that takes the focus, as a message box
             switch (sortie) {
             case FlecheHaut:
                 Touche(Qt::Key_Up);
@@ -308,8 +295,10 @@ private slots:
                 break;
             case AutreFenetre:
                 autre.show();
+                autre.setFocus(); // taken as soon as its window is active
                 autre.activateWindow();
                 QVERIFY(QTest::qWaitForWindowActive(&autre));
+                QVERIFY(autre.hasFocus());
                 break;
             }
             for (const QList<QVariant>& e : espion)
