@@ -216,6 +216,10 @@ TfmAffecterCouleurSi::TfmAffecterCouleurSi(QWidget* parent) : QDialog(parent) {
     FormCreate();
 }
 
+TfmAffecterCouleurSi::~TfmAffecterCouleurSi() {
+    DetacherControles(*this);
+}
+
 void TfmAffecterCouleurSi::FormCreate() {
     btDomRouge->setChecked(true);
     btAffVerte->setChecked(true);

@@ -29,6 +29,7 @@ class TfmAffecterCouleurSi final : public QDialog {
     Q_OBJECT
 public:
     explicit TfmAffecterCouleurSi(QWidget* parent = nullptr);
+    ~TfmAffecterCouleurSi() override;
 
     // One example of cbExemples: its caption and the coefficients it puts into the fields.
     struct Exemple {

@@ -132,6 +132,10 @@ TfmContrasteLuminosite::TfmContrasteLuminosite(QWidget* parent) : QDialog(parent
     FormCreate();
 }
 
+TfmContrasteLuminosite::~TfmContrasteLuminosite() {
+    DetacherControles(*this);
+}
+
 void TfmContrasteLuminosite::FormCreate() {
     ContrasteModifie = false;
     LuminositeModifiee = false;

@@ -23,6 +23,7 @@ class TfmContrasteLuminosite final : public QDialog {
     Q_OBJECT
 public:
     explicit TfmContrasteLuminosite(QWidget* parent = nullptr);
+    ~TfmContrasteLuminosite() override;
 
     // Controls, as the tests reach them.
     QGroupBox* gbContraste = nullptr;

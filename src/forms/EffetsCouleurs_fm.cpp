@@ -103,6 +103,10 @@ TfmEffetsCouleurs::TfmEffetsCouleurs(QWidget* parent) : QDialog(parent) {
     btOK->setFocus();
 }
 
+TfmEffetsCouleurs::~TfmEffetsCouleurs() {
+    DetacherControles(*this);
+}
+
 ParametresEffetsCouleurs TfmEffetsCouleurs::Choix() const {
     return {Enfonce<Couleur>(Dominantes), Enfonce<Affectation>(Affectations),
             Enfonce<Inversion>(Inversions)};

@@ -21,6 +21,7 @@ class TfmEffetsCouleurs final : public QDialog {
     Q_OBJECT
 public:
     explicit TfmEffetsCouleurs(QWidget* parent = nullptr);
+    ~TfmEffetsCouleurs() override;
 
     // Controls, as the tests reach them. Each button's Tag is the number of its choice in
     // Couleur (1..6), Affectation or Inversion (from 0).

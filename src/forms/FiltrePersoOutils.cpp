@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 
@@ -44,10 +45,19 @@ Commandes CreerCommandes(QDialog& dialogue, int gaucheOK, int gaucheAnnuler) {
     return c;
 }
 
+void DetacherControles(QDialog& dialogue) {
+    for (QObject* enfant : dialogue.findChildren<QObject*>())
+        enfant->disconnect(&dialogue);
+}
+
 ChampEntier::ChampEntier(int minimum, int maximum, QWidget* parent) : QSpinBox(parent) {
     setRange(minimum, maximum);
     setSingleStep(1);
     setValue(0);
+    // The spin box tells of a new value, its editor of any text the user leaves (the spin box
+    // changes the editor's text without a word).
+    connect(this, &QSpinBox::textChanged, this, &ChampEntier::texteChange);
+    connect(lineEdit(), &QLineEdit::textChanged, this, &ChampEntier::texteChange);
 }
 
 int ChampEntier::Lire(const QString& texte) const {

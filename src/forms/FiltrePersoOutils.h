@@ -26,6 +26,10 @@ struct Commandes {
 };
 Commandes CreerCommandes(QDialog& dialogue, int gaucheOK, int gaucheAnnuler);
 
+// For a dialog's destructor: its controls tell it nothing more on their way out (a field losing
+// the focus as the window goes would otherwise call a handler of a dialog already half gone).
+void DetacherControles(QDialog& dialogue);
+
 // A whole-number spin field. Whatever its text holds, Valeur() is a number within the range: a
 // text that is no whole number (empty, a lone sign) counts as the minimum. When the text is
 // interpreted (focus leaving, Enter, interpretText()) the field shows that value.
@@ -35,6 +39,10 @@ public:
     ChampEntier(int minimum, int maximum, QWidget* parent);
 
     int Valeur() const;
+
+signals:
+    // Every change of the text, typed or set from the program, also one that leaves no number.
+    void texteChange();
 
 protected:
     void fixup(QString& texte) const override;

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace zelvane {
 
 namespace {
@@ -41,7 +43,8 @@ TfmFiltrePerso::TfmFiltrePerso(QWidget* parent) : QDialog(parent) {
         auto* c = new ChampEntier(-20, 20, gbCoefficients);
         c->setObjectName(QString::fromLatin1(nom));
         c->setGeometry(gauche, haut, 49, 22);
-        connect(c, &QSpinBox::textChanged, this, [this] { Garder(this, [this] { edChange(); }); });
+        connect(c, &ChampEntier::texteChange, this,
+                [this] { Garder(this, [this] { edChange(); }); });
         return c;
     };
     edNO = champ("edNO", 16, 24);
@@ -59,10 +62,16 @@ TfmFiltrePerso::TfmFiltrePerso(QWidget* parent) : QDialog(parent) {
 
     stExemple = new QLabel(QStringLiteral("&Exemple :"), gbCoefficients);
     stExemple->setObjectName(QStringLiteral("stExemple"));
-    stExemple->setGeometry(8, 120, 46, 21);
     cbExemple = new QComboBox(gbCoefficients);
     cbExemple->setObjectName(QStringLiteral("cbExemple"));
-    cbExemple->setGeometry(56, 120, 129, 21);
+    {
+        // The list begins after the caption, at 56, or further when the font needs more room;
+        // it keeps its right edge.
+        const int finLegende = 8 + std::max(46, stExemple->sizeHint().width());
+        const int gauche = std::max(56, finLegende + 2);
+        stExemple->setGeometry(8, 120, finLegende - 8, 21);
+        cbExemple->setGeometry(gauche, 120, 185 - gauche, 21);
+    }
     cbExemple->addItems({QStringLiteral("Flou"), QStringLiteral("Net")});
     cbExemple->setCurrentIndex(-1);
     stExemple->setBuddy(cbExemple);
@@ -76,6 +85,10 @@ TfmFiltrePerso::TfmFiltrePerso(QWidget* parent) : QDialog(parent) {
     btCancel = commandes.btCancel;
     // Enabled by the first change that leaves a sum other than 0.
     btOK->setEnabled(false);
+}
+
+TfmFiltrePerso::~TfmFiltrePerso() {
+    DetacherControles(*this);
 }
 
 std::array<ChampEntier*, 9> TfmFiltrePerso::Champs() const {

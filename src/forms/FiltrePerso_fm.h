@@ -24,6 +24,7 @@ class TfmFiltrePerso final : public QDialog {
     Q_OBJECT
 public:
     explicit TfmFiltrePerso(QWidget* parent = nullptr);
+    ~TfmFiltrePerso() override;
 
     // Controls, as the tests reach them.
     QGroupBox* gbCoefficients = nullptr;
