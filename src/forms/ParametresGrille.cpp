@@ -52,8 +52,10 @@ QVariant ModeleFocales::data(const QModelIndex& index, int role) const {
             return {};
         return source_.grFocCellLoaded(colonne, index.row()).toString();
     case Qt::ForegroundRole:
-        return liste_[static_cast<std::size_t>(index.row())]->Selection == 1 ? kTexteSelectionne
-                                                                             : kTexteNonSelectionne;
+        // The row's colour always follows the record it shows.
+        return source_.grFocCellLoaded(kColSelection, index.row()).toInt() == 1
+                   ? kTexteSelectionne
+                   : kTexteNonSelectionne;
     case Qt::TextAlignmentRole:
         if (colonne == kColSelection)
             return {};
