@@ -1,12 +1,21 @@
 #include "imaging/EffetsCouleurs.h"
 
+#include "imaging/SimdCibles.h"
+#include "imaging/SimdSelection.h"
+
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace zelvane {
 
 namespace {
+
+#define ZELVANE_SIMD_NOYAUX "imaging/SimdEffets.h"
+#include "imaging/SimdPourChaqueJeu.h"
+#undef ZELVANE_SIMD_NOYAUX
 
 // The three steps on one pixel, written once. They only ever clear, copy or exchange channels,
 // so running them on labels instead of values (a label per source channel, and one for 0) tells
@@ -108,6 +117,24 @@ void EffetsCouleurs(int largeur, int hauteur, int octetsParLigne, std::uint8_t* 
     if (b == 0 && v == 1 && r == 2) {
         return; // every group up: nothing changes
     }
+#ifdef ZELVANE_SIMD_X86
+    const simd::Jeu jeu = simd::JeuActif();
+    if (jeu != simd::Jeu::Portable) {
+        const int sources[3] = {b, v, r};
+        const simd::Permutation48 permutation = simd::Permuter48([&](int o) {
+            const int source = sources[o % 3];
+            return source == Zero ? -1 : 3 * (o / 3) + source;
+        });
+        if (jeu == simd::Jeu::Avx512) {
+            avx512::PermuterPixels(largeur, hauteur, octetsParLigne, octets, permutation);
+        } else if (jeu == simd::Jeu::Avx2) {
+            avx2::PermuterPixels(largeur, hauteur, octetsParLigne, octets, permutation);
+        } else {
+            sse41::PermuterPixels(largeur, hauteur, octetsParLigne, octets, permutation);
+        }
+        return;
+    }
+#endif
     ToutesLesPasses[static_cast<std::size_t>(b * 16 + v * 4 + r)](largeur, hauteur, octetsParLigne,
                                                                   octets);
 }

@@ -1,15 +1,101 @@
 #include "imaging/Filtres.h"
 
 #include "imaging/MiniMaxi.h"
+#include "imaging/SimdCibles.h"
+#include "imaging/SimdDivision.h"
+#include "imaging/SimdSelection.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 namespace zelvane {
 
 namespace {
+
+// A kernel as the vector pass takes it. The divisor is made positive (the kernel negated with
+// it, which leaves every quotient as it was). The nine taps go in pairs (NO NN, NE OO, Ct EE,
+// SO SS, SE and nothing), the two coefficients of a pair as signed bytes in one 16-bit word;
+// biais is 255 x the magnitude of the negative coefficients' sum, the most negative S can be.
+struct NoyauVectoriel {
+    std::uint16_t paires[5];
+    std::uint16_t biais;
+    simd::DiviseurU16 diviseur;
+};
+
+// The bounds of the vector pass, which every kernel of the dialog (coefficients within -20..20)
+// meets: each pair's weighted sum must fit a signed 16-bit word (|c1| + |c2| <= 128), the span
+// of S must fit 16 bits (255 x the sum of magnitudes <= 65535), the divisor too.
+std::optional<NoyauVectoriel> PreparerNoyau(const Noyau3x3& n, std::int32_t diviseur) {
+    std::int64_t c[10] = {n.NO, n.NN, n.NE, n.OO, n.Ct, n.EE, n.SO, n.SS, n.SE, 0};
+    std::int64_t d = diviseur;
+    if (d < 0) {
+        d = -d;
+        for (auto& x : c) {
+            x = -x;
+        }
+    }
+    if (d == 0 || d > 65535) {
+        return std::nullopt;
+    }
+    auto abs = [](std::int64_t x) { return x < 0 ? -x : x; };
+    std::int64_t magnitudes = 0, negatifs = 0;
+    for (int k = 0; k < 5; ++k) {
+        if (abs(c[2 * k]) + abs(c[2 * k + 1]) > 128) {
+            return std::nullopt;
+        }
+    }
+    for (const std::int64_t x : c) {
+        magnitudes += abs(x);
+        negatifs += x < 0 ? -x : 0;
+    }
+    if (255 * magnitudes > 65535) {
+        return std::nullopt;
+    }
+    NoyauVectoriel r{};
+    for (int k = 0; k < 5; ++k) {
+        const auto octet = [](std::int64_t x) {
+            return static_cast<std::uint16_t>(static_cast<std::uint8_t>(x));
+        };
+        r.paires[k] = static_cast<std::uint16_t>(octet(c[2 * k]) | octet(c[2 * k + 1]) << 8);
+    }
+    r.biais = static_cast<std::uint16_t>(255 * negatifs);
+    r.diviseur = simd::PreparerDivision(static_cast<std::uint32_t>(d));
+    return r;
+}
+
+#define ZELVANE_SIMD_NOYAUX "imaging/SimdFiltres.h"
+#include "imaging/SimdPourChaqueJeu.h"
+#undef ZELVANE_SIMD_NOYAUX
+
+using simd::Jeu;
+
+// The widest vectors the processor offers that a row of the picture can fill; portable when
+// none can or when the picture has no row to filter.
+Jeu JeuDuFiltre(int largeur, int hauteur) {
+    if (hauteur < 3) {
+        return Jeu::Portable;
+    }
+    const int actif = static_cast<int>(simd::JeuActif());
+#ifdef ZELVANE_SIMD_X86
+    if (actif >= static_cast<int>(Jeu::Avx512) && avx512::LargeurSuffisante(largeur)) {
+        return Jeu::Avx512;
+    }
+    if (actif >= static_cast<int>(Jeu::Avx2) && avx2::LargeurSuffisante(largeur)) {
+        return Jeu::Avx2;
+    }
+    if (actif >= static_cast<int>(Jeu::Sse41) && sse41::LargeurSuffisante(largeur)) {
+        return Jeu::Sse41;
+    }
+#else
+    (void)actif;
+    (void)largeur;
+#endif
+    return Jeu::Portable;
+}
 
 // The arithmetic of a pass: the type the weighted sum S is computed in, and the division of S
 // that truncates toward zero.
@@ -109,6 +195,21 @@ void Filtrer3x3(int largeur, int hauteur, int octetsParLigne, std::uint8_t* octe
     if (diviseur == 0) {
         throw std::invalid_argument("Filtre 3 x 3 : diviseur nul");
     }
+#ifdef ZELVANE_SIMD_X86
+    const Jeu jeu = JeuDuFiltre(largeur, hauteur);
+    if (jeu != Jeu::Portable) {
+        if (const auto vectoriel = PreparerNoyau(noyau, diviseur)) {
+            if (jeu == Jeu::Avx512) {
+                avx512::FiltrePerso(largeur, hauteur, octetsParLigne, octets, *vectoriel);
+            } else if (jeu == Jeu::Avx2) {
+                avx2::FiltrePerso(largeur, hauteur, octetsParLigne, octets, *vectoriel);
+            } else {
+                sse41::FiltrePerso(largeur, hauteur, octetsParLigne, octets, *vectoriel);
+            }
+            return;
+        }
+    }
+#endif
     if (SommeMaximale(noyau) < (std::int64_t{1} << 24)) {
         Passe(largeur, hauteur, octetsParLigne, octets, noyau,
               DivisionFlottante<float>{static_cast<float>(diviseur)});
@@ -119,10 +220,34 @@ void Filtrer3x3(int largeur, int hauteur, int octetsParLigne, std::uint8_t* octe
 }
 
 void FiltreFlou(int largeur, int hauteur, int octetsParLigne, std::uint8_t* octets) {
+    switch (JeuDuFiltre(largeur, hauteur)) {
+#ifdef ZELVANE_SIMD_X86
+    case Jeu::Avx512:
+        return avx512::FiltreFlou(largeur, hauteur, octetsParLigne, octets);
+    case Jeu::Avx2:
+        return avx2::FiltreFlou(largeur, hauteur, octetsParLigne, octets);
+    case Jeu::Sse41:
+        return sse41::FiltreFlou(largeur, hauteur, octetsParLigne, octets);
+#endif
+    default:
+        break;
+    }
     Passe(largeur, hauteur, octetsParLigne, octets, NoyauFlou, DivisionConstante<DiviseurFlou>{});
 }
 
 void FiltreNet(int largeur, int hauteur, int octetsParLigne, std::uint8_t* octets) {
+    switch (JeuDuFiltre(largeur, hauteur)) {
+#ifdef ZELVANE_SIMD_X86
+    case Jeu::Avx512:
+        return avx512::FiltreNet(largeur, hauteur, octetsParLigne, octets);
+    case Jeu::Avx2:
+        return avx2::FiltreNet(largeur, hauteur, octetsParLigne, octets);
+    case Jeu::Sse41:
+        return sse41::FiltreNet(largeur, hauteur, octetsParLigne, octets);
+#endif
+    default:
+        break;
+    }
     Passe(largeur, hauteur, octetsParLigne, octets, NoyauNet, DivisionConstante<DiviseurNet>{});
 }
 

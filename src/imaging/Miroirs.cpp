@@ -1,12 +1,26 @@
 #include "imaging/Miroirs.h"
 
+#include "imaging/SimdCibles.h"
+#include "imaging/SimdSelection.h"
+
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace zelvane {
 
 namespace {
+
+#define ZELVANE_SIMD_NOYAUX "imaging/SimdMiroirs.h"
+#include "imaging/SimdPourChaqueJeu.h"
+#undef ZELVANE_SIMD_NOYAUX
+
+using simd::Jeu;
+
+bool Permis(Jeu actif, Jeu jeu) {
+    return static_cast<int>(actif) >= static_cast<int>(jeu);
+}
 
 std::uint8_t* Ligne(std::uint8_t* octets, int y, int octetsParLigne) {
     return octets + static_cast<std::size_t>(y) * static_cast<std::size_t>(octetsParLigne);
@@ -45,6 +59,28 @@ void CopierLignesMiroir(int hauteur, int octetsParLigne, std::uint8_t* octets, b
     }
 }
 
+// Copies source pixels 0 .. n - 1 onto cible pixels n - 1 .. 0, a pixel at a time.
+void CopierInversePixels(const std::uint8_t* source, std::uint8_t* cible, int n) {
+    for (int j = 0; j < n; ++j) {
+        CopierPixel(source + 3 * static_cast<std::size_t>(n - 1 - j),
+                    cible + 3 * static_cast<std::size_t>(j));
+    }
+}
+
+// The widest vectors that hold a block of the n pixels, else one pixel at a time.
+void CopierInverse(Jeu jeu, const std::uint8_t* source, std::uint8_t* cible, int n) {
+#ifdef ZELVANE_SIMD_X86
+    if ((Permis(jeu, Jeu::Avx512) && avx512::CopierInverse(source, cible, n)) ||
+        (Permis(jeu, Jeu::Avx2) && avx2::CopierInverse(source, cible, n)) ||
+        (Permis(jeu, Jeu::Sse41) && sse41::CopierInverse(source, cible, n))) {
+        return;
+    }
+#else
+    (void)jeu;
+#endif
+    CopierInversePixels(source, cible, n);
+}
+
 // Copies pixel x over pixel largeur - 1 - x (or the reverse) for x < largeur div 2. Reads and
 // writes fall in opposite halves of the row, so working in place gives what a copy of the row
 // would give.
@@ -53,16 +89,15 @@ void CopierPixelsMiroir(int largeur, int hauteur, int octetsParLigne, std::uint8
     if (largeur < 2) {
         return;
     }
+    const Jeu jeu = simd::JeuActif();
+    const int n = largeur / 2;
+    const std::size_t debutDroite = 3 * static_cast<std::size_t>(largeur - n);
     for (int y = 0; y < hauteur; ++y) {
         std::uint8_t* ligne = Ligne(octets, y, octetsParLigne);
-        std::uint8_t* gauche = ligne;
-        std::uint8_t* droite = ligne + 3 * static_cast<std::size_t>(largeur - 1);
-        for (int x = 0; x < largeur / 2; ++x, gauche += 3, droite -= 3) {
-            if constexpr (VersLaDroite) {
-                CopierPixel(gauche, droite);
-            } else {
-                CopierPixel(droite, gauche);
-            }
+        if constexpr (VersLaDroite) {
+            CopierInverse(jeu, ligne, ligne + debutDroite, n);
+        } else {
+            CopierInverse(jeu, ligne + debutDroite, ligne, n);
         }
     }
 }
@@ -73,10 +108,25 @@ void MiroirHorizontal(int largeur, int hauteur, int octetsParLigne, std::uint8_t
     if (largeur < 2) {
         return;
     }
+    const Jeu jeu = simd::JeuActif();
     for (int y = 0; y < hauteur; ++y) {
-        std::uint8_t* gauche = Ligne(octets, y, octetsParLigne);
-        std::uint8_t* droite = gauche + 3 * static_cast<std::size_t>(largeur - 1);
-        for (int x = 0; x < largeur / 2; ++x, gauche += 3, droite -= 3) {
+        std::uint8_t* ligne = Ligne(octets, y, octetsParLigne);
+        // Each width reverses what it can of the middle and leaves a narrower middle.
+        int g = 0, d = largeur;
+#ifdef ZELVANE_SIMD_X86
+        if (Permis(jeu, Jeu::Avx512)) {
+            avx512::InverserMilieu(ligne, g, d);
+        }
+        if (Permis(jeu, Jeu::Avx2)) {
+            avx2::InverserMilieu(ligne, g, d);
+        }
+        if (Permis(jeu, Jeu::Sse41)) {
+            sse41::InverserMilieu(ligne, g, d);
+        }
+#endif
+        std::uint8_t* gauche = ligne + 3 * static_cast<std::size_t>(g);
+        std::uint8_t* droite = ligne + 3 * static_cast<std::size_t>(d - 1);
+        for (; gauche < droite; gauche += 3, droite -= 3) {
             std::swap(gauche[0], droite[0]);
             std::swap(gauche[1], droite[1]);
             std::swap(gauche[2], droite[2]);
@@ -109,6 +159,21 @@ void MirageDroit(int largeur, int hauteur, int octetsParLigne, std::uint8_t* oct
 }
 
 void NoirEtBlanc(int largeur, int hauteur, int octetsParLigne, std::uint8_t* octets) {
+    switch (simd::JeuActif()) {
+#ifdef ZELVANE_SIMD_X86
+    case Jeu::Avx512:
+        avx512::NoirEtBlanc(largeur, hauteur, octetsParLigne, octets);
+        return;
+    case Jeu::Avx2:
+        avx2::NoirEtBlanc(largeur, hauteur, octetsParLigne, octets);
+        return;
+    case Jeu::Sse41:
+        sse41::NoirEtBlanc(largeur, hauteur, octetsParLigne, octets);
+        return;
+#endif
+    default:
+        break;
+    }
     for (int y = 0; y < hauteur; ++y) {
         std::uint8_t* p = Ligne(octets, y, octetsParLigne);
         for (int x = 0; x < largeur; ++x, p += 3) {

@@ -1,5 +1,6 @@
 #include "imaging/EffetsCouleurs.h"
 
+#include "imaging/SimdCibles.h"
 #include "test_op_commun.h"
 
 #include <optional>
@@ -186,6 +187,38 @@ TEST(OpEffetsCouleurs, EverySizeKeepsPadding) {
             Image image = avant;
             Appliquer(image, p);
             EXPECT_TRUE(MemesOctets(image, Reference(avant, p)));
+        }
+    }
+}
+
+// Every instruction set this processor has, the portable path included: every combination on
+// rows shorter than a block, of a block and a bit, and longer, then a few combinations on every
+// width up to 200 pixels (blocks of 16, 32 and 64 pixels, the last pixels of a row through a
+// copy) and on a 12000-pixel row, with and without padding.
+TEST(OpEffetsCouleurs, EveryInstructionSetMatchesTheDefinition) {
+    const std::vector<ParametresEffetsCouleurs> quelques = {
+        {Couleur::Cyan, Affectation::RougeBleu, Inversion::RougeVert},
+        {{}, {}, Inversion::RougeBleu},
+        {Couleur::Violette, Affectation::BleuRouge, {}}};
+    std::vector<std::pair<Image, std::vector<ParametresEffetsCouleurs>>> cas;
+    for (const int largeur : {1, 5, 16, 17, 33, 64, 65, 97, 200}) {
+        cas.push_back({ImageAleatoire(largeur, 2, 83, 1), ToutesLesCombinaisons()});
+    }
+    for (int largeur = 1; largeur <= 200; ++largeur) {
+        cas.push_back({ImageAleatoire(largeur, 2, 89, largeur % 4), quelques});
+    }
+    cas.push_back({ImageAleatoire(12000, 3, 97), quelques});
+    for (int n = 0; n < simd::NombreDeJeuxDisponibles(); ++n) {
+        const simd::Jeu jeu = simd::JeuxCroissants[n];
+        const simd::PlafondTemporaire plafond(jeu);
+        for (const auto& [avant, combinaisons] : cas) {
+            for (const auto& p : combinaisons) {
+                SCOPED_TRACE(std::string(simd::NomJeu(jeu)) + " " + std::to_string(avant.largeur) +
+                             " x " + std::to_string(avant.hauteur) + ", " + Nommer(p));
+                Image image = avant;
+                Appliquer(image, p);
+                ASSERT_TRUE(MemesOctets(image, Reference(avant, p)));
+            }
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "imaging/Filtres.h"
 
+#include "imaging/SimdCibles.h"
+#include "imaging/SimdDivision.h"
 #include "test_op_commun.h"
 
 #include <random>
@@ -222,6 +224,81 @@ TEST(OpFiltres, ZeroDivisorIsRefusedBeforeAnyByteChanges) {
     EXPECT_THROW(Filtrer3x3(5, 5, image.octetsParLigne, image.octets.data(), NoyauFlou, 0),
                  std::invalid_argument);
     EXPECT_TRUE(MemesOctets(image, avant));
+}
+
+// The vector pass divides 16-bit sums by a divisor known only when running: multiply, shifts and
+// an add. Checked here for every numerator with every divisor up to 600 (the dialog's sums reach
+// 180) and with the largest divisors.
+TEST(OpFiltres, VectorDivisionIsExactForEveryNumerator) {
+    std::vector<std::uint32_t> diviseurs;
+    for (std::uint32_t d = 1; d <= 600; ++d) {
+        diviseurs.push_back(d);
+    }
+    for (const std::uint32_t d :
+         {1000u, 4095u, 4096u, 4097u, 32767u, 32768u, 32769u, 65534u, 65535u}) {
+        diviseurs.push_back(d);
+    }
+    for (const std::uint32_t d : diviseurs) {
+        const simd::DiviseurU16 diviseur = simd::PreparerDivision(d);
+        for (std::uint32_t n = 0; n <= 65535; ++n) {
+            if (diviseur.Diviser(static_cast<std::uint16_t>(n)) != n / d) {
+                FAIL() << n << " / " << d << " gives "
+                       << diviseur.Diviser(static_cast<std::uint16_t>(n));
+            }
+        }
+    }
+}
+
+// Every instruction set this processor has, the portable path included, against the reference:
+// the fixed filters and kernels of every kind (negative divisors, sums of either sign, the
+// largest the dialog allows, and beyond what the vector pass takes) on every width from 3 to 100
+// pixels (rows shorter and longer than a vector of 16, 32 or 64 bytes, the last vector
+// overlapping the one before) and on a 12000-pixel row.
+TEST(OpFiltres, EveryInstructionSetMatchesTheReference) {
+    struct Cas {
+        const char* nom;
+        Noyau3x3 noyau;
+        int diviseur;
+        Filtre fixe; // the fixed filter, or nullptr for Filtrer3x3
+    };
+    const std::vector<Cas> cas = {
+        {"blur", NoyauFlou, DiviseurFlou, FiltreFlou},
+        {"sharpen", NoyauNet, DiviseurNet, FiltreNet},
+        {"all 20", {20, 20, 20, 20, 20, 20, 20, 20, 20}, 180, nullptr},
+        {"all -20 but the centre", {-20, -20, -20, -20, 1, -20, -20, -20, -20}, -159, nullptr},
+        {"mixed signs", {-20, 20, -20, 20, -20, 20, -20, 20, 7}, 7, nullptr},
+        {"sharpen, negative divisor", NoyauNet, -3, nullptr},
+        {"one tap, divisor -1", {0, 0, 0, 0, 0, 0, 0, -1, 0}, -1, nullptr},
+        {"divisor above the sums", {1, 2, 1, 2, 4, 2, 1, 2, 1}, 1000, nullptr},
+        {"a pair beyond 128", {0, 0, 0, 0, 100, 29, 0, 0, 0}, 129, nullptr},
+        {"sums beyond 16 bits", {64, 64, 64, 64, 64, 0, 0, 0, 0}, 320, nullptr},
+        {"divisor beyond 16 bits", {1, 1, 1, 1, 1, 1, 1, 1, 1}, 70000, nullptr},
+    };
+    std::vector<Image> images;
+    for (int largeur = 3; largeur <= 100; ++largeur) {
+        images.push_back(ImageAleatoire(largeur, 4, 101, largeur % 3));
+    }
+    images.push_back(ImageAleatoire(12000, 3, 103, 1));
+    for (int n = 0; n < simd::NombreDeJeuxDisponibles(); ++n) {
+        const simd::Jeu jeu = simd::JeuxCroissants[n];
+        const simd::PlafondTemporaire plafond(jeu);
+        for (const auto& c : cas) {
+            for (const Image& avant : images) {
+                SCOPED_TRACE(std::string(simd::NomJeu(jeu)) + " " + c.nom + ", " +
+                             std::to_string(avant.largeur) + " x " + std::to_string(avant.hauteur));
+                Image image = avant;
+                if (c.fixe) {
+                    Appliquer(c.fixe, image);
+                } else {
+                    Filtrer3x3(image.largeur, image.hauteur, image.octetsParLigne,
+                               image.octets.data(), c.noyau, c.diviseur);
+                }
+                Image reference = avant;
+                PasseReference(reference, c.noyau, c.diviseur);
+                ASSERT_TRUE(MemesOctets(image, reference));
+            }
+        }
+    }
 }
 
 } // namespace

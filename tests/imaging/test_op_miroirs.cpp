@@ -1,7 +1,9 @@
 #include "imaging/Miroirs.h"
 
+#include "imaging/SimdCibles.h"
 #include "test_op_commun.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -74,6 +76,38 @@ TEST(OpMiroirs, EachOperationMatchesItsMapOnEverySize) {
                 Image image = avant;
                 Appliquer(cas.operation, image);
                 EXPECT_TRUE(MemesOctets(image, Remapper(avant, cas.ligneSource, cas.pixelSource)));
+            }
+        }
+    }
+}
+
+// Every instruction set this processor has, the portable path included, on the widths where the
+// vector paths change hands: a row shorter than a block (16, 32 or 64 pixels), a row of one block
+// and a bit, of two blocks less one (the two end blocks overlap), of exactly two, and the
+// middle of a row that a narrower width or single pixels finish. Every width up to 200 pixels
+// covers all of them for the three block sizes, with and without padding.
+TEST(OpMiroirs, EveryInstructionSetMatchesTheMapOnEveryWidth) {
+    std::vector<essai::Taille> tailles;
+    for (int largeur = 1; largeur <= 200; ++largeur) {
+        tailles.push_back({largeur, 2});
+    }
+    tailles.push_back({12000, 3});
+    tailles.push_back({6001, 2});
+    for (int n = 0; n < simd::NombreDeJeuxDisponibles(); ++n) {
+        const simd::Jeu jeu = simd::JeuxCroissants[n];
+        const simd::PlafondTemporaire plafond(jeu);
+        for (const auto& cas : Geometriques) {
+            for (const auto& t : tailles) {
+                for (const int supplement : {0, 3}) {
+                    SCOPED_TRACE(std::string(simd::NomJeu(jeu)) + " " + cas.nom + " " +
+                                 std::to_string(t.largeur) + " x " + std::to_string(t.hauteur) +
+                                 " +" + std::to_string(supplement));
+                    const Image avant = ImageAleatoire(t.largeur, t.hauteur, 71, supplement);
+                    Image image = avant;
+                    Appliquer(cas.operation, image);
+                    ASSERT_TRUE(
+                        MemesOctets(image, Remapper(avant, cas.ligneSource, cas.pixelSource)));
+                }
             }
         }
     }
@@ -212,6 +246,43 @@ TEST(OpNoirEtBlanc, EveryPixelGreyPaddingUntouchedAndIdempotent) {
             EXPECT_TRUE(MemesOctets(image, attendue));
             Appliquer(NoirEtBlanc, image);
             EXPECT_TRUE(MemesOctets(image, attendue));
+        }
+    }
+}
+
+// The grey of every pixel against its definition on every instruction set, the widths as for the
+// mirrors. The first picture holds every weighted sum 30 R + 60 G + 10 B (always a multiple of
+// 10: 3 R + 6 G + B takes each value from 0 to 2550 once), so that the division by 100 is checked
+// on its whole range.
+TEST(OpNoirEtBlanc, EveryInstructionSetGivesTheDefinedGrey) {
+    Image sommes(2551, 1, 1);
+    for (int v = 0; v <= 2550; ++v) {
+        const int g = std::min(v / 6, 255), r = std::min((v - 6 * g) / 3, 255);
+        sommes.fixer(v, 0, r, g, v - 6 * g - 3 * r);
+        ASSERT_EQ(3 * r + 6 * g + (v - 6 * g - 3 * r), v);
+    }
+    std::vector<Image> images = {sommes, ImageAleatoire(12000, 3, 79, 1)};
+    for (int largeur = 1; largeur <= 200; ++largeur) {
+        images.push_back(ImageAleatoire(largeur, 2, 73, largeur % 3));
+    }
+    for (int n = 0; n < simd::NombreDeJeuxDisponibles(); ++n) {
+        const simd::Jeu jeu = simd::JeuxCroissants[n];
+        const simd::PlafondTemporaire plafond(jeu);
+        for (const Image& avant : images) {
+            SCOPED_TRACE(std::string(simd::NomJeu(jeu)) + " " + std::to_string(avant.largeur) +
+                         " x " + std::to_string(avant.hauteur));
+            Image attendue = avant;
+            for (int y = 0; y < avant.hauteur; ++y) {
+                for (int x = 0; x < avant.largeur; ++x) {
+                    const int g = (30 * avant.octet(x, y, 2) + 60 * avant.octet(x, y, 1) +
+                                   10 * avant.octet(x, y, 0)) /
+                                  100;
+                    attendue.fixer(x, y, g, g, g);
+                }
+            }
+            Image image = avant;
+            Appliquer(NoirEtBlanc, image);
+            ASSERT_TRUE(MemesOctets(image, attendue));
         }
     }
 }

@@ -1,0 +1,356 @@
+// The thirteen pixel operations on a 24-megapixel picture (6000 x 4000) and on a 1920 x 1080
+// one, each in place on the picture store, against a memcpy of that same store into a second
+// buffer and against OpenCV's nearest equivalent on one thread, all measured in one run. The
+// table at the end gives each operation's time, its ratio to the copy (with its target) and to
+// OpenCV.
+//
+// How it is measured: every benchmark first fills the store with the same pseudo-random picture
+// (outside the timing), then times the operation over and over on the store in place. At 72 MB
+// the store is far larger than the caches, so every pass reads and writes it from memory, as the
+// copy does: the copy reads the store and writes a second buffer of the same size whose pages
+// were touched beforehand, so both move the same bytes. The copy is measured before and after
+// the operations of each size and the ratios use the mean of the two. Ratios use CPU time (the
+// machine is shared; CPU time leaves out the moments another process held the core); real time
+// is printed beside it.
+#include "imaging/AffecterCouleurSi.h"
+#include "imaging/ContrasteLuminosite.h"
+#include "imaging/EffetsCouleurs.h"
+#include "imaging/Filtres.h"
+#include "imaging/Miroirs.h"
+#include "imaging/TamponImage.h"
+
+#include <benchmark/benchmark.h>
+
+#ifdef ZELVANE_AVEC_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zelvane;
+
+struct Taille {
+    int largeur, hauteur;
+    std::string nom() const { return std::to_string(largeur) + "x" + std::to_string(hauteur); }
+};
+
+const Taille Tailles[] = {{6000, 4000}, {1920, 1080}};
+
+// A warm picture: random channels with red the largest, so that every pixel is red-dominant at
+// precision 0 and the conditional colour below transforms all of them, on every pass (its
+// coefficients keep red the largest). Padding bytes are written too.
+void Remplir(TamponImage& image) {
+    std::uint32_t graine = 2463534242u;
+    for (int y = 0; y < image.hauteur(); ++y) {
+        std::uint8_t* l = image.ligne(y);
+        for (int x = 0; x < image.largeur(); ++x) {
+            graine ^= graine << 13;
+            graine ^= graine >> 17;
+            graine ^= graine << 5;
+            std::uint8_t b = static_cast<std::uint8_t>(graine),
+                         v = static_cast<std::uint8_t>(graine >> 8),
+                         r = static_cast<std::uint8_t>(graine >> 16);
+            if (r < v)
+                std::swap(r, v);
+            if (r < b)
+                std::swap(r, b);
+            l[3 * x] = b;
+            l[3 * x + 1] = v;
+            l[3 * x + 2] = r;
+        }
+        for (int o = 3 * image.largeur(); o < image.octetsParLigne(); ++o)
+            l[o] = 0x5A;
+    }
+}
+
+TamponImage& Image(const Taille& t) {
+    static std::map<std::string, TamponImage> images;
+    TamponImage& image = images[t.nom()];
+    if (image.vide())
+        image.dimensionner(t.largeur, t.hauteur);
+    return image;
+}
+
+using Operation = std::function<void(TamponImage&)>;
+
+// Runs f on the store in place, over and over.
+void Mesurer(benchmark::State& state, const Taille& t, const Operation& f) {
+    TamponImage& image = Image(t);
+    Remplir(image);
+    for (auto _ : state) {
+        f(image);
+        benchmark::DoNotOptimize(image.octets());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(image.taille()));
+}
+
+void MesurerMemcpy(benchmark::State& state, const Taille& t) {
+    TamponImage& image = Image(t);
+    Remplir(image);
+    std::vector<std::uint8_t> copie(image.taille(), 1); // every page touched before timing
+    for (auto _ : state) {
+        std::memcpy(copie.data(), image.octets(), image.taille());
+        benchmark::DoNotOptimize(copie.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(image.taille()));
+}
+
+template <void (*F)(int, int, int, std::uint8_t*)> Operation Simple() {
+    return [](TamponImage& i) { F(i.largeur(), i.hauteur(), i.octetsParLigne(), i.octets()); };
+}
+
+// A kernel with all nine coefficients at work and a divisor that is no power of two.
+constexpr Noyau3x3 NoyauPerso{1, 2, 1, 2, 5, 2, 1, 2, 1};
+
+const ParametresContrasteLuminosite Contraste{30, 20, -10, 5};
+const ParametresEffetsCouleurs Effets{Couleur::Violette, Affectation::BleuRouge,
+                                      Inversion::RougeVert};
+// Red stays the largest channel: G' = (40 R + 50 G) / 100 <= 0.9 R, and the same for B'.
+const ParametresAffecterCouleurSi Affecter{
+    Couleur::Rouge, Transformation::CouleurComposee, 0,
+    CoefficientsCouleur{100, 0, 0, 0, 40, 50, 0, 0, 40, 0, 50, 0}};
+
+struct CasOperation {
+    const char* nom;
+    Operation operation;
+    double cible;       // as a multiple of the copy; 0 when there is none
+    const char* opencv; // the OpenCV counterpart's benchmark name, or nullptr
+};
+
+const std::vector<CasOperation> Operations = {
+    {"MiroirHorizontal", Simple<MiroirHorizontal>(), 1.3, "cv::flip(1)"},
+    {"MiroirVertical", Simple<MiroirVertical>(), 1.3, "cv::flip(0)"},
+    {"MirageHaut", Simple<MirageHaut>(), 1.3, "cv::flip(0) half"},
+    {"MirageBas", Simple<MirageBas>(), 1.3, "cv::flip(0) half"},
+    {"MirageGauche", Simple<MirageGauche>(), 1.3, "cv::flip(1) half"},
+    {"MirageDroit", Simple<MirageDroit>(), 1.3, "cv::flip(1) half"},
+    {"NoirEtBlanc", Simple<NoirEtBlanc>(), 1.3, "cv::cvtColor(BGR2GRAY)"},
+    {"FiltreFlou", Simple<FiltreFlou>(), 3, "cv::filter2D(flou)"},
+    {"FiltreNet", Simple<FiltreNet>(), 3, "cv::filter2D(net)"},
+    {"FiltrePerso",
+     [](TamponImage& i) {
+         FiltrePerso(i.largeur(), i.hauteur(), i.octetsParLigne(), i.octets(), NoyauPerso);
+     },
+     8, "cv::filter2D(perso)"},
+    {"ContrasteLuminosite",
+     [](TamponImage& i) {
+         ContrasteLuminosite(i.largeur(), i.hauteur(), i.octetsParLigne(), i.octets(), Contraste);
+     },
+     2, "cv::LUT"},
+    {"EffetsCouleurs",
+     [](TamponImage& i) {
+         EffetsCouleurs(i.largeur(), i.hauteur(), i.octetsParLigne(), i.octets(), Effets);
+     },
+     2, "cv::mixChannels"},
+    {"AffecterCouleurSi",
+     [](TamponImage& i) {
+         AffecterCouleurSi(i.largeur(), i.hauteur(), i.octetsParLigne(), i.octets(), Affecter);
+     },
+     2, "cv::transform"},
+};
+
+#ifdef ZELVANE_AVEC_OPENCV
+cv::Mat Vue(TamponImage& i) {
+    return cv::Mat(i.hauteur(), i.largeur(), CV_8UC3, i.octets(),
+                   static_cast<std::size_t>(i.octetsParLigne()));
+}
+
+cv::Mat Noyau(const Noyau3x3& n, float diviseur) {
+    cv::Mat k(3, 3, CV_32F);
+    const std::int32_t c[9] = {n.NO, n.NN, n.NE, n.OO, n.Ct, n.EE, n.SO, n.SS, n.SE};
+    for (int i = 0; i < 9; ++i)
+        k.at<float>(i / 3, i % 3) = static_cast<float>(c[i]) / diviseur;
+    return k;
+}
+
+// The OpenCV counterparts. Where OpenCV works in place (flip, LUT) it does so; the others
+// write a second buffer allocated before timing.
+struct CasOpenCV {
+    const char* nom;
+    std::function<void(cv::Mat&, cv::Mat&)> operation;
+};
+
+const std::vector<CasOpenCV> OperationsOpenCV = {
+    {"cv::flip(1)", [](cv::Mat& m, cv::Mat&) { cv::flip(m, m, 1); }},
+    {"cv::flip(0)", [](cv::Mat& m, cv::Mat&) { cv::flip(m, m, 0); }},
+    {"cv::flip(0) half",
+     [](cv::Mat& m, cv::Mat&) {
+         const int h = m.rows / 2;
+         cv::Mat bas = m.rowRange(m.rows - h, m.rows);
+         cv::flip(m.rowRange(0, h), bas, 0);
+     }},
+    {"cv::flip(1) half",
+     [](cv::Mat& m, cv::Mat&) {
+         const int l = m.cols / 2;
+         cv::Mat droite = m.colRange(m.cols - l, m.cols);
+         cv::flip(m.colRange(0, l), droite, 1);
+     }},
+    {"cv::cvtColor(BGR2GRAY)",
+     [](cv::Mat& m, cv::Mat& sortie) { cv::cvtColor(m, sortie, cv::COLOR_BGR2GRAY); }},
+    {"cv::filter2D(flou)",
+     [](cv::Mat& m, cv::Mat& sortie) {
+         static const cv::Mat k = Noyau(NoyauFlou, DiviseurFlou);
+         cv::filter2D(m, sortie, -1, k);
+     }},
+    {"cv::filter2D(net)",
+     [](cv::Mat& m, cv::Mat& sortie) {
+         static const cv::Mat k = Noyau(NoyauNet, DiviseurNet);
+         cv::filter2D(m, sortie, -1, k);
+     }},
+    {"cv::filter2D(perso)",
+     [](cv::Mat& m, cv::Mat& sortie) {
+         static const cv::Mat k = Noyau(NoyauPerso, SommeCoefficients(NoyauPerso));
+         cv::filter2D(m, sortie, -1, k);
+     }},
+    {"cv::LUT",
+     [](cv::Mat& m, cv::Mat&) {
+         static const cv::Mat table = [] {
+             TableOctets c, b, v, r;
+             CalculerTableContraste(Contraste.contraste, c);
+             CalculerTableLuminosite(Contraste.luminositeBleu, b);
+             CalculerTableLuminosite(Contraste.luminositeVert, v);
+             CalculerTableLuminosite(Contraste.luminositeRouge, r);
+             cv::Mat t(1, 256, CV_8UC3);
+             for (int i = 0; i < 256; ++i)
+                 t.at<cv::Vec3b>(0, i) = {b[c[i]], v[c[i]], r[c[i]]};
+             return t;
+         }();
+         cv::LUT(m, table, m);
+     }},
+    {"cv::mixChannels",
+     [](cv::Mat& m, cv::Mat& sortie) {
+         // The effects above give B' = R, G' = R, R' = 0; mixChannels cannot clear a channel,
+         // so its red takes the blue instead.
+         const int de_vers[] = {2, 0, 2, 1, 0, 2};
+         sortie.create(m.size(), m.type());
+         cv::mixChannels(&m, 1, &sortie, 1, de_vers, 3);
+     }},
+    {"cv::transform",
+     [](cv::Mat& m, cv::Mat& sortie) {
+         static const cv::Mat matrice = (cv::Mat_<float>(3, 4) << 0.5f, 0, 0.4f, 0, //
+                                         0, 0.5f, 0.4f, 0,                          //
+                                         0, 0, 1, 0);
+         cv::transform(m, sortie, matrice);
+     }},
+};
+
+void MesurerOpenCV(benchmark::State& state, const Taille& t, const CasOpenCV& cas) {
+    TamponImage& image = Image(t);
+    Remplir(image);
+    cv::Mat m = Vue(image);
+    cv::Mat sortie;
+    cas.operation(m, sortie); // allocates the output once, before timing
+    for (auto _ : state) {
+        cas.operation(m, sortie);
+        benchmark::DoNotOptimize(image.octets());
+        benchmark::DoNotOptimize(sortie.data);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(image.taille()));
+}
+#endif
+
+std::string NomMemcpy(const Taille& t, int i) {
+    return "memcpy" + std::to_string(i) + "/" + t.nom();
+}
+
+void Enregistrer() {
+    for (const Taille& t : Tailles) {
+        benchmark::RegisterBenchmark(NomMemcpy(t, 1).c_str(), MesurerMemcpy, t)
+            ->Unit(benchmark::kMillisecond);
+        for (const CasOperation& cas : Operations) {
+            benchmark::RegisterBenchmark((std::string(cas.nom) + "/" + t.nom()).c_str(), Mesurer, t,
+                                         cas.operation)
+                ->Unit(benchmark::kMillisecond);
+        }
+#ifdef ZELVANE_AVEC_OPENCV
+        for (const CasOpenCV& cas : OperationsOpenCV) {
+            benchmark::RegisterBenchmark((std::string(cas.nom) + "/" + t.nom()).c_str(),
+                                         MesurerOpenCV, t, cas)
+                ->Unit(benchmark::kMillisecond);
+        }
+#endif
+        benchmark::RegisterBenchmark(NomMemcpy(t, 2).c_str(), MesurerMemcpy, t)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+// Keeps the times per iteration of every run so that the ratios come from this same run.
+class Releve : public benchmark::ConsoleReporter {
+public:
+    Releve() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            temps[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+        ConsoleReporter::ReportRuns(runs);
+    }
+    struct Temps {
+        double reel = 0, cpu = 0;
+    };
+    std::map<std::string, Temps> temps;
+};
+
+void Tableau(const Releve& releve) {
+    auto trouver = [&](const std::string& nom) -> const Releve::Temps* {
+        const auto i = releve.temps.find(nom);
+        return i == releve.temps.end() ? nullptr : &i->second;
+    };
+    int manques = 0;
+    for (const Taille& t : Tailles) {
+        const Releve::Temps* c1 = trouver(NomMemcpy(t, 1));
+        const Releve::Temps* c2 = trouver(NomMemcpy(t, 2));
+        if (!c1 || !c2)
+            continue;
+        const double copieReel = (c1->reel + c2->reel) / 2, copieCpu = (c1->cpu + c2->cpu) / 2;
+        std::printf("\n%s: memcpy %.2f ms cpu (%.2f, %.2f), %.2f ms real\n", t.nom().c_str(),
+                    copieCpu, c1->cpu, c2->cpu, copieReel);
+        std::printf("%-20s %8s %8s %9s %7s %-8s %9s  %s\n", "operation", "ms cpu", "ms real",
+                    "x memcpy", "target", "", "x OpenCV", "OpenCV counterpart (ms cpu)");
+        for (const CasOperation& cas : Operations) {
+            const Releve::Temps* o = trouver(std::string(cas.nom) + "/" + t.nom());
+            if (!o)
+                continue;
+            const double rapport = o->cpu / copieCpu;
+            const bool atteint = rapport <= cas.cible;
+            std::printf("%-20s %8.2f %8.2f %9.2f %7.1f %-8s", cas.nom, o->cpu, o->reel, rapport,
+                        cas.cible, atteint ? "met" : "MISSED");
+            manques += atteint ? 0 : 1;
+            const Releve::Temps* cv = trouver(std::string(cas.opencv) + "/" + t.nom());
+            if (cv)
+                std::printf(" %9.2f  %s (%.2f)", o->cpu / cv->cpu, cas.opencv, cv->cpu);
+            std::printf("\n");
+        }
+    }
+    std::printf("\n%d target(s) missed\n", manques);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+#ifdef ZELVANE_AVEC_OPENCV
+    cv::setNumThreads(1);
+#endif
+    Enregistrer();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Releve releve;
+    benchmark::RunSpecifiedBenchmarks(&releve);
+    benchmark::Shutdown();
+    Tableau(releve);
+    return 0;
+}
