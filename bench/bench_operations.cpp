@@ -133,10 +133,10 @@ struct CasOperation {
 const std::vector<CasOperation> Operations = {
     {"MiroirHorizontal", Simple<MiroirHorizontal>(), 1.3, "cv::flip(1)"},
     {"MiroirVertical", Simple<MiroirVertical>(), 1.3, "cv::flip(0)"},
-    {"MirageHaut", Simple<MirageHaut>(), 1.3, "cv::flip(0) half"},
-    {"MirageBas", Simple<MirageBas>(), 1.3, "cv::flip(0) half"},
-    {"MirageGauche", Simple<MirageGauche>(), 1.3, "cv::flip(1) half"},
-    {"MirageDroit", Simple<MirageDroit>(), 1.3, "cv::flip(1) half"},
+    {"MirageHaut", Simple<MirageHaut>(), 1.3, "cv::flip(0) top to bottom"},
+    {"MirageBas", Simple<MirageBas>(), 1.3, "cv::flip(0) bottom to top"},
+    {"MirageGauche", Simple<MirageGauche>(), 1.3, "cv::flip(1) left to right"},
+    {"MirageDroit", Simple<MirageDroit>(), 1.3, "cv::flip(1) right to left"},
     {"NoirEtBlanc", Simple<NoirEtBlanc>(), 1.3, "cv::cvtColor(BGR2GRAY)"},
     {"FiltreFlou", Simple<FiltreFlou>(), 3, "cv::filter2D(flou)"},
     {"FiltreNet", Simple<FiltreNet>(), 3, "cv::filter2D(net)"},
@@ -186,17 +186,30 @@ struct CasOpenCV {
 const std::vector<CasOpenCV> OperationsOpenCV = {
     {"cv::flip(1)", [](cv::Mat& m, cv::Mat&) { cv::flip(m, m, 1); }},
     {"cv::flip(0)", [](cv::Mat& m, cv::Mat&) { cv::flip(m, m, 0); }},
-    {"cv::flip(0) half",
+    // The half-mirrors: one half flipped onto the other, as OpenCV does it between two views.
+    {"cv::flip(0) top to bottom",
      [](cv::Mat& m, cv::Mat&) {
          const int h = m.rows / 2;
          cv::Mat bas = m.rowRange(m.rows - h, m.rows);
          cv::flip(m.rowRange(0, h), bas, 0);
      }},
-    {"cv::flip(1) half",
+    {"cv::flip(0) bottom to top",
+     [](cv::Mat& m, cv::Mat&) {
+         const int h = m.rows / 2;
+         cv::Mat haut = m.rowRange(0, h);
+         cv::flip(m.rowRange(m.rows - h, m.rows), haut, 0);
+     }},
+    {"cv::flip(1) left to right",
      [](cv::Mat& m, cv::Mat&) {
          const int l = m.cols / 2;
          cv::Mat droite = m.colRange(m.cols - l, m.cols);
          cv::flip(m.colRange(0, l), droite, 1);
+     }},
+    {"cv::flip(1) right to left",
+     [](cv::Mat& m, cv::Mat&) {
+         const int l = m.cols / 2;
+         cv::Mat gauche = m.colRange(0, l);
+         cv::flip(m.colRange(m.cols - l, m.cols), gauche, 1);
      }},
     {"cv::cvtColor(BGR2GRAY)",
      [](cv::Mat& m, cv::Mat& sortie) { cv::cvtColor(m, sortie, cv::COLOR_BGR2GRAY); }},

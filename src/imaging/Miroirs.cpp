@@ -32,19 +32,6 @@ void CopierPixel(const std::uint8_t* de, std::uint8_t* vers) {
     vers[2] = de[2];
 }
 
-// Exchanges two rows through a small block on the stack, so that a row of any length can be
-// exchanged without a working row of its own size.
-void EchangerLignes(std::uint8_t* a, std::uint8_t* b, std::size_t longueur) {
-    constexpr std::size_t Bloc = 4096;
-    std::uint8_t tampon[Bloc];
-    for (std::size_t debut = 0; debut < longueur; debut += Bloc) {
-        const std::size_t n = std::min(Bloc, longueur - debut);
-        std::memcpy(tampon, a + debut, n);
-        std::memcpy(a + debut, b + debut, n);
-        std::memcpy(b + debut, tampon, n);
-    }
-}
-
 // Copies row `source` over row `cible` for each of the hauteur div 2 pairs of mirror rows.
 // The two rows of a pair are never the same row, so a plain copy is enough.
 void CopierLignesMiroir(int hauteur, int octetsParLigne, std::uint8_t* octets, bool versLeBas) {
@@ -135,10 +122,34 @@ void MiroirHorizontal(int largeur, int hauteur, int octetsParLigne, std::uint8_t
 }
 
 void MiroirVertical(int /*largeur*/, int hauteur, int octetsParLigne, std::uint8_t* octets) {
-    for (int i = 0; i < hauteur / 2; ++i) {
-        EchangerLignes(Ligne(octets, i, octetsParLigne),
-                       Ligne(octets, hauteur - 1 - i, octetsParLigne),
-                       static_cast<std::size_t>(octetsParLigne));
+    const Jeu jeu = simd::JeuActif();
+    const std::size_t n = static_cast<std::size_t>(octetsParLigne);
+    for (int y = 0; y < hauteur / 2; ++y) {
+        std::uint8_t* a = Ligne(octets, y, octetsParLigne);
+        std::uint8_t* b = Ligne(octets, hauteur - 1 - y, octetsParLigne);
+        // The rows are exchanged in place, whole, however long: the widest vectors first, each
+        // narrower width and then single bytes taking what is left.
+        std::size_t i = 0;
+#ifdef ZELVANE_SIMD_X86
+        if (Permis(jeu, Jeu::Avx512)) {
+            i += avx512::EchangerOctets(a + i, b + i, n - i);
+        }
+        if (Permis(jeu, Jeu::Avx2)) {
+            i += avx2::EchangerOctets(a + i, b + i, n - i);
+        }
+        if (Permis(jeu, Jeu::Sse41)) {
+            i += sse41::EchangerOctets(a + i, b + i, n - i);
+        }
+#endif
+        for (; i + 8 <= n; i += 8) {
+            std::uint8_t t[8];
+            std::memcpy(t, a + i, 8);
+            std::memcpy(a + i, b + i, 8);
+            std::memcpy(b + i, t, 8);
+        }
+        for (; i < n; ++i) {
+            std::swap(a[i], b[i]);
+        }
     }
 }
 

@@ -1,14 +1,97 @@
 // Mirror and black-and-white kernels for one vector width, compiled once per instruction set by
 // SimdPourChaqueJeu.h (no include guard, on purpose). Pixel indices count pixels, not bytes.
 
+// Exchanges the first bytes of two rows, with no working row; returns how many it exchanged, a
+// multiple of the vector size, and leaves the fewer than sizeof(V) others to a narrower path.
+inline std::size_t EchangerOctets(uint8_t* a, uint8_t* b, std::size_t n) {
+    constexpr std::size_t T = sizeof(V);
+    std::size_t i = 0;
+    for (; i + 2 * T <= n; i += 2 * T) {
+        const V a0 = Charger(a + i), a1 = Charger(a + i + T);
+        const V b0 = Charger(b + i), b1 = Charger(b + i + T);
+        Stocker(a + i, b0);
+        Stocker(a + i + T, b1);
+        Stocker(b + i, a0);
+        Stocker(b + i + T, a1);
+    }
+    if (i + T <= n) {
+        const V a0 = Charger(a + i), b0 = Charger(b + i);
+        Stocker(a + i, b0);
+        Stocker(b + i, a0);
+        i += T;
+    }
+    return i;
+}
+
 // Byte o of a reversed block of 16 pixels comes from the same channel of pixel 15 - o / 3.
 inline constexpr simd::Permutation48 TableInversion =
     simd::Permuter48([](int o) { return 45 - 3 * (o / 3) + o % 3; });
+
+#if ZELVANE_SIMD_OCTETS == 64
+
+// With byte permutations across the whole vector, a block of 64 pixels is reversed as loaded,
+// with no lanes to rearrange: byte o of the result is byte 189 - 3 (o / 3) + o % 3 of the three
+// vectors. The first vector of the result draws on the last two, the third on the first two,
+// the second on all three (one byte from the third).
+struct TablesInversion64 {
+    uint8_t premier[64], second[64], secondTroisieme[64], troisieme[64];
+    std::uint64_t masqueTroisieme;
+};
+inline constexpr TablesInversion64 TableInversion64 = [] {
+    TablesInversion64 t{};
+    for (int o = 0; o < 64; ++o) {
+        auto source = [](int r) { return 189 - 3 * (r / 3) + r % 3; };
+        t.premier[o] = static_cast<uint8_t>(source(o) - 64);
+        const int s = source(64 + o);
+        if (s >= 128) {
+            t.secondTroisieme[o] = static_cast<uint8_t>(s - 128);
+            t.masqueTroisieme |= std::uint64_t{1} << o;
+        } else {
+            t.second[o] = static_cast<uint8_t>(s);
+        }
+        t.troisieme[o] = static_cast<uint8_t>(source(128 + o));
+    }
+    return t;
+}();
+
+class Inverseur {
+public:
+    Inverseur()
+        : premier_(Charger(TableInversion64.premier)), second_(Charger(TableInversion64.second)),
+          secondTroisieme_(Charger(TableInversion64.secondTroisieme)),
+          troisieme_(Charger(TableInversion64.troisieme)) {}
+    static void Lire(const uint8_t* p, V a[3]) {
+        a[0] = Charger(p);
+        a[1] = Charger(p + 64);
+        a[2] = Charger(p + 128);
+    }
+    static void Ecrire(uint8_t* p, const V a[3]) {
+        Stocker(p, a[0]);
+        Stocker(p + 64, a[1]);
+        Stocker(p + 128, a[2]);
+    }
+    void operator()(V a[3]) const {
+        const V b0 = _mm512_permutex2var_epi8(a[1], premier_, a[2]);
+        const V b1 =
+            _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(a[0], second_, a[1]),
+                                         TableInversion64.masqueTroisieme, secondTroisieme_, a[2]);
+        a[2] = _mm512_permutex2var_epi8(a[0], troisieme_, a[1]);
+        a[0] = b0;
+        a[1] = b1;
+    }
+
+private:
+    V premier_, second_, secondTroisieme_, troisieme_;
+};
+
+#else
 
 // Reverses the order of the PixelsParBloc pixels of a block: each lane reversed, then the lanes.
 class Inverseur {
 public:
     Inverseur() : permuteur_(TableInversion) {}
+    static void Lire(const uint8_t* p, V a[3]) { ChargerBloc(p, a); }
+    static void Ecrire(uint8_t* p, const V a[3]) { StockerBloc(p, a); }
     void operator()(V a[3]) const {
         V b[3];
         permuteur_(a, b);
@@ -23,6 +106,8 @@ private:
         permuteur_;
 };
 
+#endif
+
 // Reverses pixels g .. d - 1 of a row in place, a block from each end at a time. When the two
 // blocks overlap (fewer than two blocks left) both are read before either is written, and each
 // holds exactly its pixels of the reversed middle, so the overlap is written twice with the same
@@ -34,12 +119,12 @@ inline void InverserMilieu(uint8_t* ligne, int& g, int& d) {
         uint8_t* gauche = ligne + 3 * static_cast<std::size_t>(g);
         uint8_t* droite = ligne + 3 * static_cast<std::size_t>(d - PixelsParBloc);
         V a[3], b[3];
-        ChargerBloc(gauche, a);
-        ChargerBloc(droite, b);
+        inverser.Lire(gauche, a);
+        inverser.Lire(droite, b);
         inverser(a);
         inverser(b);
-        StockerBloc(gauche, b);
-        StockerBloc(droite, a);
+        inverser.Ecrire(gauche, b);
+        inverser.Ecrire(droite, a);
         if (d - g < 2 * PixelsParBloc) {
             g = d;
             return;
@@ -62,9 +147,9 @@ inline bool CopierInverse(const uint8_t* source, uint8_t* cible, int n) {
             i = n - PixelsParBloc;
         }
         V a[3];
-        ChargerBloc(source + 3 * static_cast<std::size_t>(i), a);
+        inverser.Lire(source + 3 * static_cast<std::size_t>(i), a);
         inverser(a);
-        StockerBloc(cible + 3 * static_cast<std::size_t>(n - PixelsParBloc - i), a);
+        inverser.Ecrire(cible + 3 * static_cast<std::size_t>(n - PixelsParBloc - i), a);
         if (i == n - PixelsParBloc) {
             return true;
         }
