@@ -1,13 +1,21 @@
 #include "imaging/ContrasteLuminosite.h"
 
 #include "imaging/MiniMaxi.h"
+#include "imaging/SimdCibles.h"
+#include "imaging/SimdSelection.h"
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace zelvane {
 
 namespace {
+
+#define ZELVANE_SIMD_NOYAUX "imaging/SimdContraste.h"
+#include "imaging/SimdPourChaqueJeu.h"
+#undef ZELVANE_SIMD_NOYAUX
 
 // The factor v x 0.01 + 1 in extended precision. 0.01L is the extended value nearest to 0.01,
 // slightly below it; entries that sit on a tie depend on that, and on every step being rounded
@@ -66,6 +74,13 @@ void ContrasteLuminosite(int largeur, int hauteur, int octetsParLigne, std::uint
         rouge[i] = luminositeRouge[contraste[i]];
     }
 
+#ifdef ZELVANE_SIMD_X86
+    if (simd::JeuActif() == simd::Jeu::Avx512) {
+        const std::uint8_t* const tables[3] = {bleu.data(), vert.data(), rouge.data()};
+        avx512::AppliquerTables(largeur, hauteur, octetsParLigne, octets, tables);
+        return;
+    }
+#endif
     for (int y = 0; y < hauteur; ++y) {
         std::uint8_t* p =
             octets + static_cast<std::size_t>(y) * static_cast<std::size_t>(octetsParLigne);

@@ -1,5 +1,6 @@
 #include "imaging/ContrasteLuminosite.h"
 
+#include "imaging/SimdCibles.h"
 #include "test_op_commun.h"
 
 #include <string>
@@ -130,6 +131,67 @@ TEST(OpContrasteLuminosite, Pixels) {
         EXPECT_EQ(image.octet(0, 0, 2), c.r2);
         EXPECT_EQ(image.octet(0, 0, 1), c.v2);
         EXPECT_EQ(image.octet(0, 0, 0), c.b2);
+    }
+}
+
+// The picture as the definition reads it, byte by byte.
+Image Reference(const Image& avant, const ParametresContrasteLuminosite& p) {
+    const bool contraste = p.contraste != 0;
+    const bool luminosite =
+        p.luminositeRouge != 0 || p.luminositeVert != 0 || p.luminositeBleu != 0;
+    const TableOctets tc = Calculer(Table::Contraste, p.contraste);
+    const TableOctets tl[3] = {Calculer(Table::Luminosite, p.luminositeBleu),
+                               Calculer(Table::Luminosite, p.luminositeVert),
+                               Calculer(Table::Luminosite, p.luminositeRouge)};
+    Image attendue = avant;
+    for (int y = 0; y < avant.hauteur; ++y) {
+        for (int x = 0; x < avant.largeur; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                std::uint8_t o = avant.octet(x, y, c);
+                if (contraste) {
+                    o = tc[o];
+                }
+                if (luminosite) {
+                    o = tl[c][o];
+                }
+                attendue.octet(x, y, c) = o;
+            }
+        }
+    }
+    return attendue;
+}
+
+// Every instruction set this processor has, the portable path included, on every width up to
+// 200 pixels (blocks of 64 pixels, the last pixels of a row through a copy) and a 12000-pixel
+// row. The first picture holds every byte value in every channel, so that every entry of the
+// three tables is looked up, in both halves of each.
+TEST(OpContrasteLuminosite, EveryInstructionSetMatchesTheDefinition) {
+    const std::vector<ParametresContrasteLuminosite> jeux = {
+        {-45, 12, 99, -7}, {100, -100, 50, 1}, {0, 30, 0, 0}, {20, 0, 0, 0}};
+    Image toutes(256, 3, 1);
+    for (int x = 0; x < 256; ++x) {
+        for (int y = 0; y < 3; ++y) {
+            toutes.fixer(x, y, x, (x + 85 * y) % 256, 255 - x);
+        }
+    }
+    std::vector<Image> images = {toutes, ImageAleatoire(12000, 3, 107, 1)};
+    for (int largeur = 1; largeur <= 200; ++largeur) {
+        images.push_back(ImageAleatoire(largeur, 2, 109, largeur % 3));
+    }
+    for (int n = 0; n < simd::NombreDeJeuxDisponibles(); ++n) {
+        const simd::Jeu jeu = simd::JeuxCroissants[n];
+        const simd::PlafondTemporaire plafond(jeu);
+        for (const auto& p : jeux) {
+            for (const Image& avant : images) {
+                SCOPED_TRACE(std::string(simd::NomJeu(jeu)) + " " + std::to_string(avant.largeur) +
+                             " x " + std::to_string(avant.hauteur) + ", contrast " +
+                             std::to_string(p.contraste));
+                Image image = avant;
+                ContrasteLuminosite(image.largeur, image.hauteur, image.octetsParLigne,
+                                    image.octets.data(), p);
+                ASSERT_TRUE(MemesOctets(image, Reference(avant, p)));
+            }
+        }
     }
 }
 
