@@ -28,6 +28,14 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     xdotool mousemove $((X + 248 + 12)) $((Y + HEIGHT - 41 + 8 + 12)) click 1
     sleep 1
     import -window root "$sortie/capture-cadres.png"
+    # Back to the zoomed view, then the open dialog through its access key.
+    xdotool mousemove $((X + 248 + 12)) $((Y + HEIGHT - 41 + 8 + 12)) click 1
+    sleep 0.5
+    xdotool key alt+i
+    sleep 2
+    import -window root "$sortie/capture-ouverture.png"
+    xdotool key Escape
+    sleep 0.5
     kill $pid
 ' _ "$sortie"
 echo "Screenshots in $sortie/"

@@ -8,8 +8,15 @@
 #include "core/Geometrie.h"
 #include "core/ListeImages.h"
 #include "core/Version.h"
+#include "forms/AffecterCouleurSi_fm.h"
+#include "forms/ContrasteLuminosite_fm.h"
+#include "forms/EffetsCouleurs_fm.h"
+#include "forms/FiltrePerso_fm.h"
 #include "forms/Parametres_fm.h"
 #include "forms/TraitementImage_fm.h"
+#include "imaging/AffecterCouleurSi.h"
+#include "imaging/ContrasteLuminosite.h"
+#include "imaging/EffetsCouleurs.h"
 #include "imaging/Filtres.h"
 #include "imaging/LecteurImage.h"
 #include "imaging/Miroirs.h"
@@ -389,16 +396,21 @@ void TfmMain::NoirEtBlanc(int OctetsParLigne, std::uint8_t* Tampon) {
     zelvane::NoirEtBlanc(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon);
 }
 
-void TfmMain::ContrasteLuminosite(int, std::uint8_t*) {
-    // Its dialog comes with its own unit.
+// The dialog operations ask for their parameters (and write them to the configuration file)
+// before the first pixel changes; a cancelled dialog leaves the picture as it was.
+void TfmMain::ContrasteLuminosite(int OctetsParLigne, std::uint8_t* Tampon) {
+    if (const auto p = DemanderContrasteLuminosite(this, Configuration()))
+        zelvane::ContrasteLuminosite(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon, *p);
 }
 
-void TfmMain::EffetsCouleurs(int, std::uint8_t*) {
-    // Its dialog comes with its own unit.
+void TfmMain::EffetsCouleurs(int OctetsParLigne, std::uint8_t* Tampon) {
+    if (const auto p = DemanderEffetsCouleurs(this))
+        zelvane::EffetsCouleurs(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon, *p);
 }
 
-void TfmMain::AffecterCouleurSi(int, std::uint8_t*) {
-    // Its dialog comes with its own unit.
+void TfmMain::AffecterCouleurSi(int OctetsParLigne, std::uint8_t* Tampon) {
+    if (const auto p = DemanderAffecterCouleurSi(this, Configuration()))
+        zelvane::AffecterCouleurSi(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon, *p);
 }
 
 void TfmMain::FiltreFlou(int OctetsParLigne, std::uint8_t* Tampon) {
@@ -411,8 +423,11 @@ void TfmMain::FiltreNet(int OctetsParLigne, std::uint8_t* Tampon) {
     plateforme().Bip();
 }
 
-void TfmMain::FiltrePerso(int, std::uint8_t*) {
-    // Its dialog comes with its own unit.
+void TfmMain::FiltrePerso(int OctetsParLigne, std::uint8_t* Tampon) {
+    if (const auto noyau = DemanderFiltrePerso(this, Configuration())) {
+        zelvane::FiltrePerso(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon, *noyau);
+        plateforme().Bip();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,9 +1,12 @@
 // The tool window: when it exists, how its buttons follow the frames toggle, and a click
 // running its operation on the picture and redrawing the view at the current crop.
 #include "app/VueImage.h"
+#include "forms/FiltrePerso_fm.h"
 #include "forms/TraitementImage_fm.h"
+#include "imaging/Filtres.h"
 #include "support/Banc.h"
 
+#include <QFile>
 #include <QSlider>
 #include <QToolButton>
 #include <QtTest>
@@ -114,6 +117,40 @@ private slots:
         banc.plateforme.journal.clear();
         f.fmTraitementImage->btFiltreFlou->click();
         QCOMPARE(banc.plateforme.journal, QStringList{QStringLiteral("Bip")});
+    }
+
+    void operationADialogue_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("lectureSeule");
+        QTest::newRow("OK") << true << false;
+        QTest::newRow("Annuler") << false << false;
+        QTest::newRow("écriture impossible") << true << true;
+    }
+    void operationADialogue() {
+        QFETCH(bool, ok);
+        QFETCH(bool, lectureSeule);
+        Banc banc;
+        banc.EcrireIni(kFocales, banc.EcrireImage(QStringLiteral("a.bmp"), 9, 7));
+        TfmMain& f = banc.Demarrer();
+        std::vector<std::uint8_t> attendu(f.imSrc.octets(), f.imSrc.octets() + f.imSrc.taille());
+        if (ok && !lectureSeule)
+            FiltreFlou(f.imSrc.largeur(), f.imSrc.hauteur(), f.imSrc.octetsParLigne(),
+                       attendu.data());
+        if (lectureSeule)
+            QVERIFY(QFile::setPermissions(banc.ini(), QFileDevice::ReadOwner));
+        banc.plateforme.dialogue = [ok](QWidget* d) {
+            auto* dialogue = qobject_cast<TfmFiltrePerso*>(d);
+            if (dialogue == nullptr)
+                return 0;
+            dialogue->AffecterCoefficients(NoyauFlou);
+            dialogue->done(ok ? QDialog::Accepted : QDialog::Rejected);
+            return dialogue->result();
+        };
+        f.fmTraitementImage->btFiltrePerso->click();
+        QVERIFY(std::equal(attendu.begin(), attendu.end(), f.imSrc.octets()));
+        QCOMPARE(banc.plateforme.journal.contains(QStringLiteral("Bip")), ok && !lectureSeule);
+        QCOMPARE(banc.plateforme.compter(QStringLiteral("Erreur: Ne peut écrire dans ")),
+                 lectureSeule ? 1 : 0);
     }
 
     void unBoutonEtrangerNeFaitRien() {
