@@ -46,15 +46,6 @@ BoutonBascule* BoutonCouleur(GroupeBascules* groupe, QWidget* parent, const char
     return b;
 }
 
-QLabel* Etiquette(QWidget* parent, const char* nom, const QString& texte, int gauche, int haut,
-                  int largeur) {
-    auto* e = new QLabel(texte, parent);
-    e->setObjectName(QString::fromLatin1(nom));
-    e->setGeometry(gauche, haut, largeur, 22);
-    e->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return e;
-}
-
 // A panel with the raised bevel of a plain panel.
 QFrame* Panneau(QWidget* parent, const char* nom, const QRect& place) {
     auto* p = new QFrame(parent);
@@ -72,6 +63,45 @@ QRadioButton* Radio(QWidget* parent, const char* nom, const QString& legende, in
     r->setObjectName(QString::fromLatin1(nom));
     r->setGeometry(gauche, haut, std::max(largeur, r->sizeHint().width()), 17);
     return r;
+}
+
+// The three formula rows (tops 32, 56, 80), each its captions and fields in reading order.
+// The columns go where they were drawn while every caption fits its place there; a wider font
+// puts them one after the other, each as wide as its widest caption, with the room left shared
+// out between them.
+void PlacerFormules(const std::array<std::array<QWidget*, 9>, 3>& lignes, int largeurPanneau) {
+    constexpr std::array<int, 9> kDessinees = {8, 56, 64, 120, 144, 200, 224, 280, 336};
+    constexpr int kChamp = 49;
+    const auto estChamp = [](std::size_t j) { return j % 2 == 0 && j > 0; };
+    std::array<int, 9> largeurs{};
+    for (std::size_t j = 0; j < largeurs.size(); ++j)
+        for (const auto& ligne : lignes)
+            largeurs[j] =
+                estChamp(j) ? kChamp : std::max(largeurs[j], ligne[j]->sizeHint().width());
+    bool tiennent = true;
+    for (std::size_t j = 0; j + 1 < largeurs.size(); ++j)
+        tiennent = tiennent && kDessinees[j] + largeurs[j] < kDessinees[j + 1];
+
+    std::array<int, 9> gauches = kDessinees;
+    if (tiennent) {
+        for (std::size_t j = 0; j + 1 < largeurs.size(); ++j)
+            if (!estChamp(j))
+                largeurs[j] = kDessinees[j + 1] - kDessinees[j] - 1;
+    } else {
+        int total = 0;
+        for (int l : largeurs)
+            total += l;
+        const int espace = std::clamp((largeurPanneau - 16 - total) / 8, 0, 8);
+        int x = 8;
+        for (std::size_t j = 0; j < largeurs.size(); ++j) {
+            gauches[j] = x;
+            x += largeurs[j] + espace;
+        }
+    }
+    constexpr std::array<int, 3> kHauts = {32, 56, 80};
+    for (std::size_t i = 0; i < lignes.size(); ++i)
+        for (std::size_t j = 0; j < largeurs.size(); ++j)
+            lignes[i][j]->setGeometry(gauches[j], kHauts[i], largeurs[j], 22);
 }
 
 } // namespace
@@ -118,11 +148,12 @@ TfmAffecterCouleurSi::TfmAffecterCouleurSi(QWidget* parent) : QDialog(parent) {
     btDomViolette = dominante("btDomViolette", QStringLiteral("Violette"), 4, 8, 56);
     btDomJaune = dominante("btDomJaune", QStringLiteral("Jaune"), 5, 104, 56);
     btDomCyan = dominante("btDomCyan", QStringLiteral("Cyan"), 6, 200, 56);
-    stPrecision =
-        Etiquette(gbSiDominante, "stPrecision", QStringLiteral("&Précision :"), 304, 56, 55);
+    stPrecision = new QLabel(QStringLiteral("&Précision :"), gbSiDominante);
+    stPrecision->setObjectName(QStringLiteral("stPrecision"));
     edPrecision = new ChampEntier(0, 64, gbSiDominante);
     edPrecision->setObjectName(QStringLiteral("edPrecision"));
-    edPrecision->setGeometry(360, 56, 49, 22);
+    // The caption may use the room after the buttons (which end at 289).
+    PlacerLegende(stPrecision, 296, 304, edPrecision, QRect(360, 56, 49, 22), false);
     stPrecision->setBuddy(edPrecision);
 
     // What becomes of the pixels that meet it.
@@ -152,10 +183,11 @@ TfmAffecterCouleurSi::TfmAffecterCouleurSi(QWidget* parent) : QDialog(parent) {
     rbCouleurComposee =
         Radio(gbAffecter, "rbCouleurComposee", QStringLiteral("Couleur &composée"), 8, 120, 113);
     pnCouleurComposee = Panneau(gbAffecter, "pnCouleurComposee", QRect(24, 144, 393, 113));
-    stExemple = Etiquette(pnCouleurComposee, "stExemple", QStringLiteral("&Exemple :"), 8, 8, 47);
+    stExemple = new QLabel(QStringLiteral("&Exemple :"), pnCouleurComposee);
+    stExemple->setObjectName(QStringLiteral("stExemple"));
     cbExemples = new QComboBox(pnCouleurComposee);
     cbExemples->setObjectName(QStringLiteral("cbExemples"));
-    cbExemples->setGeometry(56, 8, 145, 22);
+    PlacerLegende(stExemple, 8, 8, cbExemples, QRect(56, 8, 145, 22), false);
     for (const Exemple& e : Exemples)
         cbExemples->addItem(QString::fromUtf8(e.legende));
     cbExemples->setMaxVisibleItems(17);
@@ -163,34 +195,39 @@ TfmAffecterCouleurSi::TfmAffecterCouleurSi(QWidget* parent) : QDialog(parent) {
     stExemple->setBuddy(cbExemples);
 
     // Each row reads as its formula: Rouge = ( RR R + RV V + RB B ) / 100 + RK.
-    const auto ligne = [this](int haut, const QString& canal, const char* suffixe,
+    const auto ligne = [this](const QString& canal, const QString& c,
                               std::array<ChampEntier**, 4> champs) {
-        const QString s = QString::fromLatin1(suffixe);
-        const auto nom = [&s](const char* prefixe) {
-            return (QString::fromLatin1(prefixe) + s).toLatin1();
+        const auto etiquette = [this](const QString& nom, const QString& texte) {
+            auto* e = new QLabel(texte, pnCouleurComposee);
+            e->setObjectName(nom);
+            e->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            return e;
         };
-        Etiquette(pnCouleurComposee, nom("st").constData(), canal, 8, haut, 47);
-        Etiquette(pnCouleurComposee, nom("stPO").constData(), QStringLiteral("("), 56, haut, 8);
-        const std::array<const char*, 4> noms = {"R", "V", "B", "K"};
-        const std::array<int, 4> gauches = {64, 144, 224, 336};
-        const std::array<QString, 3> operateurs = {QStringLiteral("R +"), QStringLiteral("V +"),
-                                                   QStringLiteral("B ) / 100 +")};
-        const std::array<int, 3> largeursOperateurs = {23, 23, 55};
-        for (std::size_t i = 0; i < 4; ++i) {
-            auto* c = i < 3 ? new ChampEntier(-100, 100, pnCouleurComposee)
-                            : new ChampEntier(-255, 255, pnCouleurComposee);
-            c->setObjectName(QStringLiteral("ed") + s + QString::fromLatin1(noms[i]));
-            c->setGeometry(gauches[i], haut, 49, 22);
-            *champs[i] = c;
-            if (i < 3)
-                Etiquette(pnCouleurComposee,
-                          (QByteArray("st") + s.toLatin1() + noms[i]).constData(), operateurs[i],
-                          gauches[i] + 56, haut, largeursOperateurs[i]);
-        }
+        const auto champ = [this, &c](const QString& poids, int borne) {
+            auto* f = new ChampEntier(-borne, borne, pnCouleurComposee);
+            f->setObjectName(QStringLiteral("ed") + c + poids);
+            return f;
+        };
+        *champs[0] = champ(QStringLiteral("R"), 100);
+        *champs[1] = champ(QStringLiteral("V"), 100);
+        *champs[2] = champ(QStringLiteral("B"), 100);
+        *champs[3] = champ(QStringLiteral("K"), 255);
+        return std::array<QWidget*, 9>{
+            etiquette(QStringLiteral("st") + c, canal),
+            etiquette(QStringLiteral("stPO") + c, QStringLiteral("(")),
+            *champs[0],
+            etiquette(QStringLiteral("st") + c + QLatin1Char('R'), QStringLiteral("R +")),
+            *champs[1],
+            etiquette(QStringLiteral("st") + c + QLatin1Char('V'), QStringLiteral("V +")),
+            *champs[2],
+            etiquette(QStringLiteral("st") + c + QLatin1Char('B'), QStringLiteral("B ) / 100 +")),
+            *champs[3]};
     };
-    ligne(32, QStringLiteral("Rouge ="), "R", {&edRR, &edRV, &edRB, &edRK});
-    ligne(56, QStringLiteral("Vert ="), "V", {&edVR, &edVV, &edVB, &edVK});
-    ligne(80, QStringLiteral("Bleu ="), "B", {&edBR, &edBV, &edBB, &edBK});
+    PlacerFormules(
+        {ligne(QStringLiteral("Rouge ="), QStringLiteral("R"), {&edRR, &edRV, &edRB, &edRK}),
+         ligne(QStringLiteral("Vert ="), QStringLiteral("V"), {&edVR, &edVV, &edVB, &edVK}),
+         ligne(QStringLiteral("Bleu ="), QStringLiteral("B"), {&edBR, &edBV, &edBB, &edBK})},
+        pnCouleurComposee->width());
 
     const Commandes commandes = CreerCommandes(*this, 280, 360);
     pnCommandes = commandes.pnCommandes;

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
+
 namespace zelvane {
 
 namespace {
@@ -36,15 +38,20 @@ QSlider* Curseur(QWidget* parent, const char* nom, int haut) {
     return c;
 }
 
-// The per-cent label beside a slider: right-aligned in a sunken box, on its channel's colour.
-QLabel* Etiquette(QWidget* parent, const char* nom, int haut, const QColor& fond,
+// The per-cent label beside its slider: right-aligned in a sunken box, on its channel's colour.
+// It ends where it was drawn (at 265); a font too wide for "-100 %" in 41 pixels widens it to
+// the left, and the slider gives up that room.
+QLabel* Etiquette(QSlider* curseur, const char* nom, int haut, const QColor& fond,
                   const QColor& texte) {
-    auto* e = new QLabel(QStringLiteral("0 %"), parent);
+    auto* e = new QLabel(QStringLiteral("-100 %"), curseur->parentWidget());
     e->setObjectName(QString::fromLatin1(nom));
-    e->setGeometry(224, haut, 41, 17);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     e->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     e->setLineWidth(1);
+    const int largeur = std::max(41, e->sizeHint().width());
+    e->setGeometry(265 - largeur, haut, largeur, 17);
+    e->setText(QStringLiteral("0 %"));
+    curseur->resize(std::min(curseur->width(), e->x() - 7 - curseur->x()), curseur->height());
     if (fond.isValid()) {
         QPalette p = e->palette();
         p.setColor(QPalette::Window, fond);
@@ -85,20 +92,20 @@ TfmContrasteLuminosite::TfmContrasteLuminosite(QWidget* parent) : QDialog(parent
     gbContraste->setObjectName(QStringLiteral("gbContraste"));
     gbContraste->setGeometry(8, 0, 273, 65);
     tbContraste = Curseur(gbContraste, "tbContraste", 16);
-    stContraste = Etiquette(gbContraste, "stContraste", 29, QColor(), QColor());
+    stContraste = Etiquette(tbContraste, "stContraste", 29, QColor(), QColor());
 
     gbLuminosite = new QGroupBox(QStringLiteral("&Luminosité"), this);
     gbLuminosite->setObjectName(QStringLiteral("gbLuminosite"));
     gbLuminosite->setGeometry(8, 72, 273, 161);
     tbLuminositeRouge = Curseur(gbLuminosite, "tbLuminositeRouge", 16);
     stLuminositeRouge =
-        Etiquette(gbLuminosite, "stLuminositeRouge", 29, QColor(255, 0, 0), Qt::white);
+        Etiquette(tbLuminositeRouge, "stLuminositeRouge", 29, QColor(255, 0, 0), Qt::white);
     tbLuminositeVert = Curseur(gbLuminosite, "tbLuminositeVert", 64);
     stLuminositeVert =
-        Etiquette(gbLuminosite, "stLuminositeVert", 77, QColor(0, 255, 0), Qt::black);
+        Etiquette(tbLuminositeVert, "stLuminositeVert", 77, QColor(0, 255, 0), Qt::black);
     tbLuminositeBleu = Curseur(gbLuminosite, "tbLuminositeBleu", 112);
     stLuminositeBleu =
-        Etiquette(gbLuminosite, "stLuminositeBleu", 125, QColor(0, 0, 255), Qt::white);
+        Etiquette(tbLuminositeBleu, "stLuminositeBleu", 125, QColor(0, 0, 255), Qt::white);
 
     const Commandes commandes = CreerCommandes(*this, 128, 208);
     pnCommandes = commandes.pnCommandes;

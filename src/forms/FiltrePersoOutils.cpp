@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -43,6 +44,17 @@ Commandes CreerCommandes(QDialog& dialogue, int gaucheOK, int gaucheAnnuler) {
     c.btCancel->setGeometry(gaucheAnnuler, 8, 75, 25);
     QObject::connect(c.btCancel, &QPushButton::clicked, &dialogue, &QDialog::reject);
     return c;
+}
+
+void PlacerLegende(QLabel* legende, int gaucheMin, int gauche, QWidget* champ, const QRect& place,
+                   bool garderDroite) {
+    const int texte = legende->sizeHint().width();
+    const int debut = std::clamp(place.left() - 2 - texte, gaucheMin, gauche);
+    const int gaucheChamp = std::max(place.left(), debut + texte + 2);
+    legende->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    legende->setGeometry(debut, place.top(), gaucheChamp - 1 - debut, place.height());
+    const int largeur = garderDroite ? place.right() + 1 - gaucheChamp : place.width();
+    champ->setGeometry(gaucheChamp, place.top(), largeur, place.height());
 }
 
 void DetacherControles(QDialog& dialogue) {

@@ -7,6 +7,7 @@
 
 class QDialog;
 class QFrame;
+class QLabel;
 class QPushButton;
 
 namespace zelvane {
@@ -25,6 +26,13 @@ struct Commandes {
     QPushButton* btCancel = nullptr;
 };
 Commandes CreerCommandes(QDialog& dialogue, int gaucheOK, int gaucheAnnuler);
+
+// Puts a caption on the line of its field, as drawn: the caption at `gauche`, the field at
+// `place`. A caption too wide for the room before the field moves left, not past `gaucheMin`;
+// if that is not enough, the field moves right, keeping its width, or its right edge when
+// `garderDroite`. The caption is as high as the field, its text centred vertically.
+void PlacerLegende(QLabel* legende, int gaucheMin, int gauche, QWidget* champ, const QRect& place,
+                   bool garderDroite);
 
 // For a dialog's destructor: its controls tell it nothing more on their way out (a field losing
 // the focus as the window goes would otherwise call a handler of a dialog already half gone).

@@ -10,8 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <algorithm>
-
 namespace zelvane {
 
 namespace {
@@ -64,14 +62,7 @@ TfmFiltrePerso::TfmFiltrePerso(QWidget* parent) : QDialog(parent) {
     stExemple->setObjectName(QStringLiteral("stExemple"));
     cbExemple = new QComboBox(gbCoefficients);
     cbExemple->setObjectName(QStringLiteral("cbExemple"));
-    {
-        // The list begins after the caption, at 56, or further when the font needs more room;
-        // it keeps its right edge.
-        const int finLegende = 8 + std::max(46, stExemple->sizeHint().width());
-        const int gauche = std::max(56, finLegende + 2);
-        stExemple->setGeometry(8, 120, finLegende - 8, 21);
-        cbExemple->setGeometry(gauche, 120, 185 - gauche, 21);
-    }
+    PlacerLegende(stExemple, 8, 8, cbExemple, QRect(56, 120, 129, 21), true);
     cbExemple->addItems({QStringLiteral("Flou"), QStringLiteral("Net")});
     cbExemple->setCurrentIndex(-1);
     stExemple->setBuddy(cbExemple);

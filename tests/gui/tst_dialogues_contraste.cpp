@@ -247,7 +247,12 @@ private slots:
         QCOMPARE(d.stLuminositeRouge->palette().color(QPalette::Window), QColor(255, 0, 0));
         QCOMPARE(d.stLuminositeBleu->palette().color(QPalette::Window), QColor(0, 0, 255));
         QCOMPARE(d.btDefaut->focusPolicy(), Qt::NoFocus);
+        // The widest a label shows.
+        d.DefinirPositions({-100, -100, -100, -100});
+        QCOMPARE(d.stLuminositeVert->text(), QStringLiteral("-100 %"));
         VerifierLegendes(d);
+        for (const QSlider* c : Curseurs(d))
+            QVERIFY(c->geometry().right() < d.stContraste->x());
     }
 };
 

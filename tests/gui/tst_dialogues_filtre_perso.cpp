@@ -147,13 +147,12 @@ private slots:
         Jouer<TfmFiltrePerso>(plateforme, [&](TfmFiltrePerso& d) {
             Taper(Champ(d, champ), texte);
             QCOMPARE(d.btOK->isEnabled(), ok);
+            QTest::keyClick(Champ(d, champ), Qt::Key_Return);
             if (!ok) {
-                QTest::keyClick(Champ(d, champ), Qt::Key_Return);
+                QVERIFY(d.isVisible());
                 d.accept();
                 QVERIFY(d.isVisible());
                 d.reject();
-            } else {
-                QTest::keyClick(Champ(d, champ), Qt::Key_Return);
             }
         });
         const std::optional<Noyau3x3> rendu = DemanderFiltrePerso(nullptr, config.ini);
