@@ -2,8 +2,14 @@
 
 #include "imaging/MiniMaxi.h"
 #include "imaging/Miroirs.h"
+#include "imaging/SimdCibles.h"
+#include "imaging/SimdSelection.h"
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 
@@ -138,6 +144,137 @@ void Parcourir(int largeur, int hauteur, int octetsParLigne, std::uint8_t* octet
     }
 }
 
+// The operation as the vector kernels take it. Planes are numbered 0 blue, 1 green, 2 red.
+// A pixel passes when plane a1 - plane b1 and plane a2 - plane b2 are both at least the
+// precision.
+struct TestVectoriel {
+    int a1, b1, a2, b2;
+    std::uint8_t precision;
+};
+
+// The composed colour: per result plane, its weights on red and green as the two 16-bit halves
+// of one word (red low), its weight on blue (and 0), its constant.
+struct ComposeeVectorielle {
+    std::uint32_t rougeVert[3];
+    std::uint32_t bleu[3];
+    std::int16_t constante[3];
+};
+
+// A colour turned into another: result plane k is the larger of planes sources[k][0] and
+// sources[k][1] (the same plane twice for a plain copy).
+struct CouleurVectorielle {
+    int sources[3][2];
+};
+
+struct AffectationVectorielle {
+    TestVectoriel test;
+    Transformation transformation;
+    ComposeeVectorielle composee;
+    CouleurVectorielle couleur;
+};
+
+// The float just above 0.01: see Composee in SimdAffecter.h.
+const float CentiemeParExces = std::nextafter(0.01f, 1.0f);
+
+#define ZELVANE_SIMD_NOYAUX "imaging/SimdAffecter.h"
+#include "imaging/SimdPourChaqueJeu.h"
+#undef ZELVANE_SIMD_NOYAUX
+
+// The two differences each dominance test asks for, as planes.
+TestVectoriel TestDe(Couleur c, std::uint8_t precision) {
+    constexpr int B = 0, V = 1, R = 2;
+    switch (c) {
+    case Couleur::Rouge:
+        return {R, V, R, B, precision};
+    case Couleur::Verte:
+        return {V, R, V, B, precision};
+    case Couleur::Bleue:
+        return {B, R, B, V, precision};
+    case Couleur::Violette:
+        return {R, V, B, V, precision};
+    case Couleur::Jaune:
+        return {R, B, V, B, precision};
+    case Couleur::Cyan:
+        break;
+    }
+    return {V, R, B, R, precision};
+}
+
+// Where each result plane of Transformer(dominante, cible) comes from, found by running it on
+// the six orders of three distinct values: the one source (a plane, or the larger of two) that
+// agrees with all of them.
+CouleurVectorielle SourcesDe(Couleur dominante, Couleur cible) {
+    constexpr int Candidats[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
+    bool possible[3][6];
+    for (auto& ligne : possible) {
+        for (bool& p : ligne) {
+            p = true;
+        }
+    }
+    int valeurs[3] = {10, 20, 30};
+    for (int ordre = 0; ordre < 6; ++ordre) {
+        std::uint8_t c[3] = {static_cast<std::uint8_t>(valeurs[0]),
+                             static_cast<std::uint8_t>(valeurs[1]),
+                             static_cast<std::uint8_t>(valeurs[2])};
+        Transformer(dominante, cible, c[2], c[1], c[0]);
+        for (int k = 0; k < 3; ++k) {
+            for (int i = 0; i < 6; ++i) {
+                possible[k][i] = possible[k][i] &&
+                                 c[k] == Maxi(valeurs[Candidats[i][0]], valeurs[Candidats[i][1]]);
+            }
+        }
+        // The next order of the three values (a cycle through all six).
+        std::swap(valeurs[ordre % 2], valeurs[ordre % 2 + 1]);
+    }
+    CouleurVectorielle r{};
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < 6; ++i) {
+            if (possible[k][i]) {
+                r.sources[k][0] = Candidats[i][0];
+                r.sources[k][1] = Candidats[i][1];
+                break;
+            }
+        }
+    }
+    return r;
+}
+
+// The operation for the vector kernels, when its parameters fit them: a precision within
+// 0..255, weights within -100..100 and constants within -255..255 (the dialog's bounds).
+std::optional<AffectationVectorielle> PreparerAffectation(const ParametresAffecterCouleurSi& p) {
+    if (p.precision < 0 || p.precision > 255) {
+        return std::nullopt;
+    }
+    AffectationVectorielle a{};
+    a.test = TestDe(p.dominante, static_cast<std::uint8_t>(p.precision));
+    a.transformation = p.transformation;
+    if (p.transformation == Transformation::CouleurComposee) {
+        const CoefficientsCouleur& c = p.coefficients;
+        // Result planes blue, green, red: weights on R, G, B, and the constant.
+        const std::int32_t lignes[3][4] = {
+            {c.BR, c.BV, c.BB, c.BK}, {c.VR, c.VV, c.VB, c.VK}, {c.RR, c.RV, c.RB, c.RK}};
+        for (int k = 0; k < 3; ++k) {
+            for (int i = 0; i < 3; ++i) {
+                if (lignes[k][i] < -100 || lignes[k][i] > 100) {
+                    return std::nullopt;
+                }
+            }
+            if (lignes[k][3] < -255 || lignes[k][3] > 255) {
+                return std::nullopt;
+            }
+            const auto mot = [](std::int32_t x) {
+                return static_cast<std::uint32_t>(static_cast<std::uint16_t>(x));
+            };
+            a.composee.rougeVert[k] = mot(lignes[k][0]) | mot(lignes[k][1]) << 16;
+            a.composee.bleu[k] = mot(lignes[k][2]);
+            a.composee.constante[k] = static_cast<std::int16_t>(lignes[k][3]);
+        }
+    } else if (p.transformation != Transformation::NoirEtBlanc) {
+        a.couleur = SourcesDe(p.dominante, static_cast<Couleur>(p.transformation));
+    }
+    return a;
+}
+
 } // namespace
 
 void TransformerEnCouleur(Couleur dominante, Couleur cible, std::uint8_t& r, std::uint8_t& v,
@@ -161,6 +298,24 @@ void AffecterCouleurSi(int largeur, int hauteur, int octetsParLigne, std::uint8_
     if (dominante < 1 || dominante > 6 || transformation < 1 || transformation > 8) {
         throw std::invalid_argument("AffecterCouleurSi : couleur ou transformation inconnue");
     }
+    if (transformation == dominante) {
+        return; // a colour turned into itself stays as it is
+    }
+#ifdef ZELVANE_SIMD_X86
+    const simd::Jeu jeu = simd::JeuActif();
+    if (jeu != simd::Jeu::Portable) {
+        if (const auto vectorielle = PreparerAffectation(parametres)) {
+            if (jeu == simd::Jeu::Avx512) {
+                avx512::AffecterSi(largeur, hauteur, octetsParLigne, octets, *vectorielle);
+            } else if (jeu == simd::Jeu::Avx2) {
+                avx2::AffecterSi(largeur, hauteur, octetsParLigne, octets, *vectorielle);
+            } else {
+                sse41::AffecterSi(largeur, hauteur, octetsParLigne, octets, *vectorielle);
+            }
+            return;
+        }
+    }
+#endif
     const std::int32_t p = parametres.precision;
     const CoefficientsCouleur coefficients = parametres.coefficients;
 

@@ -477,6 +477,96 @@ private:
     Rassembleur<S2> r2_;
 };
 
+// A block as three planes, blue, green and red: vector c holds channel c of the block's pixels,
+// in order.
+#if ZELVANE_SIMD_OCTETS == 64
+
+// With byte permutations across whole vectors (VBMI), each vector of the result comes from the
+// three vectors of the block by two of them: one over the first two vectors, one (masked) over
+// the third.
+class Rassembleur192 {
+public:
+    // Byte o of the result is byte source(o) (0..191) of the three vectors.
+    template <class Source> explicit Rassembleur192(Source source) {
+        alignas(64) uint8_t deux[64], troisieme[64];
+        masque_ = 0;
+        for (int o = 0; o < 64; ++o) {
+            const int s = source(o);
+            deux[o] = static_cast<uint8_t>(s < 128 ? s : 0);
+            troisieme[o] = static_cast<uint8_t>(s < 128 ? 0 : s - 128);
+            masque_ |= s < 128 ? 0 : __mmask64{1} << o;
+        }
+        deux_ = Charger(deux);
+        troisieme_ = Charger(troisieme);
+    }
+    V operator()(const V a[3]) const {
+        return _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(a[0], deux_, a[1]), masque_,
+                                            troisieme_, a[2]);
+    }
+
+private:
+    V deux_, troisieme_;
+    __mmask64 masque_;
+};
+
+class Plans {
+public:
+    Plans()
+        : plans_{Rassembleur192([](int i) { return 3 * i; }),
+                 Rassembleur192([](int i) { return 3 * i + 1; }),
+                 Rassembleur192([](int i) { return 3 * i + 2; })},
+          octets_{Rassembleur192([](int o) { return 64 * (o % 3) + o / 3; }),
+                  Rassembleur192([](int o) { return 64 * ((64 + o) % 3) + (64 + o) / 3; }),
+                  Rassembleur192([](int o) { return 64 * ((128 + o) % 3) + (128 + o) / 3; })} {}
+    void Lire(const uint8_t* p, V plans[3]) const {
+        const V a[3] = {Charger(p), Charger(p + 64), Charger(p + 128)};
+        for (int c = 0; c < 3; ++c) {
+            plans[c] = plans_[c](a);
+        }
+    }
+    void Ecrire(uint8_t* p, const V plans[3]) const {
+        for (int j = 0; j < 3; ++j) {
+            Stocker(p + 64 * j, octets_[j](plans));
+        }
+    }
+
+private:
+    Rassembleur192 plans_[3], octets_[3];
+};
+
+#else
+
+// Within each lane: plane c takes bytes 3 i + c of the lane's 48, and back.
+inline constexpr simd::Permutation48 TableVersPlans =
+    simd::Permuter48([](int o) { return 3 * (o % 16) + o / 16; });
+inline constexpr simd::Permutation48 TableDepuisPlans =
+    simd::Permuter48([](int o) { return 16 * (o % 3) + o / 3; });
+
+class Plans {
+public:
+    Plans() : plans_(TableVersPlans), octets_(TableDepuisPlans) {}
+    void Lire(const uint8_t* p, V plans[3]) const {
+        V a[3];
+        ChargerBloc(p, a);
+        plans_(a, plans);
+    }
+    void Ecrire(uint8_t* p, const V plans[3]) const {
+        V a[3];
+        octets_(plans, a);
+        StockerBloc(p, a);
+    }
+
+private:
+    Permuteur<TableVersPlans.vecteurs[0].sources, TableVersPlans.vecteurs[1].sources,
+              TableVersPlans.vecteurs[2].sources>
+        plans_;
+    Permuteur<TableDepuisPlans.vecteurs[0].sources, TableDepuisPlans.vecteurs[1].sources,
+              TableDepuisPlans.vecteurs[2].sources>
+        octets_;
+};
+
+#endif
+
 // Runs `bloc` (taking the block's bytes, 48 Voies of them, in place) over every pixel of every
 // row. The last pixels of a row that do not fill a block go through a copy, so that no byte
 // outside the pixels, padding included, is read or written.

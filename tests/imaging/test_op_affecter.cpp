@@ -1,9 +1,11 @@
 #include "imaging/AffecterCouleurSi.h"
 
+#include "imaging/SimdCibles.h"
 #include "test_op_commun.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -281,6 +283,97 @@ TEST(OpAffecterCouleurSi, EverySizeKeepsPadding) {
             AffecterCouleurSi(image.largeur, image.hauteur, image.octetsParLigne,
                               image.octets.data(), p);
             EXPECT_TRUE(MemesOctets(image, ImageReference(avant, p)));
+        }
+    }
+}
+
+// Every instruction set this processor has, the portable path included, against the definition:
+// every dominance with every transformation and precisions at both ends and beyond the dialog's
+// (255, and -1 which only the portable path takes); coefficient sets at the bounds and beyond
+// them (which only the portable path takes); rows shorter than a block of 16, 32 or 64 pixels,
+// of a block and a bit, and of 12000 pixels, with and without padding.
+TEST(OpAffecterCouleurSi, EveryInstructionSetMatchesTheDefinition) {
+    const CoefficientsCouleur melange{37, -12, 80, -40, -100, 55, 3, 17, 0, 100, -99, 255};
+    const CoefficientsCouleur bornes{100, 100, 100, 255, -100, -100, -100, -255, 100, -100, 100, 0};
+    const CoefficientsCouleur audela{1000, 0, 0, 0, 0, -300, 0, 400, 0, 0, 100, -1000};
+    std::vector<Image> images = {ImageMelangee(), ImageAleatoire(12000, 3, 113, 1)};
+    for (const int largeur : {1, 2, 15, 16, 17, 31, 33, 63, 64, 65, 100, 129, 200}) {
+        images.push_back(ImageAleatoire(largeur, 2, 127, largeur % 3));
+    }
+    for (int n = 0; n < simd::NombreDeJeuxDisponibles(); ++n) {
+        const simd::Jeu jeu = simd::JeuxCroissants[n];
+        const simd::PlafondTemporaire plafond(jeu);
+        for (int d = 1; d <= 6; ++d) {
+            for (int t = 1; t <= 8; ++t) {
+                for (const int precision : {0, 1, 10, 64, 255, -1}) {
+                    for (const auto& coefficients : {melange, bornes, audela}) {
+                        if (t != 8 && &coefficients != &melange) {
+                            continue; // the coefficients only matter to the composed colour
+                        }
+                        ParametresAffecterCouleurSi p;
+                        p.dominante = static_cast<Couleur>(d);
+                        p.transformation = static_cast<Transformation>(t);
+                        p.precision = precision;
+                        p.coefficients = coefficients;
+                        for (const Image& avant : images) {
+                            SCOPED_TRACE(std::string(simd::NomJeu(jeu)) + ", D " +
+                                         std::to_string(d) + ", T " + std::to_string(t) + ", P " +
+                                         std::to_string(precision) + ", " +
+                                         std::to_string(avant.largeur) + " x " +
+                                         std::to_string(avant.hauteur));
+                            Image image = avant;
+                            AffecterCouleurSi(image.largeur, image.hauteur, image.octetsParLigne,
+                                              image.octets.data(), p);
+                            ASSERT_TRUE(MemesOctets(image, ImageReference(avant, p)));
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The vector paths divide the composed colour's weighted sum S by 100 as the float S times the
+// float just above 0.01, truncated. That gives S / 100 truncated toward zero for every S the
+// weights' bounds allow (|S| <= 3 x 100 x 255) and well beyond.
+TEST(OpAffecterCouleurSi, FloatHundredthDividesLikeIntegers) {
+    const float centieme = std::nextafter(0.01f, 1.0f);
+    for (int s = -2000000; s <= 2000000; ++s) {
+        const int q = static_cast<int>(static_cast<float>(s) * centieme);
+        if (q != s / 100) {
+            FAIL() << s << " gives " << q;
+        }
+    }
+}
+
+// The same division inside the operation, on every instruction set: red-dominant pixels with
+// every red, and green and blue from 0 to 9 (then 246 to 255), so that weights (100, 10, 1) and
+// their negatives give every sum from 900 to 25599 and its negative, and weights all 100 or all
+// -100 whole hundreds up to 76500, where a quotient a hair too small would lose one.
+TEST(OpAffecterCouleurSi, ComposedColourDividesEverySumExactly) {
+    Image image(2560, 20, 1);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 2560; ++x) {
+            const int b = x % 10, v = y < 10 ? y : 236 + y, r = std::max({x / 10, v, b});
+            image.fixer(x, y, r, v, b);
+        }
+    }
+    const CoefficientsCouleur coefficients[] = {
+        {100, 10, 1, 0, -100, -10, -1, 255, 100, 100, 100, -255},
+        {-100, -100, -100, 255, 1, 10, 100, 0, 0, 0, 0, 0},
+        {99, -7, 13, -3, -51, 50, -49, 128, 1, 1, 1, 1},
+    };
+    for (int n = 0; n < simd::NombreDeJeuxDisponibles(); ++n) {
+        const simd::Jeu jeu = simd::JeuxCroissants[n];
+        const simd::PlafondTemporaire plafond(jeu);
+        for (const auto& c : coefficients) {
+            SCOPED_TRACE(std::string(simd::NomJeu(jeu)) + ", RR " + std::to_string(c.RR));
+            const ParametresAffecterCouleurSi p{Couleur::Rouge, Transformation::CouleurComposee, 0,
+                                                c};
+            Image resultat = image;
+            AffecterCouleurSi(resultat.largeur, resultat.hauteur, resultat.octetsParLigne,
+                              resultat.octets.data(), p);
+            ASSERT_TRUE(MemesOctets(resultat, ImageReference(image, p)));
         }
     }
 }
