@@ -196,6 +196,19 @@ bool VersWindows1252(const QString& texte, QByteArray& octets) {
 
 const QByteArray kMarqueUtf8("\xEF\xBB\xBF");
 
+// Whether a reading takes these bytes for UTF-8. Windows-1252 text such as "Ã©" gives bytes
+// that do (C3 A9) and would read back as other characters: such a text is written in UTF-8.
+bool LuCommeUtf8(QByteArrayView octets) {
+    if (std::all_of(octets.begin(), octets.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return false; // ASCII reads the same either way
+    if (octets.startsWith(kMarqueUtf8))
+        octets = octets.sliced(kMarqueUtf8.size());
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString texte = utf8.decode(octets); // the decoding happens on conversion only
+    return !utf8.hasError();
+}
+
 bool EstBlanc(QChar c) {
     return c == u' ' || c == u'\t';
 }
@@ -422,10 +435,19 @@ void FichierIni::appliquer(const std::vector<Operation>& operations) {
     for (const Operation& op : operations) {
         if (!SectionValide(op.section))
             echec();
-        if (op.genre == Operation::Genre::Effacer) {
+        if (op.genre != Operation::Genre::Ecrire) {
             for (qsizetype debut = ChercherSection(lignes, op.section); debut >= 0;
                  debut = ChercherSection(lignes, op.section, debut)) {
                 lignes.remove(debut, FinSection(lignes, debut) - debut);
+            }
+            // The section now being absent, each key would go at the end of the file, after
+            // the previous one: append them all at once.
+            if (!op.cles.empty())
+                lignes.append(u'[' + op.section + u']');
+            for (const auto& [cle, valeur] : op.cles) {
+                if (!CleValide(cle) || ContientFinDeLigne(valeur))
+                    echec();
+                lignes.append(cle + u'=' + ValeurStockee(valeur));
             }
             continue;
         }
@@ -457,7 +479,7 @@ void FichierIni::appliquer(const std::vector<Operation>& operations) {
         texte += u"\r\n";
     }
     QByteArray octets;
-    if (doc.utf8 || !VersWindows1252(texte, octets)) {
+    if (doc.utf8 || !VersWindows1252(texte, octets) || LuCommeUtf8(octets)) {
         QStringEncoder utf8(QStringEncoder::Utf8);
         octets = utf8.encode(texte);
         if (doc.marque)
@@ -564,7 +586,7 @@ void FichierIni::ecrireFichier(const QByteArray& octets, const QByteArray& ancie
 
 void FichierIni::Lot::WriteString(const QString& section, const QString& cle,
                                   const QString& valeur) {
-    operations_.push_back({Operation::Genre::Ecrire, section, cle, valeur});
+    operations_.push_back({Operation::Genre::Ecrire, section, cle, valeur, {}});
 }
 
 void FichierIni::Lot::WriteInteger(const QString& section, const QString& cle, int valeur) {
@@ -572,7 +594,12 @@ void FichierIni::Lot::WriteInteger(const QString& section, const QString& cle, i
 }
 
 void FichierIni::Lot::EraseSection(const QString& section) {
-    operations_.push_back({Operation::Genre::Effacer, section, {}, {}});
+    operations_.push_back({Operation::Genre::Effacer, section, {}, {}, {}});
+}
+
+void FichierIni::Lot::RemplacerSection(const QString& section,
+                                       std::vector<std::pair<QString, QString>> cles) {
+    operations_.push_back({Operation::Genre::Remplacer, section, {}, {}, std::move(cles)});
 }
 
 void FichierIni::Lot::Enregistrer() {
@@ -639,15 +666,16 @@ void Enregistrer(FichierIni& fichier, const QString& ficImage, int coulCour, int
     lot.WriteInteger(QStringLiteral("GENERAL"), QStringLiteral("nDelaiAnim"), delai);
     lot.WriteInteger(QStringLiteral("GENERAL"), QStringLiteral("nNbFoc"), static_cast<int>(nombre));
     // Erased as a whole, so that no key of a longer former list survives.
-    lot.EraseSection(QStringLiteral("SPECIFICATIONS"));
-    const QString section = QStringLiteral("SPECIFICATIONS");
+    std::vector<std::pair<QString, QString>> cles;
+    cles.reserve(3 * nombre);
     for (std::size_t i = 0; i < nombre; ++i) {
         const TFoc& r = foc(i);
         const int numero = static_cast<int>(i + 1);
-        lot.WriteInteger(section, QString::asprintf("nSelect%d", numero), r.Selection);
-        lot.WriteString(section, QString::asprintf("cFoc%d", numero), r.Focale);
-        lot.WriteInteger(section, QString::asprintf("nAngle%d", numero), r.Angle);
+        cles.emplace_back(QString::asprintf("nSelect%d", numero), QString::number(r.Selection));
+        cles.emplace_back(QString::asprintf("cFoc%d", numero), r.Focale);
+        cles.emplace_back(QString::asprintf("nAngle%d", numero), QString::number(r.Angle));
     }
+    lot.RemplacerSection(QStringLiteral("SPECIFICATIONS"), std::move(cles));
     lot.Enregistrer();
     fichier.Flush();
 }

@@ -9,6 +9,7 @@
 
 #include <span>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace zelvane {
@@ -67,7 +68,7 @@ public:
 // Text: LF, CRLF or CR line ends are read, CRLF is written. A file that is valid UTF-8 reads as
 // UTF-8, any other as Windows-1252. A UTF-8 file (one with a byte order mark or a character
 // beyond ASCII) stays UTF-8; any other file is written in Windows-1252 while every character
-// fits it, in UTF-8 otherwise.
+// fits it and the bytes cannot be taken for UTF-8, in UTF-8 otherwise.
 class FichierIni {
 public:
     explicit FichierIni(QString chemin,
@@ -104,10 +105,11 @@ private:
     friend std::vector<TFoc> LireFocales(const FichierIni& fichier);
 
     struct Operation {
-        enum class Genre { Ecrire, Effacer } genre;
+        enum class Genre { Ecrire, Effacer, Remplacer } genre;
         QString section;
         QString cle;
         QString valeur;
+        std::vector<std::pair<QString, QString>> cles; // Remplacer: keys and values, in order
     };
     struct Document;
 
@@ -127,6 +129,10 @@ public:
     void WriteString(const QString& section, const QString& cle, const QString& valeur);
     void WriteInteger(const QString& section, const QString& cle, int valeur);
     void EraseSection(const QString& section);
+    // EraseSection, then WriteString of each key in order (the keys all differ): the section
+    // comes back at the end of the file. One pass however many keys: the exit save's list can
+    // hold thousands of records.
+    void RemplacerSection(const QString& section, std::vector<std::pair<QString, QString>> cles);
 
     // Applies the gathered writes, in order, to the file as it is now and replaces it once.
     // On failure throws Erreur("Ne peut écrire dans <path>") and the file is unchanged.

@@ -343,7 +343,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasEcriture{"octets_non_definis_du_1252_conserves", Octets("[S]\nc=\x81\x8D\x8F\x90\x9D\n"),
                     Chaine("S", "d", "1"), Octets("[S]\r\nc=\x81\x8D\x8F\x90\x9D\r\nd=1\r\n")},
         CasEcriture{"utf8_invalide_conserve", Octets("[S]\nc=\xC3\x28\n"), Chaine("S", "d", "1"),
-                    Octets("[S]\r\nc=\xC3\x28\r\nd=1\r\n")}),
+                    Octets("[S]\r\nc=\xC3\x28\r\nd=1\r\n")},
+        // Without the byte that made it Windows-1252, the rest would read as UTF-8 ("é").
+        CasEcriture{"windows_1252_qui_se_lirait_en_utf8", Octets("[S]\nx=\xC3\xA9\ny=\xE9\n"),
+                    Chaine("S", "y", "e"), Octets("[S]\r\nx=\xC3\x83\xC2\xA9\r\ny=e\r\n")}),
     NomDuCas<CasEcriture>);
 
 // Every value comes back as it was written, whatever the file's encoding becomes.
@@ -352,6 +355,7 @@ TEST_F(AvecDossier, LesValeursReviennentTellesQuellesEcrites) {
                                "/home/u/Größe/Œuvre – “1”.jpg",
                                "/home/u/写真/猫.jpg",
                                "/tmp/😀.bmp",
+                               "Ã©", // its Windows-1252 bytes are valid UTF-8
                                " blancs ",
                                "\"'\"",
                                "'",
@@ -633,6 +637,46 @@ TEST_F(AvecDossier, UnLotEstEcritEnUneFoisOuPasDuTout) {
     EXPECT_EQ(LireOctets(chemin), "[A]\nx=1\n");
     lot.Enregistrer(); // the same writes, now that the disk behaves
     EXPECT_EQ(LireOctets(chemin), "[B]\r\ny=3\r\n[A]\r\nz=4\r\n");
+}
+
+// The exit save rewrites its list in one pass: the same file as erasing the section and
+// writing each key, wherever the section was, however many times and in whatever case.
+TEST_F(AvecDossier, RemplacerUneSectionRevientAEffacerPuisEcrireChaqueCle) {
+    const std::optional<QByteArray> fichiers[] = {
+        std::nullopt,
+        QByteArray(""),
+        QByteArray("[S]\n"),
+        QByteArray("[A]\nx=1\n"),
+        QByteArray("[A]\nx=1\n[S]\nk=0\nz=9\n\n[B]\ny=2\n[s]\nw=3\n\n"),
+    };
+    const std::vector<std::pair<QString, QString>> listes[] = {
+        {},
+        {{"k", "1"}, {"cFoc1", " 24 "}, {"K2", "\"q\""}, {"vide", ""}},
+    };
+    for (const auto& fichier : fichiers) {
+        for (const auto& cles : listes) {
+            SCOPED_TRACE(fichier ? fichier->toStdString() : "(absent)");
+            QByteArray resultats[2];
+            for (int facon = 0; facon < 2; ++facon) {
+                QFile::remove(chemin);
+                if (fichier)
+                    EcrireOctets(chemin, *fichier);
+                FichierIni ini(chemin);
+                FichierIni::Lot lot(ini);
+                lot.WriteString("A", "x", "2");
+                if (facon == 0) {
+                    lot.EraseSection("S");
+                    for (const auto& [cle, valeur] : cles)
+                        lot.WriteString("S", cle, valeur);
+                } else {
+                    lot.RemplacerSection("S", cles);
+                }
+                lot.Enregistrer();
+                resultats[facon] = LireOctets(chemin);
+            }
+            EXPECT_EQ(Texte(resultats[1]), Texte(resultats[0]));
+        }
+    }
 }
 
 TEST_F(AvecDossier, LaSauvegardeDeSortieDonneLeFichierAttendu) {
