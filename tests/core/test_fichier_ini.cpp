@@ -10,10 +10,16 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <map>
 #include <optional>
+#include <sched.h>
 #include <set>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using zelvane::EnregistrerConfiguration;
@@ -619,6 +625,186 @@ TEST_F(AvecDossier, UnFichierAbsentQuiNePeutEtreCreeResteAbsent) {
     FichierIni ini(chemin, operations);
     EXPECT_THROW(ini.WriteString("A", "x", "1"), Erreur);
     EXPECT_FALSE(QFile::exists(chemin));
+}
+
+// A disk with so many bytes free: a file that grows past them gets what fits, then ENOSPC, as
+// from the system; making room ahead (posix_fallocate) fails the same way. Synchronising costs
+// nothing here, so that every size can be tried.
+class DisqueLimite : public OperationsFichier {
+public:
+    DisqueLimite(qint64 libres, bool sansTemporaire)
+        : libres_(libres), sansTemporaire_(sansTemporaire) {}
+
+    int creer(const QByteArray& chemin) override {
+        if (sansTemporaire_) {
+            errno = EACCES; // a folder that takes no new file: written in place
+            return -1;
+        }
+        return OperationsFichier::creer(chemin);
+    }
+    bool reserver(int fd, qint64 taille) override {
+        const qint64 croissance = taille - Occupe(fd);
+        if (croissance > libres_) {
+            errno = ENOSPC;
+            return false;
+        }
+        libres_ -= std::max<qint64>(croissance, 0);
+        reserves_[fd] = std::max(reserves_[fd], taille);
+        return true;
+    }
+    bool ecrire(int fd, const char* donnees, qint64 taille, qint64 position) override {
+        const qint64 place = Occupe(fd) + libres_ - position;
+        if (taille > place) {
+            if (place > 0)
+                OperationsFichier::ecrire(fd, donnees, place, position);
+            libres_ = 0;
+            errno = ENOSPC;
+            return false;
+        }
+        libres_ -= std::max<qint64>(position + taille - Occupe(fd), 0);
+        return OperationsFichier::ecrire(fd, donnees, taille, position);
+    }
+    bool synchroniser(int) override { return true; }
+    void synchroniserDossier(const QByteArray&) override {}
+
+private:
+    // What the file already holds room for.
+    qint64 Occupe(int fd) {
+        struct stat st {};
+        ::fstat(fd, &st);
+        return std::max<qint64>(st.st_size, reserves_[fd]);
+    }
+    qint64 libres_;
+    bool sansTemporaire_;
+    std::map<int, qint64> reserves_;
+};
+
+// Every single write and the exit save, with each number of free bytes from none to enough:
+// short of room, the file stays byte for byte; with room, it is the expected one.
+TEST_F(AvecDossier, UnDisquePleinLaisseLeFichierIntactAChaqueOctet) {
+    const std::vector<TFoc> focales = {{1, "35", 63, 0, 0}, {0, "200", 12, 0, 0}};
+    const std::function<void(FichierIni&)> ecritures[] = {
+        [](FichierIni& ini) { ini.WriteInteger("GENERAL", "nDelaiAnim", 5); },
+        [](FichierIni& ini) { ini.WriteString("GENERAL", "cFicImage", QString(300, u'x')); },
+        [](FichierIni& ini) { ini.EraseSection("SPECIFICATIONS"); },
+        [&focales](FichierIni& ini) {
+            EnregistrerConfiguration(ini, "/b.jpg", 255, 16777215, 50, focales);
+        },
+    };
+    for (const bool enPlace : {false, true}) {
+        for (const auto& ecriture : ecritures) {
+            QTemporaryDir ailleurs;
+            const QString copie = ailleurs.filePath("copie.ini");
+            EcrireOctets(copie, kAvantPanne);
+            FichierIni temoin(copie);
+            ecriture(temoin);
+            const QByteArray attendu = LireOctets(copie);
+            // In place, only the growth takes room; a new file takes all of its bytes.
+            const qint64 besoin =
+                enPlace ? std::max<qint64>(attendu.size() - kAvantPanne.size(), 0) : attendu.size();
+            for (qint64 libres = 0; libres <= besoin + 1; ++libres) {
+                SCOPED_TRACE((enPlace ? "in place, " : "new file, ") + std::to_string(libres) +
+                             " bytes free of " + std::to_string(besoin));
+                EcrireOctets(chemin, kAvantPanne);
+                DisqueLimite disque(libres, enPlace);
+                FichierIni ini(chemin, disque);
+                if (libres >= besoin) {
+                    ecriture(ini);
+                    ASSERT_EQ(Texte(LireOctets(chemin)), Texte(attendu));
+                } else {
+                    try {
+                        ecriture(ini);
+                        FAIL() << "no error";
+                    } catch (const Erreur& e) {
+                        ASSERT_EQ(e.what(), "Ne peut écrire dans " + chemin.toStdString());
+                    }
+                    ASSERT_EQ(Texte(LireOctets(chemin)), Texte(kAvantPanne));
+                }
+                ASSERT_EQ(Contenu(), QStringList{"Zelvane.INI"});
+            }
+        }
+    }
+}
+
+// The same on a real full disk: a tmpfs of 64 KiB, filled up, in a mount namespace of the
+// test's own (so root only). Checked in a child process, which reports what went wrong.
+void SurDisquePleinReel(const QString& dossier) {
+    auto echec = [](const std::string& texte) {
+        std::fprintf(stderr, "%s\n", texte.c_str());
+        std::fflush(stderr);
+        ::_exit(1);
+    };
+    const QByteArray point = QFile::encodeName(dossier + "/tmpfs");
+    ::mkdir(point.constData(), 0700);
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", point.constData(), "tmpfs", 0, "size=64k") != 0)
+        echec("cannot mount a tmpfs");
+    const QString chemin = QFile::decodeName(point) + "/Zelvane.INI";
+    EcrireOctets(chemin, kAvantPanne);
+    // Fill every byte left.
+    const int plein = ::open((point + "/remplissage").constData(), O_WRONLY | O_CREAT, 0600);
+    const std::string bloc(512, 'r');
+    while (::write(plein, bloc.data(), bloc.size()) > 0) {
+    }
+    while (::write(plein, bloc.data(), 1) > 0) {
+    }
+    if (errno != ENOSPC)
+        echec("the tmpfs does not fill up");
+    const std::vector<TFoc> focales(40, TFoc{1, "focale", 45, 0, 0});
+    const std::function<void(FichierIni&)> ecritures[] = {
+        [](FichierIni& ini) { ini.WriteString("GENERAL", "cFicImage", QString(300, u'x')); },
+        [&focales](FichierIni& ini) {
+            EnregistrerConfiguration(ini, "/b.jpg", 255, 16777215, 50, focales);
+        },
+    };
+    for (const auto& ecriture : ecritures) {
+        FichierIni ini(chemin);
+        try {
+            ecriture(ini);
+            echec("a write on a full disk succeeded");
+        } catch (const Erreur& e) {
+            if (e.what() != "Ne peut écrire dans " + chemin.toStdString())
+                echec(std::string("message: ") + e.what());
+        }
+        if (LireOctets(chemin) != kAvantPanne)
+            echec("the file changed");
+        if (QDir(QFile::decodeName(point)).entryList(QDir::Files | QDir::Hidden).size() != 2)
+            echec("a temporary file is left");
+    }
+    // Room again: the same writes go through.
+    ::ftruncate(plein, 0);
+    for (const auto& ecriture : ecritures) {
+        FichierIni ini(chemin);
+        try {
+            ecriture(ini);
+        } catch (const Erreur& e) {
+            echec(std::string("with room: ") + e.what());
+        }
+    }
+    ::close(plein);
+    ::umount(point.constData());
+    ::_exit(0);
+}
+
+TEST_F(AvecDossier, UnVraiDisquePleinLaisseLeFichierIntact) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    // Whether this system lets us mount one at all (a container may not).
+    const pid_t essai = ::fork();
+    if (essai == 0)
+        ::_exit(::unshare(CLONE_NEWNS) == 0 &&
+                        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                        ::mount("tmpfs", QFile::encodeName(dossier.path()).constData(), "tmpfs", 0,
+                                "size=64k") == 0
+                    ? 0
+                    : 1);
+    int statut = 0;
+    ::waitpid(essai, &statut, 0);
+    if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(SurDisquePleinReel(dossier.path()), testing::ExitedWithCode(0), "");
 }
 
 // ---------------------------------------------------------------------------------------------
