@@ -33,15 +33,19 @@ void CopierPixel(const std::uint8_t* de, std::uint8_t* vers) {
 }
 
 // Copies row `source` over row `cible` for each of the hauteur div 2 pairs of mirror rows.
-// The two rows of a pair are never the same row, so a plain copy is enough.
+// The two rows of a pair are never the same row, so a plain copy is enough. The source rows are
+// taken in increasing order whichever half they are in: memory read upwards row after row
+// streams in faster than memory read a row below the last.
 void CopierLignesMiroir(int hauteur, int octetsParLigne, std::uint8_t* octets, bool versLeBas) {
-    for (int i = 0; i < hauteur / 2; ++i) {
-        std::uint8_t* haut = Ligne(octets, i, octetsParLigne);
-        std::uint8_t* bas = Ligne(octets, hauteur - 1 - i, octetsParLigne);
+    const std::size_t n = static_cast<std::size_t>(octetsParLigne);
+    for (int k = 0; k < hauteur / 2; ++k) {
         if (versLeBas) {
-            std::memcpy(bas, haut, static_cast<std::size_t>(octetsParLigne));
+            std::memcpy(Ligne(octets, hauteur - 1 - k, octetsParLigne),
+                        Ligne(octets, k, octetsParLigne), n);
         } else {
-            std::memcpy(haut, bas, static_cast<std::size_t>(octetsParLigne));
+            const int i = hauteur / 2 - 1 - k;
+            std::memcpy(Ligne(octets, i, octetsParLigne),
+                        Ligne(octets, hauteur - 1 - i, octetsParLigne), n);
         }
     }
 }

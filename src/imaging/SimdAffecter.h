@@ -103,6 +103,104 @@ void AffecterSi(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
     });
 }
 
+#if ZELVANE_SIMD_OCTETS == 64
+
+// The composed colour on AVX-512, without planes: each pixel widened to a 32-bit lane (blue,
+// green, red, and a byte weighed 0) by a byte permutation, so that one multiply-add of bytes
+// into 32 bits (VNNI) gives a weighted sum, for the three new channels as for the two
+// differences of the test. The division as in Composee; the three results of 16 pixels packed
+// to bytes with the constant and the clamp, put back in their pixels' lanes, blended with the
+// pixels as they were, and the 32-bit lanes narrowed back to three bytes by permutations.
+inline void AffecterComposee(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
+                             const TestVectoriel& test, const ComposeeVectorielle& c) {
+    // Pixels 16 g .. 16 g + 15 of a block lie within bytes 48 g .. 48 g + 47, in two of its three
+    // vectors: the first two for g = 0 and 1, the last two for g = 2 and 3.
+    alignas(64) uint8_t table[64];
+    V elargir[4];
+    for (int g = 0; g < 4; ++g) {
+        const int premier = g < 2 ? 0 : 64;
+        for (int o = 0; o < 64; ++o) {
+            const int canal = o % 4 < 3 ? o % 4 : 2;
+            table[o] = static_cast<uint8_t>(48 * g + 3 * (o / 4) + canal - premier);
+        }
+        elargir[g] = Charger(table);
+    }
+    // Byte o of vector j of the block: pixel (64 j + o) / 3 of the four widened vectors.
+    V retrecir[3];
+    for (int j = 0; j < 3; ++j) {
+        for (int o = 0; o < 64; ++o) {
+            const int pixel = (64 * j + o) / 3, canal = (64 * j + o) % 3;
+            table[o] = static_cast<uint8_t>(64 * (pixel / 16 - (j == 2 ? 2 : j)) +
+                                            4 * (pixel % 16) + canal);
+        }
+        retrecir[j] = Charger(table);
+    }
+    // Per 16-byte lane, after packing: blue of its 4 pixels, green, red, red again. Back to the
+    // pixels' lanes.
+    for (int o = 0; o < 16; ++o) {
+        table[o] = static_cast<uint8_t>(o % 4 < 3 ? 4 * (o % 4) + o / 4 : 0x80);
+    }
+    const V entrelacer = Diffuser(table);
+    // Weights as signed bytes in each 32-bit lane: blue, green, red, nothing.
+    // (Capturing, so that no function pointer conversion is made: GCC would compile that
+    // outside the instruction set of this region.)
+    const auto poids = [&](int b, int v, int r) {
+        return Repeter32(static_cast<std::int32_t>(static_cast<uint8_t>(b) |
+                                                   static_cast<uint8_t>(v) << 8 |
+                                                   static_cast<uint8_t>(r) << 16));
+    };
+    const auto difference = [&](int a, int b) {
+        int w[3] = {0, 0, 0};
+        w[a] = 1;
+        w[b] = -1;
+        return poids(w[0], w[1], w[2]);
+    };
+    const V ecart1 = difference(test.a1, test.b1), ecart2 = difference(test.a2, test.b2);
+    V canaux[3];
+    for (int k = 0; k < 3; ++k) {
+        const auto mot = [](std::uint32_t m, int moitie) {
+            return static_cast<int>(static_cast<std::int16_t>(m >> (16 * moitie)));
+        };
+        canaux[k] = poids(mot(c.bleu[k], 0), mot(c.rougeVert[k], 1), mot(c.rougeVert[k], 0));
+    }
+    // After packing, per lane: 4 words blue then 4 green; 4 words red twice.
+    uint16_t mots[8];
+    for (int i = 0; i < 8; ++i) {
+        mots[i] = static_cast<uint16_t>(c.constante[i / 4]);
+    }
+    std::memcpy(table, mots, sizeof mots);
+    const V constantesBV = Diffuser(table);
+    const V constantesR = Repeter16(static_cast<uint16_t>(c.constante[2]));
+    const V precision = Repeter32(test.precision), zero = Zero();
+    const F centieme = RepeterF(CentiemeParExces);
+    const auto diviser = [&](V pixels, V poidsCanal) {
+        return TronquerF(
+            MulF(VersFlottants(_mm512_dpbusd_epi32(zero, pixels, poidsCanal)), centieme));
+    };
+    ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](uint8_t* p) {
+        const V a[3] = {Charger(p), Charger(p + 64), Charger(p + 128)};
+        V d[4];
+        for (int g = 0; g < 4; ++g) {
+            const V pixels = g < 2 ? _mm512_permutex2var_epi8(a[0], elargir[g], a[1])
+                                   : _mm512_permutex2var_epi8(a[1], elargir[g], a[2]);
+            const __mmask16 passe = _mm512_mask_cmpge_epi32_mask(
+                _mm512_cmpge_epi32_mask(_mm512_dpbusd_epi32(zero, pixels, ecart1), precision),
+                _mm512_dpbusd_epi32(zero, pixels, ecart2), precision);
+            const V bleuVert = Ajouter16(
+                PaquetS32(diviser(pixels, canaux[0]), diviser(pixels, canaux[1])), constantesBV);
+            const V rouge = diviser(pixels, canaux[2]);
+            const V nouveaux = Melanger(
+                PaquetU16(bleuVert, Ajouter16(PaquetS32(rouge, rouge), constantesR)), entrelacer);
+            d[g] = _mm512_mask_blend_epi32(passe, pixels, nouveaux);
+        }
+        Stocker(p, _mm512_permutex2var_epi8(d[0], retrecir[0], d[1]));
+        Stocker(p + 64, _mm512_permutex2var_epi8(d[1], retrecir[1], d[2]));
+        Stocker(p + 128, _mm512_permutex2var_epi8(d[2], retrecir[2], d[3]));
+    });
+}
+
+#endif
+
 inline void AffecterSi(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
                        const AffectationVectorielle& a) {
     switch (a.transformation) {
@@ -110,7 +208,11 @@ inline void AffecterSi(int largeur, int hauteur, int octetsParLigne, uint8_t* oc
         AffecterSi(largeur, hauteur, octetsParLigne, octets, a.test, Gris);
         break;
     case Transformation::CouleurComposee:
+#if ZELVANE_SIMD_OCTETS == 64
+        AffecterComposee(largeur, hauteur, octetsParLigne, octets, a.test, a.composee);
+#else
         AffecterSi(largeur, hauteur, octetsParLigne, octets, a.test, Composee(a.composee));
+#endif
         break;
     default:
         AffecterSi(largeur, hauteur, octetsParLigne, octets, a.test, EnCouleur(a.couleur));

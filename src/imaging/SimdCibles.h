@@ -17,7 +17,8 @@ enum class Jeu : int {
     Portable = 0, // plain C++ (the compiler may still use SSE2, which every x86-64 has)
     Sse41 = 1,    // SSSE3 and SSE4.1, 16-byte vectors
     Avx2 = 2,     // 32-byte vectors
-    Avx512 = 3,   // AVX-512 F, BW, VL and VBMI: 64-byte vectors and byte permutations
+    Avx512 = 3,   // AVX-512 F, BW, VL, VBMI and VNNI: 64-byte vectors, byte permutations,
+                  // byte multiply-adds into 32 bits
 };
 
 constexpr Jeu JeuxCroissants[] = {Jeu::Portable, Jeu::Sse41, Jeu::Avx2, Jeu::Avx512};
@@ -42,7 +43,8 @@ inline Jeu JeuDuProcesseur() {
     static const Jeu jeu = [] {
         __builtin_cpu_init();
         if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi")) {
+            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+            __builtin_cpu_supports("avx512vnni")) {
             return Jeu::Avx512;
         }
         if (__builtin_cpu_supports("avx2")) {

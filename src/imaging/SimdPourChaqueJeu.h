@@ -26,7 +26,7 @@ namespace avx2 {
 #pragma GCC pop_options
 
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vl,avx512vbmi")
+#pragma GCC target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vnni")
 namespace avx512 {
 #define ZELVANE_SIMD_OCTETS 64
 #include "imaging/SimdVecteurs.h"
