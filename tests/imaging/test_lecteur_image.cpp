@@ -2,6 +2,8 @@
 // messages for what is not a readable picture file (unknown kind, folder, missing, empty,
 // mislabelled), each naming the file.
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +121,42 @@ TEST_F(LireImageFichier, RefuseUnFichierIllisible) {
     const std::string chemin = Poser("interdit.jpg", LireOctets(Donnee("jpeg/testorig.jpg")));
     ASSERT_EQ(::chmod(chemin.c_str(), 0), 0);
     EXPECT_TRUE(Contient(Refus(chemin), "accès refusé"));
+}
+
+// The size check both readers make from the header, before anything is allocated: at the cap
+// and one pixel beyond it, and sizes whose product would overflow.
+TEST(VerifierDimensions, RefuseAuDelaDuPlafondSansDebordement) {
+    struct Cas {
+        std::int64_t largeur;
+        std::int64_t hauteur;
+        const char* morceau; // part of the message, empty when accepted
+    };
+    const Cas cas[] = {
+        {1, 1, ""},
+        {kPixelsMax, 1, ""},
+        {1, kPixelsMax, ""},
+        {20'000, 25'000, ""},
+        {22'360, 22'360, ""},
+        {kPixelsMax + 1, 1, "Image trop grande"},
+        {1, kPixelsMax + 1, "Image trop grande"},
+        {20'000, 25'001, "Image trop grande : 20000 x 25001 pixels (au plus 500 mégapixels)"},
+        {22'361, 22'361, "Image trop grande"},
+        {std::int64_t{1} << 40, std::int64_t{1} << 40, "Image trop grande"},
+        {INT64_MAX, INT64_MAX, "Image trop grande"},
+        {0, 10, "Dimensions d'image invalides : 0 x 10"},
+        {10, -1, "Dimensions d'image invalides : 10 x -1"},
+        {INT64_MIN, 1, "Dimensions d'image invalides"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(std::to_string(c.largeur) + " x " + std::to_string(c.hauteur));
+        try {
+            VerifierDimensions(c.largeur, c.hauteur);
+            EXPECT_STREQ(c.morceau, "");
+        } catch (const Erreur& e) {
+            EXPECT_TRUE(Contient(e.what(), c.morceau));
+            EXPECT_STRNE(c.morceau, "");
+        }
+    }
 }
 
 } // namespace
