@@ -12,11 +12,15 @@
 // the operations of each size and the ratios use the mean of the two. Ratios use CPU time (the
 // machine is shared; CPU time leaves out the moments another process held the core); real time
 // is printed beside it.
+//
+// --jeu=portable|SSE4.1|AVX2|AVX-512 caps the instruction set the operations use (by default the
+// best this processor has), to see what a machine with less would get.
 #include "imaging/AffecterCouleurSi.h"
 #include "imaging/ContrasteLuminosite.h"
 #include "imaging/EffetsCouleurs.h"
 #include "imaging/Filtres.h"
 #include "imaging/Miroirs.h"
+#include "imaging/SimdCibles.h"
 #include "imaging/TamponImage.h"
 
 #include <benchmark/benchmark.h>
@@ -353,10 +357,40 @@ void Tableau(const Releve& releve) {
 
 } // namespace
 
+// Takes --jeu=... out of the arguments and applies it; false for a name no set has.
+bool ChoisirJeu(int& argc, char** argv) {
+    const std::string option = "--jeu=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], option.c_str(), option.size()) != 0)
+            continue;
+        const std::string nom = argv[i] + option.size();
+        bool trouve = false;
+        for (const simd::Jeu jeu : simd::JeuxCroissants) {
+            if (nom == simd::NomJeu(jeu)) {
+                simd::Plafonner(jeu);
+                trouve = true;
+            }
+        }
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
+        if (!trouve) {
+            std::fprintf(stderr, "unknown instruction set: %s\n", nom.c_str());
+            return false;
+        }
+        --i;
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
 #ifdef ZELVANE_AVEC_OPENCV
     cv::setNumThreads(1);
 #endif
+    if (!ChoisirJeu(argc, argv))
+        return 1;
+    std::printf("Instruction set: %s (this processor: %s)\n", simd::NomJeu(simd::JeuActif()),
+                simd::NomJeu(simd::JeuDuProcesseur()));
     Enregistrer();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

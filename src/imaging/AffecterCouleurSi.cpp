@@ -5,13 +5,13 @@
 #include "imaging/SimdCibles.h"
 #include "imaging/SimdSelection.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 namespace zelvane {
 
@@ -173,8 +173,9 @@ struct AffectationVectorielle {
     CouleurVectorielle couleur;
 };
 
-// The float just above 0.01: see Composee in SimdAffecter.h.
-const float CentiemeParExces = std::nextafter(0.01f, 1.0f);
+// 10737420 x 2^-30, a float a hair above 0.01 (by 1.6 x 10^-9) whose product by 1.5 x 2^23 is
+// a float too: see Composee and AffecterComposee in SimdAffecter.h.
+constexpr float CentiemeParExces = 10737420.0f / 1073741824.0f;
 
 #define ZELVANE_SIMD_NOYAUX "imaging/SimdAffecter.h"
 #include "imaging/SimdPourChaqueJeu.h"

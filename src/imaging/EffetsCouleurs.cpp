@@ -120,17 +120,13 @@ void EffetsCouleurs(int largeur, int hauteur, int octetsParLigne, std::uint8_t* 
 #ifdef ZELVANE_SIMD_X86
     const simd::Jeu jeu = simd::JeuActif();
     if (jeu != simd::Jeu::Portable) {
-        const int sources[3] = {b, v, r};
-        const simd::Permutation48 permutation = simd::Permuter48([&](int o) {
-            const int source = sources[o % 3];
-            return source == Zero ? -1 : 3 * (o / 3) + source;
-        });
+        const int sources[3] = {b == Zero ? -1 : b, v == Zero ? -1 : v, r == Zero ? -1 : r};
         if (jeu == simd::Jeu::Avx512) {
-            avx512::PermuterPixels(largeur, hauteur, octetsParLigne, octets, permutation);
+            avx512::PermuterPixels(largeur, hauteur, octetsParLigne, octets, sources);
         } else if (jeu == simd::Jeu::Avx2) {
-            avx2::PermuterPixels(largeur, hauteur, octetsParLigne, octets, permutation);
+            avx2::PermuterPixels(largeur, hauteur, octetsParLigne, octets, sources);
         } else {
-            sse41::PermuterPixels(largeur, hauteur, octetsParLigne, octets, permutation);
+            sse41::PermuterPixels(largeur, hauteur, octetsParLigne, octets, sources);
         }
         return;
     }

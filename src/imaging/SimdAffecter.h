@@ -29,7 +29,7 @@ inline void Gris(const V x[3], V n[3]) {
 // The composed colour. Each plane widened to 16 bits and paired, red with green, blue with 0, in
 // 32-bit lanes, so that one multiply-add per pair gives the weighted sums in 32 bits. The sum S
 // (whose size stays far below 2^21 within the weights' bounds) is exact as a float; multiplied by
-// the float just above 0.01 and truncated, it gives S / 100 truncated toward zero: an exact
+// a float a hair above 0.01 and truncated, it gives S / 100 truncated toward zero: an exact
 // quotient k comes out at least k, and any other stays, after rounding, within 10^-4 of S / 100,
 // which lies at least 0.01 from the next whole number. Then the constant, in 16 bits, and the
 // clamp of the packing.
@@ -89,7 +89,7 @@ void AffecterSi(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
                 const TestVectoriel& test, const Transformer& transformer) {
     const Plans plans;
     const V zero = Zero(), precision = Repeter8(test.precision);
-    ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](uint8_t* p) {
+    ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](const uint8_t* p, uint8_t* q) {
         V x[3], n[3];
         plans.Lire(p, x);
         const V passe = Egal8(
@@ -99,7 +99,7 @@ void AffecterSi(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
         for (int k = 0; k < 3; ++k) {
             n[k] = Choisir(passe, x[k], n[k]);
         }
-        plans.Ecrire(p, n);
+        plans.Ecrire(q, n);
     });
 }
 
@@ -108,7 +108,11 @@ void AffecterSi(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
 // The composed colour on AVX-512, without planes: each pixel widened to a 32-bit lane (blue,
 // green, red, and a byte weighed 0) by a byte permutation, so that one multiply-add of bytes
 // into 32 bits (VNNI) gives a weighted sum, for the three new channels as for the two
-// differences of the test. The division as in Composee; the three results of 16 pixels packed
+// differences of the test. The division as in Composee, with the conversion to float folded in:
+// accumulated onto the bits of the float 1.5 x 2^23, a sum S (|S| < 2^22) gives the bits of the
+// float 1.5 x 2^23 + S, and one fused multiply-add of that by the hundredth, less 1.5 x 2^23
+// times the hundredth (a float, exactly), rounds S times the hundredth once, as the
+// multiplication of Composee does. The three results of 16 pixels packed
 // to bytes with the constant and the clamp, put back in their pixels' lanes, blended with the
 // pixels as they were, and the 32-bit lanes narrowed back to three bytes by permutations.
 inline void AffecterComposee(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
@@ -135,12 +139,18 @@ inline void AffecterComposee(int largeur, int hauteur, int octetsParLigne, uint8
         }
         retrecir[j] = Charger(table);
     }
-    // Per 16-byte lane, after packing: blue of its 4 pixels, green, red, red again. Back to the
-    // pixels' lanes.
-    for (int o = 0; o < 16; ++o) {
-        table[o] = static_cast<uint8_t>(o % 4 < 3 ? 4 * (o % 4) + o / 4 : 0x80);
+    // Per 16-byte lane, after packing two groups of 16 pixels: blue of its 4 pixels, green, red
+    // of the first group, red of the second. Back to the pixels' lanes, for either group.
+    V entrelacer[2];
+    for (int g = 0; g < 2; ++g) {
+        for (int o = 0; o < 16; ++o) {
+            const int canal = o % 4, pixel = o / 4;
+            table[o] = static_cast<uint8_t>(canal == 3  ? 0x80
+                                            : canal < 2 ? 4 * canal + pixel
+                                                        : 8 + 4 * g + pixel);
+        }
+        entrelacer[g] = Diffuser(table);
     }
-    const V entrelacer = Diffuser(table);
     // Weights as signed bytes in each 32-bit lane: blue, green, red, nothing.
     // (Capturing, so that no function pointer conversion is made: GCC would compile that
     // outside the instruction set of this region.)
@@ -172,30 +182,42 @@ inline void AffecterComposee(int largeur, int hauteur, int octetsParLigne, uint8
     const V constantesBV = Diffuser(table);
     const V constantesR = Repeter16(static_cast<uint16_t>(c.constante[2]));
     const V precision = Repeter32(test.precision), zero = Zero();
+    const V virgule = Repeter32(0x4B400000); // the bits of 1.5 x 2^23
     const F centieme = RepeterF(CentiemeParExces);
+    const F retrait = RepeterF(-12582912.0f * CentiemeParExces);
     const auto diviser = [&](V pixels, V poidsCanal) {
-        return TronquerF(
-            MulF(VersFlottants(_mm512_dpbusd_epi32(zero, pixels, poidsCanal)), centieme));
+        const V s = _mm512_dpbusd_epi32(virgule, pixels, poidsCanal);
+        return TronquerF(_mm512_fmadd_ps(_mm512_castsi512_ps(s), centieme, retrait));
     };
-    ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](uint8_t* p) {
+    ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](const uint8_t* p, uint8_t* q) {
         const V a[3] = {Charger(p), Charger(p + 64), Charger(p + 128)};
         V d[4];
-        for (int g = 0; g < 4; ++g) {
-            const V pixels = g < 2 ? _mm512_permutex2var_epi8(a[0], elargir[g], a[1])
-                                   : _mm512_permutex2var_epi8(a[1], elargir[g], a[2]);
-            const __mmask16 passe = _mm512_mask_cmpge_epi32_mask(
-                _mm512_cmpge_epi32_mask(_mm512_dpbusd_epi32(zero, pixels, ecart1), precision),
-                _mm512_dpbusd_epi32(zero, pixels, ecart2), precision);
-            const V bleuVert = Ajouter16(
-                PaquetS32(diviser(pixels, canaux[0]), diviser(pixels, canaux[1])), constantesBV);
-            const V rouge = diviser(pixels, canaux[2]);
-            const V nouveaux = Melanger(
-                PaquetU16(bleuVert, Ajouter16(PaquetS32(rouge, rouge), constantesR)), entrelacer);
-            d[g] = _mm512_mask_blend_epi32(passe, pixels, nouveaux);
+        for (int g0 = 0; g0 < 4; g0 += 2) {
+            V pixels[2], bleuVert[2], rouge[2];
+            __mmask16 passe[2];
+            for (int i = 0; i < 2; ++i) {
+                const int g = g0 + i;
+                pixels[i] = g < 2 ? _mm512_permutex2var_epi8(a[0], elargir[g], a[1])
+                                  : _mm512_permutex2var_epi8(a[1], elargir[g], a[2]);
+                passe[i] = _mm512_mask_cmpge_epi32_mask(
+                    _mm512_cmpge_epi32_mask(_mm512_dpbusd_epi32(zero, pixels[i], ecart1),
+                                            precision),
+                    _mm512_dpbusd_epi32(zero, pixels[i], ecart2), precision);
+                bleuVert[i] = Ajouter16(
+                    PaquetS32(diviser(pixels[i], canaux[0]), diviser(pixels[i], canaux[1])),
+                    constantesBV);
+                rouge[i] = diviser(pixels[i], canaux[2]);
+            }
+            // The reds of both groups packed together.
+            const V rouges = Ajouter16(PaquetS32(rouge[0], rouge[1]), constantesR);
+            for (int i = 0; i < 2; ++i) {
+                const V nouveaux = Melanger(PaquetU16(bleuVert[i], rouges), entrelacer[i]);
+                d[g0 + i] = _mm512_mask_blend_epi32(passe[i], pixels[i], nouveaux);
+            }
         }
-        Stocker(p, _mm512_permutex2var_epi8(d[0], retrecir[0], d[1]));
-        Stocker(p + 64, _mm512_permutex2var_epi8(d[1], retrecir[1], d[2]));
-        Stocker(p + 128, _mm512_permutex2var_epi8(d[2], retrecir[2], d[3]));
+        Stocker(q, _mm512_permutex2var_epi8(d[0], retrecir[0], d[1]));
+        Stocker(q + 64, _mm512_permutex2var_epi8(d[1], retrecir[1], d[2]));
+        Stocker(q + 128, _mm512_permutex2var_epi8(d[2], retrecir[2], d[3]));
     });
 }
 

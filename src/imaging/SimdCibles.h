@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ZELVANE_SIMD_X86 1
@@ -84,6 +85,24 @@ public:
 
 private:
     Jeu ancien_;
+};
+
+// Pictures of more bytes than this stream from memory rather than sit in the caches: the pixel
+// kernels then start each row's blocks at an aligned address, which costs a block per row. Tests
+// lower it to run that path on small pictures.
+inline std::atomic<std::size_t> seuilAlignement{std::size_t{32} << 20};
+
+class SeuilAlignementTemporaire {
+public:
+    explicit SeuilAlignementTemporaire(std::size_t octets) : ancien_(seuilAlignement.load()) {
+        seuilAlignement.store(octets);
+    }
+    ~SeuilAlignementTemporaire() { seuilAlignement.store(ancien_); }
+    SeuilAlignementTemporaire(const SeuilAlignementTemporaire&) = delete;
+    SeuilAlignementTemporaire& operator=(const SeuilAlignementTemporaire&) = delete;
+
+private:
+    std::size_t ancien_;
 };
 
 // The sets this processor can run, portable first: the paths a test should compare.

@@ -25,7 +25,7 @@ inline void AppliquerTables(int largeur, int hauteur, int octetsParLigne, uint8_
             (c == 1 ? vert[j] : rouge[j]) |= c == 0 ? 0 : __mmask64{1} << i;
         }
     }
-    ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](uint8_t* p) {
+    ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](const uint8_t* p, uint8_t* q) {
         for (int j = 0; j < 3; ++j) {
             const V x = Charger(p + 64 * j);
             V moitie[2];
@@ -36,7 +36,7 @@ inline void AppliquerTables(int largeur, int hauteur, int octetsParLigne, uint8_
                 moitie[h] =
                     _mm512_mask_blend_epi8(rouge[j], _mm512_mask_blend_epi8(vert[j], b, v), r);
             }
-            Stocker(p + 64 * j,
+            Stocker(q + 64 * j,
                     _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), moitie[0], moitie[1]));
         }
     });

@@ -179,7 +179,7 @@ inline void NoirEtBlanc(int largeur, int hauteur, int octetsParLigne, uint8_t* o
                          Diffuser(GrisRepete[2].masques[0])};
     const V poidsBleuVert = Repeter16(10 | 60 << 8), poidsRouge = Repeter16(30);
     const V magique = Repeter16(41944);
-    ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](uint8_t* p) {
+    ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](const uint8_t* p, uint8_t* q) {
         V a[3];
         ChargerBloc(p, a);
         const V s0 =
@@ -190,6 +190,6 @@ inline void NoirEtBlanc(int largeur, int hauteur, int octetsParLigne, uint8_t* o
             PaquetU16(DecalerD16<6>(MulHaut16(s0, magique)), DecalerD16<6>(MulHaut16(s1, magique)));
         const V b[3] = {Melanger(gris, repete[0]), Melanger(gris, repete[1]),
                         Melanger(gris, repete[2])};
-        StockerBloc(p, b);
+        StockerBloc(q, b);
     });
 }

@@ -1,8 +1,8 @@
 // Compiles the kernels of the header named by ZELVANE_SIMD_NOYAUX three times, each in its own
 // namespace and for its own instruction set: sse41 (16-byte vectors), avx2 (32) and avx512 (64).
 // Include it once, inside the operation's namespace, after SimdCibles.h, SimdSelection.h and
-// every standard header the kernels use; nothing from it runs unless the dispatch of SimdCibles.h chooses it. No include guard, on
-// purpose.
+// every standard header the kernels use; nothing from it runs unless the dispatch of SimdCibles.h
+// chooses it. No include guard, on purpose.
 #ifdef ZELVANE_SIMD_X86
 
 #pragma GCC push_options

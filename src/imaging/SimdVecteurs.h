@@ -481,43 +481,54 @@ private:
 // in order.
 #if ZELVANE_SIMD_OCTETS == 64
 
-// With byte permutations across whole vectors (VBMI), each vector of the result comes from the
-// three vectors of the block by two of them: one over the first two vectors, one (masked) over
-// the third.
-class Rassembleur192 {
+// With byte permutations across whole vectors (VBMI), 64 bytes gathered from three vectors (192
+// bytes) take one permutation over two of them, vectors Premier and Premier + 1, and, when the
+// other one gives anything, a masked permutation over it. Bytes from nowhere are 0.
+template <int Premier> class Rassembleur192 {
 public:
-    // Byte o of the result is byte source(o) (0..191) of the three vectors.
+    // Byte o of the result is byte source(o) (0..191) of the three vectors, or 0 where source(o)
+    // is negative.
     template <class Source> explicit Rassembleur192(Source source) {
-        alignas(64) uint8_t deux[64], troisieme[64];
-        masque_ = 0;
+        alignas(64) uint8_t deux[64] = {}, autre[64] = {};
         for (int o = 0; o < 64; ++o) {
             const int s = source(o);
-            deux[o] = static_cast<uint8_t>(s < 128 ? s : 0);
-            troisieme[o] = static_cast<uint8_t>(s < 128 ? 0 : s - 128);
-            masque_ |= s < 128 ? 0 : __mmask64{1} << o;
+            if (s < 0) {
+                continue;
+            }
+            if (s / 64 == Autre) {
+                autre[o] = static_cast<uint8_t>(s % 64);
+                masqueAutre_ |= __mmask64{1} << o;
+            } else {
+                deux[o] = static_cast<uint8_t>(s - 64 * Premier);
+                masqueDeux_ |= __mmask64{1} << o;
+            }
         }
         deux_ = Charger(deux);
-        troisieme_ = Charger(troisieme);
+        autre_ = Charger(autre);
     }
     V operator()(const V a[3]) const {
-        return _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(a[0], deux_, a[1]), masque_,
-                                            troisieme_, a[2]);
+        V r = _mm512_maskz_permutex2var_epi8(masqueDeux_, a[Premier], deux_, a[Premier + 1]);
+        if (masqueAutre_ != 0) {
+            r = _mm512_mask_permutexvar_epi8(r, masqueAutre_, autre_, a[Autre]);
+        }
+        return r;
     }
 
 private:
-    V deux_, troisieme_;
-    __mmask64 masque_;
+    static constexpr int Autre = Premier == 0 ? 2 : 0;
+    V deux_, autre_;
+    __mmask64 masqueDeux_ = 0, masqueAutre_ = 0;
 };
 
 class Plans {
 public:
     Plans()
-        : plans_{Rassembleur192([](int i) { return 3 * i; }),
-                 Rassembleur192([](int i) { return 3 * i + 1; }),
-                 Rassembleur192([](int i) { return 3 * i + 2; })},
-          octets_{Rassembleur192([](int o) { return 64 * (o % 3) + o / 3; }),
-                  Rassembleur192([](int o) { return 64 * ((64 + o) % 3) + (64 + o) / 3; }),
-                  Rassembleur192([](int o) { return 64 * ((128 + o) % 3) + (128 + o) / 3; })} {}
+        : plans_{Rassembleur192<0>([](int i) { return 3 * i; }),
+                 Rassembleur192<0>([](int i) { return 3 * i + 1; }),
+                 Rassembleur192<0>([](int i) { return 3 * i + 2; })},
+          octets_{Rassembleur192<0>([](int o) { return 64 * (o % 3) + o / 3; }),
+                  Rassembleur192<0>([](int o) { return 64 * ((64 + o) % 3) + (64 + o) / 3; }),
+                  Rassembleur192<0>([](int o) { return 64 * ((128 + o) % 3) + (128 + o) / 3; })} {}
     void Lire(const uint8_t* p, V plans[3]) const {
         const V a[3] = {Charger(p), Charger(p + 64), Charger(p + 128)};
         for (int c = 0; c < 3; ++c) {
@@ -531,7 +542,7 @@ public:
     }
 
 private:
-    Rassembleur192 plans_[3], octets_[3];
+    Rassembleur192<0> plans_[3], octets_[3];
 };
 
 #else
@@ -567,24 +578,50 @@ private:
 
 #endif
 
-// Runs `bloc` (taking the block's bytes, 48 Voies of them, in place) over every pixel of every
-// row. The last pixels of a row that do not fill a block go through a copy, so that no byte
-// outside the pixels, padding included, is read or written.
+// Runs `bloc` over every pixel of every row: bloc(source, cible) reads the 48 Voies bytes of a
+// block at source and writes what they become at cible, in place but at the ends of a row. Each
+// pixel's result depends on that pixel alone, so the ends are computed from a whole block read
+// within the row, overlapping pixels already done, into a copy, of which only the pixels still
+// to do are written back: at the end, the pixels that do not fill a block; at the start of the
+// rows of a picture that streams from memory (above simd::seuilAlignement), the pixels before
+// the first whose address is a multiple of the vector size, so that the loads and stores of the
+// blocks that follow stay within cache lines. (That costs a block per row, which a picture held
+// in the caches does not win back.) No byte outside the pixels, padding included, is ever
+// written, and none outside the row read.
 template <class Bloc>
 void ParBlocs(int largeur, int hauteur, int octetsParLigne, uint8_t* octets, const Bloc& bloc) {
-    alignas(64) uint8_t reste[OctetsParBloc] = {};
-    const int complets = largeur / PixelsParBloc;
-    const std::size_t octetsReste = 3 * static_cast<std::size_t>(largeur % PixelsParBloc);
+    alignas(64) uint8_t copie[OctetsParBloc] = {};
+    const bool aligner =
+        static_cast<std::size_t>(hauteur) * static_cast<std::size_t>(octetsParLigne) >
+        simd::seuilAlignement.load(std::memory_order_relaxed);
     for (int y = 0; y < hauteur; ++y) {
-        uint8_t* p =
+        uint8_t* ligne =
             octets + static_cast<std::size_t>(y) * static_cast<std::size_t>(octetsParLigne);
-        for (int i = 0; i < complets; ++i, p += OctetsParBloc) {
-            bloc(p);
+        if (largeur < PixelsParBloc) {
+            // Shorter than a block: through the copy, whole.
+            const std::size_t n = 3 * static_cast<std::size_t>(largeur);
+            std::memcpy(copie, ligne, n);
+            bloc(copie, copie);
+            std::memcpy(ligne, copie, n);
+            continue;
         }
-        if (octetsReste != 0) {
-            std::memcpy(reste, p, octetsReste);
-            bloc(reste);
-            std::memcpy(p, reste, octetsReste);
+        // 3 x 43 = 1 modulo 64, and so modulo every vector size: the number of pixels to skip to
+        // reach an aligned address, fewer than a block.
+        const auto decalage = reinterpret_cast<std::uintptr_t>(ligne) % sizeof(V);
+        const int debut =
+            aligner ? static_cast<int>((sizeof(V) - decalage) % sizeof(V) * 43 % sizeof(V)) : 0;
+        if (debut > 0) {
+            bloc(ligne, copie);
+            std::memcpy(ligne, copie, 3 * static_cast<std::size_t>(debut));
+        }
+        uint8_t* p = ligne + 3 * static_cast<std::size_t>(debut);
+        const int reste = largeur - debut;
+        for (int i = 0; i < reste / PixelsParBloc; ++i, p += OctetsParBloc) {
+            bloc(p, p);
+        }
+        if (const std::size_t fin = 3 * static_cast<std::size_t>(reste % PixelsParBloc); fin != 0) {
+            bloc(ligne + 3 * static_cast<std::size_t>(largeur) - OctetsParBloc, copie);
+            std::memcpy(p, copie + OctetsParBloc - fin, fin);
         }
     }
 }

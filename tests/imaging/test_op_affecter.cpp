@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -291,7 +293,8 @@ TEST(OpAffecterCouleurSi, EverySizeKeepsPadding) {
 // every dominance with every transformation and precisions at both ends and beyond the dialog's
 // (255, and -1 which only the portable path takes); coefficient sets at the bounds and beyond
 // them (which only the portable path takes); rows shorter than a block of 16, 32 or 64 pixels,
-// of a block and a bit, and of 12000 pixels, with and without padding.
+// of a block and a bit, and of 12000 pixels, with and without padding; each row's blocks as
+// they fall and aligned first (as for a picture that streams from memory).
 TEST(OpAffecterCouleurSi, EveryInstructionSetMatchesTheDefinition) {
     const CoefficientsCouleur melange{37, -12, 80, -40, -100, 55, 3, 17, 0, 100, -99, 255};
     const CoefficientsCouleur bornes{100, 100, 100, 255, -100, -100, -100, -255, 100, -100, 100, 0};
@@ -301,30 +304,34 @@ TEST(OpAffecterCouleurSi, EveryInstructionSetMatchesTheDefinition) {
         images.push_back(ImageAleatoire(largeur, 2, 127, largeur % 3));
     }
     for (int n = 0; n < simd::NombreDeJeuxDisponibles(); ++n) {
-        const simd::Jeu jeu = simd::JeuxCroissants[n];
-        const simd::PlafondTemporaire plafond(jeu);
-        for (int d = 1; d <= 6; ++d) {
-            for (int t = 1; t <= 8; ++t) {
-                for (const int precision : {0, 1, 10, 64, 255, -1}) {
-                    for (const auto& coefficients : {melange, bornes, audela}) {
-                        if (t != 8 && &coefficients != &melange) {
-                            continue; // the coefficients only matter to the composed colour
-                        }
-                        ParametresAffecterCouleurSi p;
-                        p.dominante = static_cast<Couleur>(d);
-                        p.transformation = static_cast<Transformation>(t);
-                        p.precision = precision;
-                        p.coefficients = coefficients;
-                        for (const Image& avant : images) {
-                            SCOPED_TRACE(std::string(simd::NomJeu(jeu)) + ", D " +
-                                         std::to_string(d) + ", T " + std::to_string(t) + ", P " +
-                                         std::to_string(precision) + ", " +
-                                         std::to_string(avant.largeur) + " x " +
-                                         std::to_string(avant.hauteur));
-                            Image image = avant;
-                            AffecterCouleurSi(image.largeur, image.hauteur, image.octetsParLigne,
-                                              image.octets.data(), p);
-                            ASSERT_TRUE(MemesOctets(image, ImageReference(avant, p)));
+        for (const bool aligne : {false, true}) {
+            const simd::Jeu jeu = simd::JeuxCroissants[n];
+            const simd::PlafondTemporaire plafond(jeu);
+            const simd::SeuilAlignementTemporaire seuil(aligne ? 0 : SIZE_MAX);
+            for (int d = 1; d <= 6; ++d) {
+                for (int t = 1; t <= 8; ++t) {
+                    for (const int precision : {0, 1, 10, 64, 255, -1}) {
+                        for (const auto& coefficients : {melange, bornes, audela}) {
+                            if (t != 8 && &coefficients != &melange) {
+                                continue; // the coefficients only matter to the composed colour
+                            }
+                            ParametresAffecterCouleurSi p;
+                            p.dominante = static_cast<Couleur>(d);
+                            p.transformation = static_cast<Transformation>(t);
+                            p.precision = precision;
+                            p.coefficients = coefficients;
+                            for (const Image& avant : images) {
+                                SCOPED_TRACE(std::string(simd::NomJeu(jeu)) +
+                                             (aligne ? " aligned" : "") + ", D " +
+                                             std::to_string(d) + ", T " + std::to_string(t) +
+                                             ", P " + std::to_string(precision) + ", " +
+                                             std::to_string(avant.largeur) + " x " +
+                                             std::to_string(avant.hauteur));
+                                Image image = avant;
+                                AffecterCouleurSi(image.largeur, image.hauteur,
+                                                  image.octetsParLigne, image.octets.data(), p);
+                                ASSERT_TRUE(MemesOctets(image, ImageReference(avant, p)));
+                            }
                         }
                     }
                 }
@@ -334,14 +341,22 @@ TEST(OpAffecterCouleurSi, EveryInstructionSetMatchesTheDefinition) {
 }
 
 // The vector paths divide the composed colour's weighted sum S by 100 as the float S times the
-// float just above 0.01, truncated. That gives S / 100 truncated toward zero for every S the
-// weights' bounds allow (|S| <= 3 x 100 x 255) and well beyond.
+// float 10737420 x 2^-30 (a hair above 0.01), truncated; on AVX-512 the float S comes as the
+// float 1.5 x 2^23 + S, whose bits are those of 1.5 x 2^23 plus S, and one fused multiply-add
+// takes 1.5 x 2^23 times the hundredth (a float too) off the product. Both give S / 100 truncated
+// toward zero for every S the weights' bounds allow (|S| <= 3 x 100 x 255) and well beyond.
 TEST(OpAffecterCouleurSi, FloatHundredthDividesLikeIntegers) {
-    const float centieme = std::nextafter(0.01f, 1.0f);
+    const float centieme = std::ldexp(10737420.0f, -30);
+    const float retrait = -12582912.0f * centieme;
+    ASSERT_EQ(static_cast<double>(retrait), -12582912.0 * static_cast<double>(centieme));
     for (int s = -2000000; s <= 2000000; ++s) {
         const int q = static_cast<int>(static_cast<float>(s) * centieme);
-        if (q != s / 100) {
-            FAIL() << s << " gives " << q;
+        const std::int32_t bits = 0x4B400000 + s;
+        float virgule;
+        std::memcpy(&virgule, &bits, sizeof virgule);
+        const int q2 = static_cast<int>(std::fma(virgule, centieme, retrait));
+        if (q != s / 100 || q2 != s / 100) {
+            FAIL() << s << " gives " << q << " and " << q2;
         }
     }
 }
@@ -349,7 +364,8 @@ TEST(OpAffecterCouleurSi, FloatHundredthDividesLikeIntegers) {
 // The same division inside the operation, on every instruction set: red-dominant pixels with
 // every red, and green and blue from 0 to 9 (then 246 to 255), so that weights (100, 10, 1) and
 // their negatives give every sum from 900 to 25599 and its negative, and weights all 100 or all
-// -100 whole hundreds up to 76500, where a quotient a hair too small would lose one.
+// -100 whole hundreds up to 76500, where a quotient a hair too small would lose one. Rows
+// aligned first or not, as above.
 TEST(OpAffecterCouleurSi, ComposedColourDividesEverySumExactly) {
     Image image(2560, 20, 1);
     for (int y = 0; y < 20; ++y) {
@@ -364,16 +380,20 @@ TEST(OpAffecterCouleurSi, ComposedColourDividesEverySumExactly) {
         {99, -7, 13, -3, -51, 50, -49, 128, 1, 1, 1, 1},
     };
     for (int n = 0; n < simd::NombreDeJeuxDisponibles(); ++n) {
-        const simd::Jeu jeu = simd::JeuxCroissants[n];
-        const simd::PlafondTemporaire plafond(jeu);
-        for (const auto& c : coefficients) {
-            SCOPED_TRACE(std::string(simd::NomJeu(jeu)) + ", RR " + std::to_string(c.RR));
-            const ParametresAffecterCouleurSi p{Couleur::Rouge, Transformation::CouleurComposee, 0,
-                                                c};
-            Image resultat = image;
-            AffecterCouleurSi(resultat.largeur, resultat.hauteur, resultat.octetsParLigne,
-                              resultat.octets.data(), p);
-            ASSERT_TRUE(MemesOctets(resultat, ImageReference(image, p)));
+        for (const bool aligne : {false, true}) {
+            const simd::Jeu jeu = simd::JeuxCroissants[n];
+            const simd::PlafondTemporaire plafond(jeu);
+            const simd::SeuilAlignementTemporaire seuil(aligne ? 0 : SIZE_MAX);
+            for (const auto& c : coefficients) {
+                SCOPED_TRACE(std::string(simd::NomJeu(jeu)) + (aligne ? " aligned" : "") + ", RR " +
+                             std::to_string(c.RR));
+                const ParametresAffecterCouleurSi p{Couleur::Rouge, Transformation::CouleurComposee,
+                                                    0, c};
+                Image resultat = image;
+                AffecterCouleurSi(resultat.largeur, resultat.hauteur, resultat.octetsParLigne,
+                                  resultat.octets.data(), p);
+                ASSERT_TRUE(MemesOctets(resultat, ImageReference(image, p)));
+            }
         }
     }
 }

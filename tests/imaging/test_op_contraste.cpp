@@ -163,8 +163,9 @@ Image Reference(const Image& avant, const ParametresContrasteLuminosite& p) {
 
 // Every instruction set this processor has, the portable path included, on every width up to
 // 200 pixels (blocks of 64 pixels, the last pixels of a row through a copy) and a 12000-pixel
-// row. The first picture holds every byte value in every channel, so that every entry of the
-// three tables is looked up, in both halves of each.
+// row, each row's blocks as they fall and aligned first (as for a picture that streams from
+// memory). The first picture holds every byte value in every channel, so that every entry of
+// the three tables is looked up, in both halves of each.
 TEST(OpContrasteLuminosite, EveryInstructionSetMatchesTheDefinition) {
     const std::vector<ParametresContrasteLuminosite> jeux = {
         {-45, 12, 99, -7}, {100, -100, 50, 1}, {0, 30, 0, 0}, {20, 0, 0, 0}};
@@ -179,17 +180,21 @@ TEST(OpContrasteLuminosite, EveryInstructionSetMatchesTheDefinition) {
         images.push_back(ImageAleatoire(largeur, 2, 109, largeur % 3));
     }
     for (int n = 0; n < simd::NombreDeJeuxDisponibles(); ++n) {
-        const simd::Jeu jeu = simd::JeuxCroissants[n];
-        const simd::PlafondTemporaire plafond(jeu);
-        for (const auto& p : jeux) {
-            for (const Image& avant : images) {
-                SCOPED_TRACE(std::string(simd::NomJeu(jeu)) + " " + std::to_string(avant.largeur) +
-                             " x " + std::to_string(avant.hauteur) + ", contrast " +
-                             std::to_string(p.contraste));
-                Image image = avant;
-                ContrasteLuminosite(image.largeur, image.hauteur, image.octetsParLigne,
-                                    image.octets.data(), p);
-                ASSERT_TRUE(MemesOctets(image, Reference(avant, p)));
+        for (const bool aligne : {false, true}) {
+            const simd::Jeu jeu = simd::JeuxCroissants[n];
+            const simd::PlafondTemporaire plafond(jeu);
+            const simd::SeuilAlignementTemporaire seuil(aligne ? 0 : SIZE_MAX);
+            for (const auto& p : jeux) {
+                for (const Image& avant : images) {
+                    SCOPED_TRACE(std::string(simd::NomJeu(jeu)) + (aligne ? " aligned" : "") + " " +
+                                 std::to_string(avant.largeur) + " x " +
+                                 std::to_string(avant.hauteur) + ", contrast " +
+                                 std::to_string(p.contraste));
+                    Image image = avant;
+                    ContrasteLuminosite(image.largeur, image.hauteur, image.octetsParLigne,
+                                        image.octets.data(), p);
+                    ASSERT_TRUE(MemesOctets(image, Reference(avant, p)));
+                }
             }
         }
     }

@@ -194,7 +194,8 @@ TEST(OpEffetsCouleurs, EverySizeKeepsPadding) {
 // Every instruction set this processor has, the portable path included: every combination on
 // rows shorter than a block, of a block and a bit, and longer, then a few combinations on every
 // width up to 200 pixels (blocks of 16, 32 and 64 pixels, the last pixels of a row through a
-// copy) and on a 12000-pixel row, with and without padding.
+// copy) and on a 12000-pixel row, with and without padding; each row's blocks as they fall and
+// aligned first (as for a picture that streams from memory: the first pixels through a copy).
 TEST(OpEffetsCouleurs, EveryInstructionSetMatchesTheDefinition) {
     const std::vector<ParametresEffetsCouleurs> quelques = {
         {Couleur::Cyan, Affectation::RougeBleu, Inversion::RougeVert},
@@ -209,15 +210,19 @@ TEST(OpEffetsCouleurs, EveryInstructionSetMatchesTheDefinition) {
     }
     cas.push_back({ImageAleatoire(12000, 3, 97), quelques});
     for (int n = 0; n < simd::NombreDeJeuxDisponibles(); ++n) {
-        const simd::Jeu jeu = simd::JeuxCroissants[n];
-        const simd::PlafondTemporaire plafond(jeu);
-        for (const auto& [avant, combinaisons] : cas) {
-            for (const auto& p : combinaisons) {
-                SCOPED_TRACE(std::string(simd::NomJeu(jeu)) + " " + std::to_string(avant.largeur) +
-                             " x " + std::to_string(avant.hauteur) + ", " + Nommer(p));
-                Image image = avant;
-                Appliquer(image, p);
-                ASSERT_TRUE(MemesOctets(image, Reference(avant, p)));
+        for (const bool aligne : {false, true}) {
+            const simd::Jeu jeu = simd::JeuxCroissants[n];
+            const simd::PlafondTemporaire plafond(jeu);
+            const simd::SeuilAlignementTemporaire seuil(aligne ? 0 : SIZE_MAX);
+            for (const auto& [avant, combinaisons] : cas) {
+                for (const auto& p : combinaisons) {
+                    SCOPED_TRACE(std::string(simd::NomJeu(jeu)) + (aligne ? " aligned" : "") + " " +
+                                 std::to_string(avant.largeur) + " x " +
+                                 std::to_string(avant.hauteur) + ", " + Nommer(p));
+                    Image image = avant;
+                    Appliquer(image, p);
+                    ASSERT_TRUE(MemesOctets(image, Reference(avant, p)));
+                }
             }
         }
     }

@@ -253,7 +253,8 @@ TEST(OpNoirEtBlanc, EveryPixelGreyPaddingUntouchedAndIdempotent) {
 // The grey of every pixel against its definition on every instruction set, the widths as for the
 // mirrors. The first picture holds every weighted sum 30 R + 60 G + 10 B (always a multiple of
 // 10: 3 R + 6 G + B takes each value from 0 to 2550 once), so that the division by 100 is checked
-// on its whole range.
+// on its whole range. Each row's blocks as they fall and aligned first (as for a picture that
+// streams from memory: the first pixels through a copy).
 TEST(OpNoirEtBlanc, EveryInstructionSetGivesTheDefinedGrey) {
     Image sommes(2551, 1, 1);
     for (int v = 0; v <= 2550; ++v) {
@@ -266,23 +267,26 @@ TEST(OpNoirEtBlanc, EveryInstructionSetGivesTheDefinedGrey) {
         images.push_back(ImageAleatoire(largeur, 2, 73, largeur % 3));
     }
     for (int n = 0; n < simd::NombreDeJeuxDisponibles(); ++n) {
-        const simd::Jeu jeu = simd::JeuxCroissants[n];
-        const simd::PlafondTemporaire plafond(jeu);
-        for (const Image& avant : images) {
-            SCOPED_TRACE(std::string(simd::NomJeu(jeu)) + " " + std::to_string(avant.largeur) +
-                         " x " + std::to_string(avant.hauteur));
-            Image attendue = avant;
-            for (int y = 0; y < avant.hauteur; ++y) {
-                for (int x = 0; x < avant.largeur; ++x) {
-                    const int g = (30 * avant.octet(x, y, 2) + 60 * avant.octet(x, y, 1) +
-                                   10 * avant.octet(x, y, 0)) /
-                                  100;
-                    attendue.fixer(x, y, g, g, g);
+        for (const bool aligne : {false, true}) {
+            const simd::Jeu jeu = simd::JeuxCroissants[n];
+            const simd::PlafondTemporaire plafond(jeu);
+            const simd::SeuilAlignementTemporaire seuil(aligne ? 0 : SIZE_MAX);
+            for (const Image& avant : images) {
+                SCOPED_TRACE(std::string(simd::NomJeu(jeu)) + (aligne ? " aligned" : "") + " " +
+                             std::to_string(avant.largeur) + " x " + std::to_string(avant.hauteur));
+                Image attendue = avant;
+                for (int y = 0; y < avant.hauteur; ++y) {
+                    for (int x = 0; x < avant.largeur; ++x) {
+                        const int g = (30 * avant.octet(x, y, 2) + 60 * avant.octet(x, y, 1) +
+                                       10 * avant.octet(x, y, 0)) /
+                                      100;
+                        attendue.fixer(x, y, g, g, g);
+                    }
                 }
+                Image image = avant;
+                Appliquer(NoirEtBlanc, image);
+                ASSERT_TRUE(MemesOctets(image, attendue));
             }
-            Image image = avant;
-            Appliquer(NoirEtBlanc, image);
-            ASSERT_TRUE(MemesOctets(image, attendue));
         }
     }
 }
