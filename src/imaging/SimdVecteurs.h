@@ -3,8 +3,10 @@
 // SimdPourChaqueJeu.h), with ZELVANE_SIMD_OCTETS set to 16, 32 or 64: the kernels are written once
 // and compiled three times. No include guard, on purpose.
 //
-// Every operation that moves bytes around works within each 16-byte lane, as the byte shuffles of
-// all three sets do; a "block" is 16 pixels (48 bytes) per lane, so 16, 32 or 64 pixels.
+// The byte shuffles, unpacks and packs work within each 16-byte lane, as they do in all three
+// sets; a "block" is 16 pixels (48 bytes) per lane, so 16, 32 or 64 pixels, and the kernels that
+// shuffle keep each lane's 16 pixels in that lane. On 64-byte vectors, byte permutations across
+// the whole vector (VBMI) take the place of lane shuffles where that saves work.
 
 using std::uint16_t;
 using std::uint8_t;
