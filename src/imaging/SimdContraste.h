@@ -1,7 +1,8 @@
 // Contrast and brightness kernel for one vector width, compiled once per instruction set by
 // SimdPourChaqueJeu.h (no include guard, on purpose). Only the 64-byte width has one: a lookup
-// in a 256-entry table per channel takes byte permutations across whole vectors (AVX-512 VBMI);
-// narrower shuffles look up 16 entries at a time and would not beat the portable loop.
+// in a 256-entry table per channel takes byte permutations across whole vectors (AVX-512 VBMI).
+// Lane shuffles look up 16 entries at a time: sixteen shuffles per plane, tried on 32-byte
+// vectors, ran a little slower than the portable loop.
 #if ZELVANE_SIMD_OCTETS == 64
 
 // Maps the bytes of every pixel through the table of their channel (blue, green, red). A
