@@ -113,11 +113,21 @@ private:
 // holds exactly its pixels of the reversed middle, so the overlap is written twice with the same
 // bytes and the middle is done. Fewer than PixelsParBloc pixels are left to a narrower path, with
 // g and d framing them.
+//
+// The right-hand block walks down through memory, which the processor does not fetch ahead on its
+// own as it does rising addresses: it is asked to, 6 KB ahead (found by measurement on a
+// 24-megapixel picture; a prefetch never faults, wherever it points).
 inline void InverserMilieu(uint8_t* ligne, int& g, int& d) {
+    constexpr std::uintptr_t Avance = 6144;
     const Inverseur inverser;
     while (d - g >= PixelsParBloc) {
         uint8_t* gauche = ligne + 3 * static_cast<std::size_t>(g);
         uint8_t* droite = ligne + 3 * static_cast<std::size_t>(d - PixelsParBloc);
+        for (int o = 0; o < OctetsParBloc; o += 64) {
+            _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(droite) +
+                                                       static_cast<std::uintptr_t>(o) - Avance),
+                         _MM_HINT_T0);
+        }
         V a[3], b[3];
         inverser.Lire(gauche, a);
         inverser.Lire(droite, b);
