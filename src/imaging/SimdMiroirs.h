@@ -180,6 +180,39 @@ inline constexpr simd::Selection GrisRepete[3] = {
     simd::Selectionner([](int i) { return (16 + i) / 3; }),
     simd::Selectionner([](int i) { return (32 + i) / 3; })};
 
+#if ZELVANE_SIMD_OCTETS == 64
+
+// The same on 64 pixels with byte permutations across whole vectors: the pairs and the red of
+// pixels 0..31 from the block's first two vectors, of pixels 32..63 from its last two; the grey
+// of each pixel, the low byte of a 16-bit lane, spread to its three bytes by one permutation per
+// vector.
+inline void NoirEtBlanc(int largeur, int hauteur, int octetsParLigne, uint8_t* octets) {
+    const Rassembleur192<0> bleuVert0([](int i) { return 3 * (i / 2) + i % 2; });
+    const Rassembleur192<1> bleuVert1([](int i) { return 96 + 3 * (i / 2) + i % 2; });
+    const Rassembleur192<0> rouge0([](int i) { return i % 2 != 0 ? -1 : 3 * (i / 2) + 2; });
+    const Rassembleur192<1> rouge1([](int i) { return i % 2 != 0 ? -1 : 98 + 3 * (i / 2); });
+    const Rassembleur192<0> repete[3] = {
+        Rassembleur192<0>([](int o) { return 2 * (o / 3); }),
+        Rassembleur192<0>([](int o) { return 2 * ((64 + o) / 3); }),
+        Rassembleur192<0>([](int o) { return 2 * ((128 + o) / 3); })};
+    const V poidsBleuVert = Repeter16(10 | 60 << 8), poidsRouge = Repeter16(30);
+    const V magique = Repeter16(41944);
+    ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](const uint8_t* p, uint8_t* q) {
+        const V a[3] = {Charger(p), Charger(p + 64), Charger(p + 128)};
+        const V s0 =
+            Ajouter16(MaddUbs(bleuVert0(a), poidsBleuVert), MulBas16(rouge0(a), poidsRouge));
+        const V s1 =
+            Ajouter16(MaddUbs(bleuVert1(a), poidsBleuVert), MulBas16(rouge1(a), poidsRouge));
+        const V gris[3] = {DecalerD16<6>(MulHaut16(s0, magique)),
+                           DecalerD16<6>(MulHaut16(s1, magique)), Zero()};
+        for (int j = 0; j < 3; ++j) {
+            Stocker(q + 64 * j, repete[j](gris));
+        }
+    });
+}
+
+#else
+
 inline void NoirEtBlanc(int largeur, int hauteur, int octetsParLigne, uint8_t* octets) {
     const Rassembleur<GrisBleuVert[0].sources> bleuVert0(GrisBleuVert[0]);
     const Rassembleur<GrisBleuVert[1].sources> bleuVert1(GrisBleuVert[1]);
@@ -203,3 +236,5 @@ inline void NoirEtBlanc(int largeur, int hauteur, int octetsParLigne, uint8_t* o
         StockerBloc(q, b);
     });
 }
+
+#endif
