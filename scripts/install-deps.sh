@@ -10,7 +10,7 @@ for role in "$@"; do
         run) ;;
         test) paquets+=(libgtest-dev libjpeg-turbo-progs xvfb xauth) ;;
         bench) paquets+=(libbenchmark-dev libopencv-dev) ;;
-        fuzz) paquets+=(clang libclang-rt-14-dev) ;;
+        fuzz) paquets+=(clang libclang-rt-14-dev libjpeg-turbo-progs valgrind) ;;
         shots) paquets+=(xvfb xauth imagemagick xdotool) ;;
         *) echo "unknown role: $role" >&2; exit 2 ;;
     esac

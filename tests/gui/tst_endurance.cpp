@@ -4,7 +4,7 @@
 // generated pictures, some of them broken. After every action the viewer's invariants hold;
 // at the end the heap is no larger than after the warm-up, give or take a little.
 //
-// ZELVANE_ENDURANCE_ACTIONS (default 4000) and ZELVANE_ENDURANCE_GRAINE (default 1) choose the
+// ZELVANE_ENDURANCE_ACTIONS (default 10000) and ZELVANE_ENDURANCE_GRAINE (default 1) choose the
 // run: a longer one by hand, or the replay of a failing seed.
 
 #include "app/VueImage.h"
@@ -373,7 +373,7 @@ class TestEndurance : public QObject {
 
 private slots:
     void milliersDActionsSansDerive() {
-        const int actions = Parametre("ZELVANE_ENDURANCE_ACTIONS", 4000);
+        const int actions = Parametre("ZELVANE_ENDURANCE_ACTIONS", 10000);
         Endurance e;
         QVERIFY2(e.Verifier().isEmpty(), qPrintable(e.Verifier()));
 
