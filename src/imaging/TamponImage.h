@@ -9,7 +9,9 @@
 namespace zelvane {
 
 // Row length of a 24-bit picture: 3 bytes per pixel, rounded up to an even number of bytes.
-constexpr std::int64_t OctetsParLigne(std::int64_t largeur) { return (3 * largeur + 1) & ~std::int64_t{1}; }
+constexpr std::int64_t OctetsParLigne(std::int64_t largeur) {
+    return (3 * largeur + 1) & ~std::int64_t{1};
+}
 
 class TamponImage {
 public:
@@ -27,7 +29,9 @@ public:
 
     std::uint8_t* octets() { return donnees_.get(); }
     const std::uint8_t* octets() const { return donnees_.get(); }
-    std::uint8_t* ligne(int y) { return donnees_.get() + static_cast<std::size_t>(y) * octetsParLigne_; }
+    std::uint8_t* ligne(int y) {
+        return donnees_.get() + static_cast<std::size_t>(y) * octetsParLigne_;
+    }
     const std::uint8_t* ligne(int y) const {
         return donnees_.get() + static_cast<std::size_t>(y) * octetsParLigne_;
     }
