@@ -439,8 +439,10 @@ bool TfmMain::ChargerImage(const QString& nomFichier) {
     FicImage = nomFichier;
     // Decoded into the spare store, swapped in only on success: a failed load leaves the
     // current picture whole, on screen and in the store.
-    LireImage(QFile::encodeName(nomFichier).toStdString(), reserve_);
+    InfosImage infos;
+    LireImage(QFile::encodeName(nomFichier).toStdString(), reserve_, &infos);
     imSrc.echanger(reserve_);
+    InfosPhoto = infos;
     imDst->Dimensionner(imSrc.largeur(), imSrc.hauteur());
     etatVue_ = EtatVue{};
     etatVue_.x0 = 0;

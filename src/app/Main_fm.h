@@ -5,6 +5,7 @@
 
 #include "core/Focale.h"
 #include "core/Geometrie.h"
+#include "imaging/InfosImage.h"
 #include "imaging/RenduVue.h"
 #include "imaging/TamponImage.h"
 
@@ -55,8 +56,10 @@ public:
     QToolButton* btParametres = nullptr;
     QToolButton* btFin = nullptr;
 
-    // The full-size reference picture (the hidden image of the form).
+    // The full-size reference picture (the hidden image of the form), and what its file told
+    // besides the pixels (filled by every successful load).
     TamponImage imSrc;
+    InfosImage InfosPhoto;
 
     // Event handlers.
     void tbZoomChange();

@@ -141,7 +141,9 @@ void DimensionnerTampon(TamponImage& destination, std::int64_t largeur, std::int
     }
 }
 
-void LireImage(const std::string& chemin, TamponImage& destination) {
+void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* infos) {
+    if (infos != nullptr)
+        *infos = InfosImage{};
     const std::string extension = Extension(chemin);
     void (*lecteur)(const std::uint8_t*, std::size_t, TamponImage&) = nullptr;
     if (extension == "jpg" || extension == "jpeg")

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "imaging/InfosImage.h"
 #include "imaging/LecteurBmp.h"
 #include "imaging/LecteurJpeg.h"
 #include "imaging/TamponImage.h"
@@ -19,7 +20,8 @@ constexpr std::int64_t kPixelsMax = 500'000'000;
 // "bmp" for Windows bitmaps, in any letter case) and fills `destination` (24-bit BGR rows,
 // padding bytes set to 0). Throws Erreur with a message naming the file on any failure; the
 // destination then holds no particular content, so callers decode into a spare store and swap.
-void LireImage(const std::string& chemin, TamponImage& destination);
+// `infos`, when given, receives what the reader learnt besides the pixels (reset first).
+void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* infos = nullptr);
 
 // Shared by the readers. VerifierDimensions refuses sizes that are not positive or exceed
 // kPixelsMax, with the size in the message; DimensionnerTampon checks the same, then sizes the

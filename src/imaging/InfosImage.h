@@ -1,0 +1,19 @@
+// What a reader learns about a picture besides its pixels: the metadata the view and the optics
+// use, and whether the file held the whole picture.
+#pragma once
+
+namespace zelvane {
+
+struct InfosImage {
+    // Exif orientation as read from the file (1 to 8; 0 when absent or unusable). The store
+    // already holds the upright picture: nothing after the load turns it again.
+    int orientation = 0;
+    // Exif FocalLength in millimetres as the camera wrote it; 0 when absent.
+    double focale = 0;
+    // Exif FocalLengthIn35mmFilm in millimetres; 0 when absent.
+    double focale35 = 0;
+    // The coded data ended before the last row or the last scan: what decoded is shown.
+    bool tronquee = false;
+};
+
+} // namespace zelvane
