@@ -20,6 +20,7 @@
 #include "imaging/Miroirs.h"
 #include "widgets/BoutonPlat.h"
 #include "widgets/Etiquette.h"
+#include "widgets/LegendeVide.h"
 #include "widgets/Plateforme.h"
 #include "widgets/Ressources.h"
 
@@ -300,7 +301,7 @@ void TfmMain::btFinClick() {
     close();
 }
 
-void TfmMain::btParametresClick() {
+ReglagesParametres TfmMain::ReglagesActuels() const {
     ReglagesParametres actuels;
     actuels.ListeFoc.reserve(ListeFoc.size());
     for (const auto& r : ListeFoc)
@@ -308,10 +309,14 @@ void TfmMain::btParametresClick() {
     actuels.CoulCourCadre = CoulCourCadre;
     actuels.CoulAutrCadre = CoulAutrCadre;
     actuels.DelaiAnim = DelaiAnim;
+    return actuels;
+}
+
+void TfmMain::btParametresClick() {
     std::optional<ReglagesParametres> resultat;
     {
         // Created for this one use; its result is read before it goes.
-        TfmParametres fmParametres(this, actuels, FichierIniOuvert.get());
+        TfmParametres fmParametres(this, ReglagesActuels(), FichierIniOuvert.get());
         plateforme().ExecuterDialogue(&fmParametres);
         resultat = std::move(fmParametres.Resultat);
     }
@@ -360,6 +365,7 @@ void TfmMain::CreerFenetreOutils() {
     fmTraitementImage->setWindowTitle(QString());
     fmTraitementImage->setFixedWidth(49);
     fmTraitementImage->show();
+    ViderLegende(fmTraitementImage);
     PlacerFenetreOutils();
 }
 
@@ -495,8 +501,15 @@ bool TfmMain::ChargerImage(const QString& nomFichier) {
     // Decoded into the spare store, swapped in only on success: a failed load leaves the
     // current picture whole, on screen and in the store.
     InfosImage infos;
-    LireImage(QFile::encodeName(nomFichier).toStdString(), reserve_, &infos);
+    try {
+        LireImage(QFile::encodeName(nomFichier).toStdString(), reserve_, &infos);
+    } catch (...) {
+        reserve_.liberer();
+        throw;
+    }
     imSrc.echanger(reserve_);
+    // The picture left goes at once: one picture costs one store.
+    reserve_.liberer();
     InfosPhoto = infos;
     imDst->Dimensionner(imSrc.largeur(), imSrc.hauteur());
     etatVue_ = EtatVue{};

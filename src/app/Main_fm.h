@@ -71,6 +71,8 @@ public:
     void btRechargerClick();
     void btNavClick(QToolButton* sender);
     void btParametresClick();
+    // The settings the settings dialog edits, as they are now (copies of the records).
+    ReglagesParametres ReglagesActuels() const;
     // Takes the settings a valid OK of the settings dialog handed over.
     void AppliquerParametres(ReglagesParametres reglages);
     void btFinClick();
@@ -144,6 +146,8 @@ public:
     bool AnimationEnCours() const { return animation_.enCours; }
     // Ends a running animation as Escape would, restoring the position and the offset it had.
     void ArreterAnimation();
+    // Bytes the picture stores hold (the current picture and any decoding target).
+    std::size_t OctetsImages() const { return imSrc.capacite() + reserve_.capacite(); }
     // The rubber band as it is drawn now, and the view's state (for tests).
     const EtatVue& etatVue() const { return etatVue_; }
 

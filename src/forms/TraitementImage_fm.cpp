@@ -3,6 +3,7 @@
 #include "widgets/BoutonPlat.h"
 #include "widgets/Plateforme.h"
 
+#include <QCloseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -224,6 +225,10 @@ QToolButton* TfmTraitementImage::Bouton(int x, int y, const QString& conseil, in
 void TfmTraitementImage::btClick(QToolButton* sender) {
     if (surOperation_)
         Garder(parentWidget(), [this, sender] { surOperation_(sender); });
+}
+
+void TfmTraitementImage::closeEvent(QCloseEvent* evenement) {
+    evenement->ignore();
 }
 
 void TfmTraitementImage::ActiverBoutons(bool actif) {

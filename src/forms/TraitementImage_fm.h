@@ -37,6 +37,11 @@ public:
     // Enables or disables every operation button; the separators are left alone.
     void ActiverBoutons(bool actif);
 
+protected:
+    // The window stays for as long as the main window: a close request (the title bar's box,
+    // Alt+F4) is refused, or the operations would be gone until the next start.
+    void closeEvent(QCloseEvent* evenement) override;
+
 private:
     QToolButton* Bouton(int x, int y, const QString& conseil, int picto);
     void btClick(QToolButton* sender);
