@@ -846,6 +846,17 @@ void TfmMain::SelectionnerFocale() {
 // Keyboard
 
 bool TfmMain::eventFilter(QObject* objet, QEvent* evenement) {
+    if (objet == fmTraitementImage && !outilsEncadres_ &&
+        (evenement->type() == QEvent::Move || evenement->type() == QEvent::Resize)) {
+        // The window manager has just put its frame around the tool window (or moved it to a
+        // place of its own choosing): placed again, now that the frame's size is known and the
+        // main window has its final place.
+        if (fmTraitementImage->frameGeometry() != fmTraitementImage->geometry()) {
+            outilsEncadres_ = true;
+            PlacerFenetreOutils();
+        }
+        return false;
+    }
     if (evenement->type() != QEvent::KeyPress)
         return QWidget::eventFilter(objet, evenement);
     auto* widget = qobject_cast<QWidget*>(objet);

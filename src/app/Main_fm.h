@@ -189,6 +189,7 @@ private:
         QTimer* minuterie = nullptr;
     } animation_;
 
+    bool outilsEncadres_ = false; // the tool window was placed again once framed
     QString cheminIni_;
     TamponImage reserve_; // decoding target, swapped with imSrc on success
     EtatVue etatVue_;
