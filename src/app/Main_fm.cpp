@@ -846,18 +846,22 @@ void TfmMain::SelectionnerFocale() {
 // Keyboard
 
 bool TfmMain::eventFilter(QObject* objet, QEvent* evenement) {
-    if (objet == fmTraitementImage && !outilsEncadres_ &&
-        (evenement->type() == QEvent::Move || evenement->type() == QEvent::Resize)) {
-        // The window manager has just put its frame around the tool window (or moved it to a
-        // place of its own choosing): placed again, now that the frame's size is known and the
-        // main window has its final place.
-        if (fmTraitementImage->frameGeometry() != fmTraitementImage->geometry()) {
-            outilsEncadres_ = true;
+    const QEvent::Type type = evenement->type();
+    if (placementInitial_ && (type == QEvent::KeyPress || type == QEvent::MouseButtonPress))
+        placementInitial_ = false;
+    if (placementInitial_ && fmTraitementImage != nullptr &&
+        ((objet == fmTraitementImage && type == QEvent::Paint) ||
+         (objet == this && (type == QEvent::Move || type == QEvent::Resize ||
+                            type == QEvent::WindowActivate)))) {
+        // The window manager puts its frame around the tool window after it was placed, and the
+        // main window takes its final place (maximised) only once shown: until the user's first
+        // key or click, the tool window follows, as soon as its frame is known, so that it ends
+        // where its rule puts it with the whole frame on screen.
+        if (fmTraitementImage->frameGeometry() != fmTraitementImage->geometry())
             PlacerFenetreOutils();
-        }
         return false;
     }
-    if (evenement->type() != QEvent::KeyPress)
+    if (type != QEvent::KeyPress)
         return QWidget::eventFilter(objet, evenement);
     auto* widget = qobject_cast<QWidget*>(objet);
     if (widget == nullptr || widget->window() != this)

@@ -189,7 +189,7 @@ private:
         QTimer* minuterie = nullptr;
     } animation_;
 
-    bool outilsEncadres_ = false; // the tool window was placed again once framed
+    bool placementInitial_ = true; // the tool window follows the window manager's first moves
     QString cheminIni_;
     TamponImage reserve_; // decoding target, swapped with imSrc on success
     EtatVue etatVue_;

@@ -184,7 +184,11 @@ QIcon IconeOutil(PictoOutil picto) {
 
 TfmTraitementImage::TfmTraitementImage(QWidget* parent, Operation surOperation)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint),
+                          Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint |
+                          // A click on a tool leaves the keyboard where it was: on the main
+                          // window's zoom bar (many window managers refuse to hand the focus
+                          // back when asked afterwards).
+                          Qt::WindowDoesNotAcceptFocus),
       surOperation_(std::move(surOperation)) {
     setObjectName(QStringLiteral("fmTraitementImage"));
     setFont(QFont(font().family(), 8));

@@ -66,10 +66,10 @@ private slots:
     void leFocusRevientALaBarreDeZoom() {
         Montage m;
         TfmTraitementImage& outils = *m.f->fmTraitementImage;
+        // The tool window never takes the keyboard from the main window.
+        QVERIFY(outils.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
         // Each operation clicked from the tool window, its dialog (if any) cancelled.
         for (QToolButton* b : Operations(outils)) {
-            outils.activateWindow();
-            QTRY_VERIFY(outils.isActiveWindow());
             b->click();
             m.VerifierFocus(qPrintable(b->toolTip()));
         }
