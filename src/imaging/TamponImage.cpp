@@ -13,6 +13,7 @@ void TamponImage::dimensionner(int largeur, int hauteur) {
     if (besoin > capacite_) {
         // new[] without () leaves the bytes uninitialised: no page is touched before decoding.
         std::unique_ptr<std::uint8_t[]> neuf(new std::uint8_t[besoin]);
+        NoterAllocation(besoin);
         donnees_ = std::move(neuf);
         capacite_ = besoin;
     }
@@ -33,6 +34,19 @@ void TamponImage::echanger(TamponImage& autre) noexcept {
     std::swap(largeur_, autre.largeur_);
     std::swap(hauteur_, autre.hauteur_);
     std::swap(octetsParLigne_, autre.octetsParLigne_);
+}
+
+namespace {
+SuiviAllocations suiviAllocations = nullptr;
+}
+
+void DefinirSuiviAllocations(SuiviAllocations suivi) {
+    suiviAllocations = suivi;
+}
+
+void NoterAllocation(std::size_t octets) {
+    if (suiviAllocations != nullptr)
+        suiviAllocations(octets);
 }
 
 } // namespace zelvane
