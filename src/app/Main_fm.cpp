@@ -1,5 +1,6 @@
 #include "app/Main_fm.h"
 
+#include "app/AvisImage.h"
 #include "app/BoutonPlat.h"
 #include "app/Plateforme.h"
 #include "app/Ressources.h"
@@ -470,6 +471,8 @@ void TfmMain::NouvelleImage(const QString& chemin) {
     DefinirPositionZoom(0);
     tbZoomChange();
     AfficherTitre();
+    // Told once the new picture is on screen; start-up, which loads without this, stays silent.
+    SignalerImageTronquee(this, InfosPhoto, FicImage);
 }
 
 void TfmMain::btImageClick() {
@@ -484,6 +487,7 @@ void TfmMain::btImageClick() {
 void TfmMain::btRechargerClick() {
     ChargerImage(FicImage);
     AfficherVue();
+    SignalerImageTronquee(this, InfosPhoto, FicImage);
 }
 
 void TfmMain::btNavClick(QToolButton* sender) {

@@ -240,6 +240,38 @@ private slots:
         QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(a));
     }
 
+    // A picture cut short is shown as far as it decoded and said to be so once it is on screen,
+    // when the user asked for it (the open dialog, the folder, reloading), never at start-up.
+    void imageTronqueeSignalee() {
+        Banc banc;
+        const QString coupee = banc.EcrireImage(QStringLiteral("a.jpg"), 320, 240, 0);
+        const QString entiere = banc.EcrireImage(QStringLiteral("b.jpg"), 320, 240, 1);
+        {
+            QFile f(coupee);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(f.size() / 2));
+        }
+        const QString avis = QStringLiteral("Information: Zelvane: Image tronquée : ") + coupee;
+        banc.EcrireIni(kFocales, coupee);
+        TfmMain& f = banc.Demarrer();
+        QCOMPARE(f.imSrc.largeur(), 320);
+        QVERIFY(banc.plateforme.journal.isEmpty());
+
+        f.btNavSuiv->click(); // to the whole one: nothing to tell
+        QCOMPARE(f.FicImage, entiere);
+        QVERIFY(banc.plateforme.journal.isEmpty());
+
+        f.btNavPrec->click();
+        QCOMPARE(banc.plateforme.journal, QStringList{avis});
+        // Told after the new-picture sequence: the caption and the view already show it.
+        QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(coupee));
+
+        f.btRecharger->click();
+        banc.plateforme.fichiersChoisis = {coupee};
+        f.btImage->click();
+        QCOMPARE(banc.plateforme.compter(avis), 3);
+    }
+
     void navigationDansLeDossier() {
         Banc banc;
         const QString a = banc.EcrireImage(QStringLiteral("a.bmp"), 64, 48, 0);

@@ -1,0 +1,13 @@
+#include "app/AvisImage.h"
+
+#include "app/Plateforme.h"
+
+namespace zelvane {
+
+void SignalerImageTronquee(QWidget* parent, const InfosImage& infos, const QString& chemin) {
+    if (infos.tronquee)
+        plateforme().Information(parent, QStringLiteral("Zelvane"),
+                                 QStringLiteral("Image tronquée : ") + chemin);
+}
+
+} // namespace zelvane
