@@ -198,6 +198,8 @@ bool TfmMain::FormCreate() {
     // 1. The configuration file beside the executable.
     if (cheminIni_.isEmpty())
         cheminIni_ = QCoreApplication::applicationDirPath() + QStringLiteral("/Zelvane.INI");
+    // What a save killed last time left behind is cleared before the file is read.
+    ReprendreFichierIni(cheminIni_);
     FichierIniOuvert = std::make_unique<FichierIni>(cheminIni_);
     FichierIni& ini = *FichierIniOuvert;
     // 2. The two lists start empty.

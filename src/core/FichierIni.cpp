@@ -13,7 +13,10 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,13 +33,19 @@ OperationsFichier& OperationsFichier::systeme() {
 OperationsFichier::Lecture OperationsFichier::lire(const QByteArray& chemin, qint64 tailleMax,
                                                    QByteArray& contenu) {
     contenu.clear();
-    const int fd = ::open(chemin.constData(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a named pipe in the file's place must not hold start-up waiting for a writer.
+    const int fd = ::open(chemin.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT ? Lecture::Absent : Lecture::Echec;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return Lecture::Echec;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        // A pipe, a device or a folder is no configuration file: read as none, never written.
+        ::close(fd);
+        return Lecture::Absent;
     }
     // Read up to one byte past the limit, whatever the size claims: the file may be growing.
     QByteArray octets;
@@ -81,11 +90,17 @@ bool OperationsFichier::accesEcriture(const QByteArray& chemin) {
 
 int OperationsFichier::creer(const QByteArray& chemin) {
     // 0666: the process's umask and the folder's default permissions apply, as for any new file.
-    return ::open(chemin.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(chemin.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Locked for as long as it is open: a temporary no process holds is a leftover of a save
+    // that was killed, which the next start removes.
+    if (fd >= 0)
+        (void)::flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
 }
 
 int OperationsFichier::ouvrirEnEcriture(const QByteArray& chemin) {
-    return ::open(chemin.constData(), O_WRONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a named pipe for writing must not wait for a reader.
+    return ::open(chemin.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
 bool OperationsFichier::copierDroits(int fd, const Etat& modele) {
@@ -514,6 +529,61 @@ bool ResoudreLiens(QByteArray chemin, QByteArray& cible) {
 
 } // namespace
 
+namespace {
+
+constexpr int kAgeMinimalTemporaire = 60; // seconds
+
+// Whether a name is one of our temporaries for the file named `base`: "." base "." and the
+// random part in base 36.
+bool EstTemporaireDe(const char* nom, const QByteArray& base) {
+    const QByteArray n(nom);
+    const QByteArray prefixe = '.' + base + '.';
+    if (!n.startsWith(prefixe) || n.size() == prefixe.size())
+        return false;
+    for (qsizetype i = prefixe.size(); i < n.size(); ++i) {
+        const char c = n[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+// Removes the leftovers of killed saves in one folder: temporaries no running save holds locked
+// (a save locks its temporary from creating it to renaming it) and not written to lately (the
+// lock is taken just after the file appears).
+void NettoyerTemporaires(const QByteArray& dossier, const QByteArray& base) {
+    DIR* rep = ::opendir(dossier.isEmpty() ? "." : dossier.constData());
+    if (rep == nullptr)
+        return;
+    const int fdDossier = ::dirfd(rep);
+    const time_t maintenant = ::time(nullptr);
+    while (const dirent* entree = ::readdir(rep)) {
+        if (!EstTemporaireDe(entree->d_name, base))
+            continue;
+        const int fd =
+            ::openat(fdDossier, entree->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            maintenant - st.st_mtime >= kAgeMinimalTemporaire &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(fdDossier, entree->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(rep);
+}
+
+} // namespace
+
+void ReprendreFichierIni(const QString& chemin) {
+    QByteArray cible;
+    if (chemin.isEmpty() || !ResoudreLiens(QFile::encodeName(chemin), cible))
+        return;
+    const qsizetype barre = cible.lastIndexOf('/');
+    NettoyerTemporaires(barre < 0 ? QByteArray() : cible.left(barre + 1), cible.mid(barre + 1));
+}
+
 void FichierIni::ecrireFichier(const QByteArray& octets, const QByteArray& ancien, bool existait) {
     OperationsFichier& ops = *operations_;
     QByteArray cible;
@@ -524,6 +594,8 @@ void FichierIni::ecrireFichier(const QByteArray& octets, const QByteArray& ancie
     const bool present = ops.etat(cible, etat);
     if (present != existait)
         echec(); // the file came or went since it was read
+    if (present && !etat.ordinaire)
+        echec(); // a pipe or a device is never written to
     if (present) {
         // A read-only file stays so: renaming over it would replace it all the same, and a
         // privileged process would not be stopped by the permissions either.

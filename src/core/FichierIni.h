@@ -144,6 +144,11 @@ private:
     std::vector<Operation> operations_;
 };
 
+// At start, before the file is read: clears what saves killed part-way left behind, beside the
+// file its temporaries (".<name>.<random>") that no running instance holds locked and that were
+// last written a minute ago or more.
+void ReprendreFichierIni(const QString& chemin);
+
 // Most focal-length records read from one file; a larger nNbFoc is read as this many.
 inline constexpr int kNbFocMax = 9999;
 
