@@ -1,13 +1,14 @@
 #include "app/AvisImage.h"
 
 #include "app/Plateforme.h"
+#include "core/CheminFs.h"
 
 namespace zelvane {
 
 void SignalerImageTronquee(QWidget* parent, const InfosImage& infos, const QString& chemin) {
     if (infos.tronquee)
         plateforme().Information(parent, QStringLiteral("Zelvane"),
-                                 QStringLiteral("Image tronquée : ") + chemin);
+                                 QStringLiteral("Image tronquée : ") + CheminLisible(chemin));
 }
 
 } // namespace zelvane

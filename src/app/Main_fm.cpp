@@ -5,6 +5,7 @@
 #include "app/Plateforme.h"
 #include "app/Ressources.h"
 #include "app/VueImage.h"
+#include "core/CheminFs.h"
 #include "core/FichierIni.h"
 #include "core/Geometrie.h"
 #include "core/ListeImages.h"
@@ -206,7 +207,7 @@ bool TfmMain::FormCreate() {
     ListeFocSel.clear();
     ListeFoc.clear();
     // 3, 4.
-    FicImage = ini.ReadString(kGeneral, QStringLiteral("cFicImage"), QString());
+    FicImage = LireFicImage(ini); // the path's own bytes, whatever their encoding
     AfficherTitre();
     // 5. No range check.
     CoulCourCadre = ini.ReadInteger(kGeneral, QStringLiteral("nCoulCourCadre"), 255);
@@ -256,8 +257,8 @@ bool TfmMain::FormCreate() {
 }
 
 void TfmMain::AfficherTitre() {
-    setWindowTitle(
-        QStringLiteral("Zelvane, version %1 - [%2]").arg(QString::fromLatin1(kVersion), FicImage));
+    setWindowTitle(QStringLiteral("Zelvane, version %1 - [%2]")
+                       .arg(QString::fromLatin1(kVersion), CheminLisible(FicImage)));
 }
 
 void TfmMain::closeEvent(QCloseEvent* event) {
@@ -443,7 +444,7 @@ bool TfmMain::ChargerImage(const QString& nomFichier) {
     // Decoded into the spare store, swapped in only on success: a failed load leaves the
     // current picture whole, on screen and in the store.
     InfosImage infos;
-    LireImage(QFile::encodeName(nomFichier).toStdString(), reserve_, &infos);
+    LireImage(VersCheminFs(nomFichier).toStdString(), reserve_, &infos);
     imSrc.echanger(reserve_);
     InfosPhoto = infos;
     imDst->Dimensionner(imSrc.largeur(), imSrc.hauteur());

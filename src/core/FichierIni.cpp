@@ -1,5 +1,6 @@
 #include "core/FichierIni.h"
 
+#include "core/CheminFs.h"
 #include "core/Entier.h"
 #include "core/Erreur.h"
 
@@ -168,60 +169,23 @@ void OperationsFichier::synchroniserDossier(const QByteArray& dossier) {
 
 namespace {
 
-// Windows-1252 from 0x80 to 0x9F. The five bytes the code page leaves undefined map to the
-// control characters of the same value, as Windows does, so that every byte reads and writes back.
-constexpr std::array<char16_t, 32> kWindows1252 = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString DepuisWindows1252(QByteArrayView octets) {
-    QString texte(octets.size(), Qt::Uninitialized);
-    QChar* sortie = texte.data();
-    for (const char c : octets) {
-        const auto o = static_cast<unsigned char>(c);
-        *sortie++ = QChar(o >= 0x80 && o < 0xA0 ? kWindows1252[o - 0x80] : char16_t(o));
-    }
-    return texte;
-}
-
-// The text in Windows-1252, or false when a character does not fit.
-bool VersWindows1252(const QString& texte, QByteArray& octets) {
-    octets.resize(texte.size());
-    char* sortie = octets.data();
-    for (const QChar c : texte) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            *sortie++ = static_cast<char>(u);
-            continue;
-        }
-        int octet = -1;
-        for (std::size_t i = 0; i < kWindows1252.size(); ++i) {
-            if (kWindows1252[i] == u) {
-                octet = static_cast<int>(0x80 + i);
-                break;
-            }
-        }
-        if (octet < 0)
-            return false;
-        *sortie++ = static_cast<char>(octet);
-    }
-    return true;
-}
-
 const QByteArray kMarqueUtf8("\xEF\xBB\xBF");
+
+bool EstUtf8(QByteArrayView octets) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString texte = utf8.decode(octets); // the decoding happens on conversion only
+    return !utf8.hasError();
+}
+
+bool EstAscii(QByteArrayView octets) {
+    return std::all_of(octets.begin(), octets.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 // Whether a reading takes these bytes for UTF-8. Windows-1252 text such as "Ã©" gives bytes
 // that do (C3 A9) and would read back as other characters: such a text is written in UTF-8.
 bool LuCommeUtf8(QByteArrayView octets) {
-    if (std::all_of(octets.begin(), octets.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return false; // ASCII reads the same either way
-    if (octets.startsWith(kMarqueUtf8))
-        octets = octets.sliced(kMarqueUtf8.size());
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString texte = utf8.decode(octets); // the decoding happens on conversion only
-    return !utf8.hasError();
+    return !EstAscii(octets) && EstUtf8(octets); // ASCII reads the same either way
 }
 
 bool EstBlanc(QChar c) {
@@ -333,21 +297,32 @@ QString ValeurStockee(const QString& valeur) {
     return valeur;
 }
 
-QStringList DecouperLignes(const QString& texte) {
-    QStringList lignes;
+// The lines of the file's bytes: LF, CRLF or CR end a line.
+QList<QByteArrayView> DecouperLignes(QByteArrayView octets) {
+    QList<QByteArrayView> lignes;
     qsizetype debut = 0;
-    const qsizetype n = texte.size();
+    const qsizetype n = octets.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (texte[i] == u'\n' || texte[i] == u'\r') {
-            lignes.append(texte.mid(debut, i - debut));
-            if (texte[i] == u'\r' && i + 1 < n && texte[i + 1] == u'\n')
+        if (octets[i] == '\n' || octets[i] == '\r') {
+            lignes.append(octets.sliced(debut, i - debut));
+            if (octets[i] == '\r' && i + 1 < n && octets[i + 1] == '\n')
                 ++i;
             debut = i + 1;
         }
     }
     if (debut < n)
-        lignes.append(texte.mid(debut));
+        lignes.append(octets.sliced(debut));
     return lignes;
+}
+
+// A line written anew: in UTF-8 in a UTF-8 file; otherwise in Windows-1252 while it fits and
+// cannot be taken for UTF-8 when read back. Bytes of file names kept as surrogates go out as
+// they came in.
+QByteArray EncoderLigne(const QString& ligne, bool utf8) {
+    QByteArray octets;
+    if (!utf8 && VersWindows1252(ligne, octets) && !LuCommeUtf8(octets))
+        return octets;
+    return VersCheminFs(ligne);
 }
 
 } // namespace
@@ -359,7 +334,10 @@ struct FichierIni::Document {
     OperationsFichier::Lecture lecture = OperationsFichier::Lecture::Absent;
     QByteArray octets; // as read
     QStringList lignes;
-    bool utf8 = false; // the file is UTF-8 and must stay so
+    // Each line's bytes as read, by its text: a line a write leaves as it was goes back byte
+    // for byte, whatever its encoding.
+    QHash<QString, QByteArray> originaux;
+    bool utf8 = false; // the file holds UTF-8 beyond ASCII: new lines are written so
     bool marque = false;
 
     QString Valeur(QStringView section, QStringView cle) const {
@@ -383,7 +361,7 @@ FichierIni::FichierIni(QString chemin, OperationsFichier& operations)
 
 FichierIni::Document FichierIni::lireDocument() const {
     Document doc;
-    doc.lecture = operations_->lire(QFile::encodeName(chemin_), kTailleMaxFichier, doc.octets);
+    doc.lecture = operations_->lire(VersCheminFs(chemin_), kTailleMaxFichier, doc.octets);
     if (doc.lecture != OperationsFichier::Lecture::Lu)
         return doc;
 
@@ -391,17 +369,24 @@ FichierIni::Document FichierIni::lireDocument() const {
     doc.marque = corps.startsWith(kMarqueUtf8);
     if (doc.marque)
         corps = corps.sliced(kMarqueUtf8.size());
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    QString texte = utf8.decode(corps);
-    if (utf8.hasError()) {
-        doc.marque = false;
-        texte = DepuisWindows1252(doc.octets);
-    } else {
-        doc.utf8 = doc.marque || std::any_of(corps.begin(), corps.end(), [](char c) {
-                       return static_cast<unsigned char>(c) >= 0x80;
-                   });
+    doc.utf8 = doc.marque;
+    // Line by line: a line that is valid UTF-8 reads as UTF-8, any other as Windows-1252, so
+    // that one stray byte in a comment does not change how the rest reads.
+    const QList<QByteArrayView> lignes = DecouperLignes(corps);
+    doc.lignes.reserve(lignes.size());
+    for (const QByteArrayView ligne : lignes) {
+        QString texte;
+        if (EstAscii(ligne)) {
+            texte = QString::fromLatin1(ligne);
+        } else if (EstUtf8(ligne)) {
+            texte = QString::fromUtf8(ligne);
+            doc.utf8 = true;
+        } else {
+            texte = DepuisWindows1252(ligne);
+        }
+        doc.originaux.insert(texte, ligne.toByteArray());
+        doc.lignes.append(std::move(texte));
     }
-    doc.lignes = DecouperLignes(texte);
     return doc;
 }
 
@@ -488,17 +473,13 @@ void FichierIni::appliquer(const std::vector<Operation>& operations) {
         lignes.insert(position, op.cle + u'=' + valeur);
     }
 
-    QString texte;
-    for (const QString& ligne : lignes) {
-        texte += ligne;
-        texte += u"\r\n";
-    }
     QByteArray octets;
-    if (doc.utf8 || !VersWindows1252(texte, octets) || LuCommeUtf8(octets)) {
-        QStringEncoder utf8(QStringEncoder::Utf8);
-        octets = utf8.encode(texte);
-        if (doc.marque)
-            octets.prepend(kMarqueUtf8);
+    if (doc.marque)
+        octets = kMarqueUtf8;
+    for (const QString& ligne : lignes) {
+        const auto original = doc.originaux.constFind(ligne);
+        octets += original != doc.originaux.constEnd() ? *original : EncoderLigne(ligne, doc.utf8);
+        octets += "\r\n";
     }
     ecrireFichier(octets, doc.octets, doc.lecture == OperationsFichier::Lecture::Lu);
 }
@@ -578,7 +559,7 @@ void NettoyerTemporaires(const QByteArray& dossier, const QByteArray& base) {
 
 void ReprendreFichierIni(const QString& chemin) {
     QByteArray cible;
-    if (chemin.isEmpty() || !ResoudreLiens(QFile::encodeName(chemin), cible))
+    if (chemin.isEmpty() || !ResoudreLiens(VersCheminFs(chemin), cible))
         return;
     const qsizetype barre = cible.lastIndexOf('/');
     NettoyerTemporaires(barre < 0 ? QByteArray() : cible.left(barre + 1), cible.mid(barre + 1));
@@ -587,7 +568,7 @@ void ReprendreFichierIni(const QString& chemin) {
 void FichierIni::ecrireFichier(const QByteArray& octets, const QByteArray& ancien, bool existait) {
     OperationsFichier& ops = *operations_;
     QByteArray cible;
-    if (chemin_.isEmpty() || !ResoudreLiens(QFile::encodeName(chemin_), cible))
+    if (chemin_.isEmpty() || !ResoudreLiens(VersCheminFs(chemin_), cible))
         echec();
 
     OperationsFichier::Etat etat;
@@ -724,6 +705,21 @@ std::vector<TFoc> LireFocales(const FichierIni& fichier) {
         focales.push_back(foc);
     }
     return focales;
+}
+
+QString LireFicImage(const FichierIni& fichier) {
+    const FichierIni::Document doc = fichier.lireDocument();
+    const QString valeur = doc.Valeur(u"GENERAL", u"cFicImage");
+    const qsizetype debut = ChercherSection(doc.lignes, u"GENERAL");
+    if (debut < 0)
+        return valeur;
+    const qsizetype i = ChercherCle(doc.lignes, debut, FinSection(doc.lignes, debut), u"cFicImage");
+    if (i < 0 || EstUtf8(doc.originaux.value(doc.lignes[i])))
+        return valeur;
+    QByteArray octets;
+    if (VersWindows1252(valeur, octets) && ::access(octets.constData(), F_OK) == 0)
+        return DepuisCheminFs(octets);
+    return valeur;
 }
 
 namespace {

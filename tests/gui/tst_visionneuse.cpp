@@ -1,5 +1,6 @@
 // The viewer: loading, the zoom bar, recentring, the frames toggle and the folder navigation.
 #include "app/VueImage.h"
+#include "core/CheminFs.h"
 #include "support/Banc.h"
 
 #include <QCollator>
@@ -8,6 +9,8 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QtTest>
+
+#include <cstdio>
 
 using namespace zelvane;
 
@@ -270,6 +273,26 @@ private slots:
         banc.plateforme.fichiersChoisis = {coupee};
         f.btImage->click();
         QCOMPARE(banc.plateforme.compter(avis), 3);
+    }
+
+    // A name that is not UTF-8 (a Latin-1 byte) is listed, opened by its bytes and shown
+    // readably in the caption.
+    void nomLatin1() {
+        Banc banc;
+        const QString a = banc.EcrireImage(QStringLiteral("a.bmp"), 64, 48, 0);
+        const QString b = banc.EcrireImage(QStringLiteral("b.bmp"), 80, 60, 1);
+        const QByteArray latin1 = QFile::encodeName(banc.dossier()) + "/caf\xE9.bmp";
+        QVERIFY(::rename(QFile::encodeName(b).constData(), latin1.constData()) == 0);
+        banc.EcrireIni(kFocales, a);
+        TfmMain& f = banc.Demarrer();
+        f.btNavSuiv->click();
+        QVERIFY(banc.plateforme.journal.isEmpty());
+        QCOMPARE(VersCheminFs(f.FicImage), latin1);
+        QCOMPARE(f.imSrc.largeur(), 80);
+        QCOMPARE(f.windowTitle(),
+                 QStringLiteral(u"Zelvane, version 1.00 - [%1/café.bmp]").arg(banc.dossier()));
+        f.btNavPrec->click();
+        QCOMPARE(f.FicImage, a);
     }
 
     void navigationDansLeDossier() {
