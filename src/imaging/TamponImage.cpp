@@ -12,8 +12,8 @@ void TamponImage::dimensionner(int largeur, int hauteur) {
     const std::size_t besoin = static_cast<std::size_t>(ligne) * static_cast<std::size_t>(hauteur);
     if (besoin > capacite_) {
         // new[] without () leaves the bytes uninitialised: no page is touched before decoding.
+        NoterAllocation(besoin); // before: an observer may refuse it with std::bad_alloc
         std::unique_ptr<std::uint8_t[]> neuf(new std::uint8_t[besoin]);
-        NoterAllocation(besoin);
         donnees_ = std::move(neuf);
         capacite_ = besoin;
     }
