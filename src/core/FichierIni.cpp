@@ -4,9 +4,12 @@
 #include "core/Entier.h"
 #include "core/Erreur.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -356,8 +359,8 @@ struct FichierIni::Document {
     }
 };
 
-FichierIni::FichierIni(QString chemin, OperationsFichier& operations)
-    : chemin_(std::move(chemin)), operations_(&operations) {}
+FichierIni::FichierIni(QString chemin, OperationsFichier& operations, QString dossierEtat)
+    : chemin_(std::move(chemin)), operations_(&operations), dossierEtat_(std::move(dossierEtat)) {}
 
 FichierIni::Document FichierIni::lireDocument() const {
     Document doc;
@@ -514,6 +517,123 @@ namespace {
 
 constexpr int kAgeMinimalTemporaire = 60; // seconds
 
+// Creates a new temporary file ".<base>.<random>" in the folder (ending in '/', or empty for the
+// current one); -1 when the folder takes none.
+int CreerTemporaire(OperationsFichier& ops, const QByteArray& dossier, const QByteArray& base,
+                    QByteArray& temporaire) {
+    int fd = -1;
+    for (int essai = 0; essai < 16 && fd < 0; ++essai) {
+        temporaire = dossier + '.' + base + '.' +
+                     QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        fd = ops.creer(temporaire);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    return fd;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The in-place write's copy: before a file is rewritten in place (its folder taking no
+// temporary file), its old text is kept in the user's state folder with what the new one will
+// be; the next start puts the old text back unless the new one is there whole.
+
+constexpr char kMagieCopie[] = "Zelvane, ecriture en place 1\n";
+
+QByteArray NomCopie(const QByteArray& cible) {
+    return "en-place-" +
+           QCryptographicHash::hash(cible, QCryptographicHash::Sha256).toHex().left(24);
+}
+
+struct Copie {
+    QByteArray cible;
+    QByteArray ancien;
+    qint64 tailleNouveau = 0;
+    QByteArray empreinteNouveau;
+};
+
+QByteArray Empreinte(const QByteArray& octets) {
+    return QCryptographicHash::hash(octets, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray EcrireCopie(const Copie& c) {
+    return kMagieCopie + QByteArray::number(c.cible.size()) + ' ' +
+           QByteArray::number(c.ancien.size()) + ' ' + QByteArray::number(c.tailleNouveau) + ' ' +
+           c.empreinteNouveau + '\n' + c.cible + c.ancien;
+}
+
+bool LireCopie(const QByteArray& octets, Copie& c) {
+    if (!octets.startsWith(kMagieCopie))
+        return false;
+    const qsizetype debut = qstrlen(kMagieCopie);
+    const qsizetype fin = octets.indexOf('\n', debut);
+    if (fin < 0)
+        return false;
+    const QList<QByteArray> champs = octets.mid(debut, fin - debut).split(' ');
+    if (champs.size() != 4)
+        return false;
+    bool ok1 = false, ok2 = false, ok3 = false;
+    const qint64 tailleCible = champs[0].toLongLong(&ok1);
+    const qint64 tailleAncien = champs[1].toLongLong(&ok2);
+    c.tailleNouveau = champs[2].toLongLong(&ok3);
+    c.empreinteNouveau = champs[3];
+    if (!ok1 || !ok2 || !ok3 || tailleCible < 0 || tailleAncien < 0 ||
+        fin + 1 + tailleCible + tailleAncien != octets.size())
+        return false;
+    c.cible = octets.mid(fin + 1, tailleCible);
+    c.ancien = octets.mid(fin + 1 + tailleCible);
+    return true;
+}
+
+// Writes the copy whole under its name through a temporary file and a rename; the copy's path,
+// or empty on failure (nothing left behind).
+QByteArray GarderCopie(OperationsFichier& ops, const QByteArray& dossierEtat, const Copie& c) {
+    QDir().mkpath(DepuisCheminFs(dossierEtat));
+    const QByteArray nom = NomCopie(c.cible);
+    QByteArray temporaire;
+    const int fd = CreerTemporaire(ops, dossierEtat, nom, temporaire);
+    if (fd < 0)
+        return {};
+    const QByteArray contenu = EcrireCopie(c);
+    const bool ok = ops.ecrire(fd, contenu.constData(), contenu.size(), 0) && ops.synchroniser(fd);
+    ops.fermer(fd); // once synchronised the copy is on disk, whatever closing reports
+    if (!ok || !ops.renommer(temporaire, dossierEtat + nom)) {
+        ops.supprimer(temporaire);
+        return {};
+    }
+    ops.synchroniserDossier(dossierEtat);
+    return dossierEtat + nom;
+}
+
+// Puts the old text back unless the new one is there whole; the copy goes once the file is
+// one or the other, and stays for the next start otherwise.
+void RestaurerCopie(OperationsFichier& ops, const QByteArray& chemin) {
+    QByteArray octets;
+    if (ops.lire(chemin, 2 * FichierIni::kTailleMaxFichier + 4096, octets) !=
+        OperationsFichier::Lecture::Lu)
+        return;
+    Copie c;
+    if (!LireCopie(octets, c)) {
+        ops.supprimer(chemin); // never written by us whole: it cannot be trusted
+        return;
+    }
+    QByteArray actuel;
+    const auto lecture = ops.lire(c.cible, FichierIni::kTailleMaxFichier, actuel);
+    if (lecture == OperationsFichier::Lecture::Absent ||
+        (lecture == OperationsFichier::Lecture::Lu && actuel.size() == c.tailleNouveau &&
+         Empreinte(actuel) == c.empreinteNouveau)) {
+        ops.supprimer(chemin); // the write finished, or the file is gone
+        return;
+    }
+    const int fd = ops.ouvrirEnEcriture(c.cible);
+    if (fd < 0)
+        return;
+    const bool ok = ops.ecrire(fd, c.ancien.constData(), c.ancien.size(), 0) &&
+                    ops.tronquer(fd, c.ancien.size()) && ops.synchroniser(fd);
+    ops.fermer(fd);
+    if (ok)
+        ops.supprimer(chemin);
+}
+
 // Whether a name is one of our temporaries for the file named `base`: "." base "." and the
 // random part in base 36.
 bool EstTemporaireDe(const char* nom, const QByteArray& base) {
@@ -557,10 +677,24 @@ void NettoyerTemporaires(const QByteArray& dossier, const QByteArray& base) {
 
 } // namespace
 
-void ReprendreFichierIni(const QString& chemin) {
+QByteArray DossierEtatParDefaut() {
+    QByteArray base = qgetenv("XDG_STATE_HOME");
+    if (!base.startsWith('/'))
+        base = VersCheminFs(QStandardPaths::writableLocation(QStandardPaths::HomeLocation)) +
+               "/.local/state";
+    return base + "/zelvane/";
+}
+
+void ReprendreFichierIni(const QString& chemin, OperationsFichier& operations,
+                         const QString& dossierEtat) {
     QByteArray cible;
     if (chemin.isEmpty() || !ResoudreLiens(VersCheminFs(chemin), cible))
         return;
+    const QByteArray etat =
+        dossierEtat.isEmpty() ? DossierEtatParDefaut() : VersCheminFs(dossierEtat) + '/';
+    const QByteArray nom = NomCopie(cible);
+    RestaurerCopie(operations, etat + nom);
+    NettoyerTemporaires(etat, nom);
     const qsizetype barre = cible.lastIndexOf('/');
     NettoyerTemporaires(barre < 0 ? QByteArray() : cible.left(barre + 1), cible.mid(barre + 1));
 }
@@ -591,34 +725,34 @@ void FichierIni::ecrireFichier(const QByteArray& octets, const QByteArray& ancie
     const QByteArray base = cible.mid(barre + 1);
 
     QByteArray temporaire;
-    int fd = -1;
-    for (int essai = 0; essai < 16 && fd < 0; ++essai) {
-        temporaire = (barre < 0 ? QByteArray() : dossier) + '.' + base + '.' +
-                     QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        fd = ops.creer(temporaire);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    int fd = CreerTemporaire(ops, barre < 0 ? QByteArray() : dossier, base, temporaire);
 
     if (fd < 0) {
         // The folder takes no new file, but the file itself may be writable: write it in place,
-        // putting the old content back if that fails part-way.
+        // putting the old content back if that fails part-way. The old content is kept in the
+        // state folder first, so that a kill part-way is undone at the next start.
         if (!present)
             echec();
-        fd = ops.ouvrirEnEcriture(cible);
-        if (fd < 0)
+        const QByteArray copie = GarderCopie(
+            ops, dossierEtat_.isEmpty() ? DossierEtatParDefaut() : VersCheminFs(dossierEtat_) + '/',
+            {cible, ancien, octets.size(), Empreinte(octets)});
+        if (copie.isEmpty())
             echec();
-        const qint64 taille = octets.size();
-        bool ok = (taille <= ancien.size() || ops.reserver(fd, taille)) &&
-                  ops.ecrire(fd, octets.constData(), taille, 0) && ops.tronquer(fd, taille) &&
-                  ops.synchroniser(fd);
-        if (!ok) {
-            ops.ecrire(fd, ancien.constData(), ancien.size(), 0);
-            ops.tronquer(fd, ancien.size());
-            ops.synchroniser(fd);
+        fd = ops.ouvrirEnEcriture(cible);
+        if (fd < 0) {
+            ops.supprimer(copie);
+            echec();
         }
-        // Once synchronised the new content is on disk, whatever closing reports.
+        const qint64 taille = octets.size();
+        const bool ok = (taille <= ancien.size() || ops.reserver(fd, taille)) &&
+                        ops.ecrire(fd, octets.constData(), taille, 0) && ops.tronquer(fd, taille) &&
+                        ops.synchroniser(fd);
+        const bool entier = ok || (ops.ecrire(fd, ancien.constData(), ancien.size(), 0) &&
+                                   ops.tronquer(fd, ancien.size()) && ops.synchroniser(fd));
+        // Once synchronised the content is on disk, whatever closing reports.
         ops.fermer(fd);
+        if (entier)
+            ops.supprimer(copie); // else the next start puts the old text back
         if (!ok)
             echec();
         return;

@@ -73,8 +73,11 @@ public:
 // as the bytes they stand for.
 class FichierIni {
 public:
+    // `dossierEtat`: where an in-place write keeps the old text (empty: the user's state
+    // folder, $XDG_STATE_HOME/zelvane).
     explicit FichierIni(QString chemin,
-                        OperationsFichier& operations = OperationsFichier::systeme());
+                        OperationsFichier& operations = OperationsFichier::systeme(),
+                        QString dossierEtat = QString());
 
     QString chemin() const { return chemin_; }
 
@@ -123,6 +126,7 @@ private:
 
     QString chemin_;
     OperationsFichier* operations_;
+    QString dossierEtat_;
 };
 
 class FichierIni::Lot {
@@ -152,10 +156,14 @@ private:
 // the bytes when they name a file, the text otherwise.
 QString LireFicImage(const FichierIni& fichier);
 
-// At start, before the file is read: clears what saves killed part-way left behind, beside the
-// file its temporaries (".<name>.<random>") that no running instance holds locked and that were
-// last written a minute ago or more.
-void ReprendreFichierIni(const QString& chemin);
+// At start, before the file is read: undoes or completes what a save killed part-way left. An
+// in-place write that did not finish is undone from the copy of the old text in the state
+// folder (unless the new text is there whole), and temporaries (".<name>.<random>", beside the
+// file or in the state folder) that no running instance holds locked and that were last
+// written a minute ago or more are removed.
+void ReprendreFichierIni(const QString& chemin,
+                         OperationsFichier& operations = OperationsFichier::systeme(),
+                         const QString& dossierEtat = QString());
 
 // Most focal-length records read from one file; a larger nNbFoc is read as this many.
 inline constexpr int kNbFocMax = 9999;

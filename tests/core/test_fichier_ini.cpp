@@ -647,15 +647,25 @@ TEST_F(AvecDossier, UnFichierAbsentQuiNePeutEtreCreeResteAbsent) {
 // nothing here, so that every size can be tried.
 class DisqueLimite : public OperationsFichier {
 public:
-    DisqueLimite(qint64 libres, bool sansTemporaire)
-        : libres_(libres), sansTemporaire_(sansTemporaire) {}
+    // `dossier`: the folder on that disk; files made elsewhere (the in-place write's copy of
+    // the old text, in the state folder) are on another disk, with room.
+    DisqueLimite(qint64 libres, bool sansTemporaire, const QString& dossier)
+        : libres_(libres), sansTemporaire_(sansTemporaire), dossier_(QFile::encodeName(dossier)) {}
 
     int creer(const QByteArray& chemin) override {
-        if (sansTemporaire_) {
+        const bool ici = chemin.startsWith(dossier_);
+        if (sansTemporaire_ && ici) {
             errno = EACCES; // a folder that takes no new file: written in place
             return -1;
         }
-        return OperationsFichier::creer(chemin);
+        const int fd = OperationsFichier::creer(chemin);
+        if (!ici)
+            ailleurs_.insert(fd);
+        return fd;
+    }
+    bool fermer(int fd) override {
+        ailleurs_.erase(fd);
+        return OperationsFichier::fermer(fd);
     }
     bool reserver(int fd, qint64 taille) override {
         const qint64 croissance = taille - Occupe(fd);
@@ -668,6 +678,8 @@ public:
         return true;
     }
     bool ecrire(int fd, const char* donnees, qint64 taille, qint64 position) override {
+        if (ailleurs_.contains(fd))
+            return OperationsFichier::ecrire(fd, donnees, taille, position);
         const qint64 place = Occupe(fd) + libres_ - position;
         if (taille > place) {
             if (place > 0)
@@ -691,6 +703,8 @@ private:
     }
     qint64 libres_;
     bool sansTemporaire_;
+    QByteArray dossier_;
+    std::set<int> ailleurs_;
     std::map<int, qint64> reserves_;
 };
 
@@ -721,7 +735,7 @@ TEST_F(AvecDossier, UnDisquePleinLaisseLeFichierIntactAChaqueOctet) {
                 SCOPED_TRACE((enPlace ? "in place, " : "new file, ") + std::to_string(libres) +
                              " bytes free of " + std::to_string(besoin));
                 EcrireOctets(chemin, kAvantPanne);
-                DisqueLimite disque(libres, enPlace);
+                DisqueLimite disque(libres, enPlace, dossier.path());
                 FichierIni ini(chemin, disque);
                 if (libres >= besoin) {
                     ecriture(ini);

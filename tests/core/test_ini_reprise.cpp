@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -111,6 +114,130 @@ TEST_F(Reprise, UnTemporaireEnCoursDEcritureEstGarde) {
     EXPECT_TRUE(disque.vuPendantLEcriture);
     EXPECT_EQ(ini.ReadString("GENERAL", "cFicImage", ""), "/a.jpg");
     EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The in-place write (the folder takes no temporary file) killed at every step of the disk,
+// a write cut short included: after the next start the file is the old one or the new one,
+// byte for byte, and the copy of the old text is gone.
+
+struct Tue {}; // the process killed: nothing after this step runs, no cleanup either
+
+class DisqueTue : public OperationsFichier {
+public:
+    QByteArray dossierIni; // temporaries refused there
+    int mort = -1;         // the step that kills (counted from 0); -1: none
+    bool coupe = false;    // a write killed half-way
+    int etapes = 0;
+    std::vector<int> ouverts;
+
+    int creer(const QByteArray& c) override {
+        Etape();
+        if (c.startsWith(dossierIni)) {
+            errno = EACCES;
+            return -1;
+        }
+        return Noter(OperationsFichier::creer(c));
+    }
+    int ouvrirEnEcriture(const QByteArray& c) override {
+        Etape();
+        return Noter(OperationsFichier::ouvrirEnEcriture(c));
+    }
+    bool reserver(int fd, qint64 taille) override {
+        Etape();
+        return OperationsFichier::reserver(fd, taille);
+    }
+    bool ecrire(int fd, const char* donnees, qint64 taille, qint64 position) override {
+        if (etapes == mort && coupe)
+            OperationsFichier::ecrire(fd, donnees, taille / 2, position);
+        Etape();
+        return OperationsFichier::ecrire(fd, donnees, taille, position);
+    }
+    bool tronquer(int fd, qint64 taille) override {
+        Etape();
+        return OperationsFichier::tronquer(fd, taille);
+    }
+    bool synchroniser(int fd) override {
+        Etape();
+        return OperationsFichier::synchroniser(fd);
+    }
+    bool fermer(int fd) override {
+        Etape();
+        std::erase(ouverts, fd);
+        return OperationsFichier::fermer(fd);
+    }
+    bool renommer(const QByteArray& a, const QByteArray& b) override {
+        Etape();
+        return OperationsFichier::renommer(a, b);
+    }
+    void supprimer(const QByteArray& c) override {
+        Etape();
+        OperationsFichier::supprimer(c);
+    }
+
+private:
+    void Etape() {
+        if (etapes++ == mort)
+            throw Tue{};
+    }
+    int Noter(int fd) {
+        if (fd >= 0)
+            ouverts.push_back(fd);
+        return fd;
+    }
+};
+
+TEST_F(Reprise, UneEcritureEnPlaceTueeAChaqueEtapeRevientALAncienOuAuNouveau) {
+    const QString etat = dossier.filePath(QStringLiteral("etat"));
+    const QByteArray ancien =
+        "[GENERAL]\r\ncFicImage=/photos/ancienne.jpg\r\nnNbFoc=0\r\n"
+        "; a long comment that makes the old text longer than the new one\r\n";
+    const auto Ecrire = [&](DisqueTue& disque, const QString& valeur) {
+        FichierIni ini(chemin, disque, etat);
+        ini.WriteString("GENERAL", "cFicImage", valeur);
+    };
+    for (const QString& valeur : {QStringLiteral("/p.jpg"), QString(300, u'x')}) { // shrinks, grows
+        // The run without a kill gives the new text and the number of steps.
+        Poser(QStringLiteral("Zelvane.INI"), ancien);
+        DisqueTue temoin;
+        temoin.dossierIni = QFile::encodeName(dossier.path()) + "/.Zelvane.INI.";
+        Ecrire(temoin, valeur);
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray nouveau = f.readAll();
+        f.close();
+        ASSERT_NE(nouveau, ancien);
+        ASSERT_TRUE(QDir(etat).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+        for (int mort = 0; mort < temoin.etapes; ++mort) {
+            for (const bool coupe : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << "kill at step " << mort << (coupe ? ", write cut" : ""));
+                Poser(QStringLiteral("Zelvane.INI"), ancien);
+                DisqueTue disque;
+                disque.dossierIni = temoin.dossierIni;
+                disque.mort = mort;
+                disque.coupe = coupe;
+                EXPECT_THROW(Ecrire(disque, valeur), Tue);
+                for (const int fd : disque.ouverts)
+                    ::close(fd); // the kill closes them
+                // A minute later, the next start.
+                for (const QString& nom : QDir(etat).entryList(QDir::Files | QDir::Hidden))
+                    Poser(QStringLiteral("etat/") + nom, [&] {
+                        QFile c(etat + u'/' + nom);
+                        EXPECT_TRUE(c.open(QIODevice::ReadOnly));
+                        return c.readAll();
+                    }());
+                ReprendreFichierIni(chemin, OperationsFichier::systeme(), etat);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                const QByteArray apres = f.readAll();
+                f.close();
+                EXPECT_TRUE(apres == ancien || apres == nouveau) << apres.toStdString();
+                EXPECT_TRUE(QDir(etat).entryList(QDir::Files | QDir::Hidden).isEmpty())
+                    << QDir(etat).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+            }
+        }
+    }
 }
 
 } // namespace
