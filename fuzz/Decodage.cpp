@@ -1,11 +1,13 @@
 #include "Decodage.h"
 
 #include <csetjmp>
+#include <new>
 
 #include <jpeglib.h>
 
 #include "Commun.h"
 #include "core/Erreur.h"
+#include "imaging/LecteurJpeg.h"
 
 namespace zelvane::fuzz {
 
@@ -32,46 +34,37 @@ bool LireEnTeteJpeg(Sonde* s, const std::uint8_t* octets, std::size_t taille) {
     return true;
 }
 
-std::uint32_t Lire32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint64_t Absolu(std::uint32_t v) {
-    const std::int64_t s = static_cast<std::int32_t>(v);
-    return static_cast<std::uint64_t>(s < 0 ? -s : s);
+// The fuzz budget: a store beyond it is refused as the system would refuse it.
+void Budget(std::size_t octets) {
+    if (octets > 3 * kPixelsMaxFuzz + (std::size_t{1} << 20))
+        throw std::bad_alloc();
 }
 
 } // namespace
 
-std::uint64_t PixelsJpeg(const std::uint8_t* octets, std::size_t taille) {
+bool TropCouteuxJpeg(const std::uint8_t* octets, std::size_t taille) {
     if (taille == 0)
-        return 0;
+        return false;
     Sonde s{};
     s.cinfo.err = jpeg_std_error(&s.erreurs);
     s.erreurs.error_exit = QuitterSonde;
     s.erreurs.emit_message = Silence;
     s.cinfo.client_data = &s;
     jpeg_create_decompress(&s.cinfo);
-    std::uint64_t pixels = 0;
-    if (LireEnTeteJpeg(&s, octets, taille))
-        pixels = std::uint64_t{s.cinfo.image_width} * s.cinfo.image_height;
+    bool couteux = false;
+    if (LireEnTeteJpeg(&s, octets, taille)) {
+        const std::uint64_t pixels = std::uint64_t{s.cinfo.image_width} * s.cinfo.image_height;
+        const bool forge =
+            !s.cinfo.arith_code && pixels > kPixelsSansMinimumJpeg && taille < pixels / 512;
+        couteux = pixels > kPixelsMaxFuzz && jpeg_has_multiple_scans(&s.cinfo) && !forge;
+    }
     jpeg_destroy_decompress(&s.cinfo);
-    return pixels;
-}
-
-std::uint64_t PixelsBmp(const std::uint8_t* octets, std::size_t taille) {
-    // The same fields the reader takes: 16-bit sizes in an OS/2 1.x header, 32-bit otherwise.
-    if (taille < 26 || octets[0] != 'B' || octets[1] != 'M')
-        return 0;
-    if (Lire32(octets + 14) == 12)
-        return std::uint64_t{static_cast<std::uint16_t>(octets[18] | octets[19] << 8)} *
-               static_cast<std::uint16_t>(octets[20] | octets[21] << 8);
-    return Absolu(Lire32(octets + 18)) * Absolu(Lire32(octets + 22));
+    return couteux;
 }
 
 void VerifierDecodage(const std::function<void(TamponImage&)>& decoder,
                       const std::function<void(const std::string&)>& refus) {
+    DefinirSuiviAllocations(Budget);
     TamponImage premier;
     try {
         decoder(premier);

@@ -7,8 +7,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t taille) {
     using namespace zelvane;
-    if (fuzz::PixelsBmp(octets, taille) > fuzz::kPixelsMaxFuzz)
-        return -1; // not kept in the corpus
     fuzz::VerifierDecodage([&](TamponImage& t) { LireBmp(octets, taille, t); });
     return 0;
 }

@@ -81,8 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
     const Nom& nom = kNoms[octets[0] % std::size(kNoms)];
     const std::uint8_t* contenu = octets + 1;
     const std::size_t longueur = taille - 1;
-    if (std::max(fuzz::PixelsJpeg(contenu, longueur), fuzz::PixelsBmp(contenu, longueur)) >
-        fuzz::kPixelsMaxFuzz)
+    if (fuzz::TropCouteuxJpeg(contenu, longueur))
         return -1;
 
     const std::string chemin = Dossier() + "/" + nom.nom;

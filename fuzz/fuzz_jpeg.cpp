@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t taille) {
     using namespace zelvane;
-    if (fuzz::PixelsJpeg(octets, taille) > fuzz::kPixelsMaxFuzz)
+    if (fuzz::TropCouteuxJpeg(octets, taille))
         return -1; // not kept in the corpus
     fuzz::VerifierDecodage([&](TamponImage& t) { LireJpeg(octets, taille, t); });
     return 0;

@@ -1,6 +1,8 @@
 #include "app/Main_fm.h"
 
+#include "app/AvisImage.h"
 #include "app/VueImage.h"
+#include "core/CheminFs.h"
 #include "core/FichierIni.h"
 #include "core/Geometrie.h"
 #include "core/ListeImages.h"
@@ -195,13 +197,15 @@ bool TfmMain::FormCreate() {
     // 1. The configuration file beside the executable.
     if (cheminIni_.isEmpty())
         cheminIni_ = QCoreApplication::applicationDirPath() + QStringLiteral("/Zelvane.INI");
+    // What a save killed last time left behind is cleared before the file is read.
+    ReprendreFichierIni(cheminIni_);
     FichierIniOuvert = std::make_unique<FichierIni>(cheminIni_);
     FichierIni& ini = *FichierIniOuvert;
     // 2. The two lists start empty.
     ListeFocSel.clear();
     ListeFoc.clear();
     // 3, 4.
-    FicImage = ini.ReadString(kGeneral, QStringLiteral("cFicImage"), QString());
+    FicImage = LireFicImage(ini); // the path's own bytes, whatever their encoding
     AfficherTitre();
     // 5. No range check.
     CoulCourCadre = ini.ReadInteger(kGeneral, QStringLiteral("nCoulCourCadre"), 255);
@@ -251,8 +255,8 @@ bool TfmMain::FormCreate() {
 }
 
 void TfmMain::AfficherTitre() {
-    setWindowTitle(
-        QStringLiteral("Zelvane, version %1 - [%2]").arg(QString::fromLatin1(kVersion), FicImage));
+    setWindowTitle(QStringLiteral("Zelvane, version %1 - [%2]")
+                       .arg(QString::fromLatin1(kVersion), CheminLisible(FicImage)));
 }
 
 void TfmMain::closeEvent(QCloseEvent* event) {
@@ -502,7 +506,7 @@ bool TfmMain::ChargerImage(const QString& nomFichier) {
     // current picture whole, on screen and in the store.
     InfosImage infos;
     try {
-        LireImage(QFile::encodeName(nomFichier).toStdString(), reserve_, &infos);
+        LireImage(VersCheminFs(nomFichier).toStdString(), reserve_, &infos);
     } catch (...) {
         reserve_.liberer();
         throw;
@@ -538,6 +542,8 @@ void TfmMain::NouvelleImage(const QString& chemin) {
     DefinirPositionZoom(0);
     tbZoomChange();
     AfficherTitre();
+    // Told once the new picture is on screen; start-up, which loads without this, stays silent.
+    SignalerImageTronquee(this, InfosPhoto, FicImage);
 }
 
 void TfmMain::btImageClick() {
@@ -552,6 +558,7 @@ void TfmMain::btImageClick() {
 void TfmMain::btRechargerClick() {
     ChargerImage(FicImage);
     AfficherVue();
+    SignalerImageTronquee(this, InfosPhoto, FicImage);
 }
 
 void TfmMain::btNavClick(QToolButton* sender) {

@@ -1,11 +1,15 @@
 #include "core/FichierIni.h"
 
+#include "core/CheminFs.h"
 #include "core/Entier.h"
 #include "core/Erreur.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -13,7 +17,10 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,13 +37,19 @@ OperationsFichier& OperationsFichier::systeme() {
 OperationsFichier::Lecture OperationsFichier::lire(const QByteArray& chemin, qint64 tailleMax,
                                                    QByteArray& contenu) {
     contenu.clear();
-    const int fd = ::open(chemin.constData(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a named pipe in the file's place must not hold start-up waiting for a writer.
+    const int fd = ::open(chemin.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT ? Lecture::Absent : Lecture::Echec;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return Lecture::Echec;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        // A pipe, a device or a folder is no configuration file: read as none, never written.
+        ::close(fd);
+        return Lecture::Absent;
     }
     // Read up to one byte past the limit, whatever the size claims: the file may be growing.
     QByteArray octets;
@@ -81,11 +94,17 @@ bool OperationsFichier::accesEcriture(const QByteArray& chemin) {
 
 int OperationsFichier::creer(const QByteArray& chemin) {
     // 0666: the process's umask and the folder's default permissions apply, as for any new file.
-    return ::open(chemin.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(chemin.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Locked for as long as it is open: a temporary no process holds is a leftover of a save
+    // that was killed, which the next start removes.
+    if (fd >= 0)
+        (void)::flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
 }
 
 int OperationsFichier::ouvrirEnEcriture(const QByteArray& chemin) {
-    return ::open(chemin.constData(), O_WRONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a named pipe for writing must not wait for a reader.
+    return ::open(chemin.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
 bool OperationsFichier::copierDroits(int fd, const Etat& modele) {
@@ -153,60 +172,23 @@ void OperationsFichier::synchroniserDossier(const QByteArray& dossier) {
 
 namespace {
 
-// Windows-1252 from 0x80 to 0x9F. The five bytes the code page leaves undefined map to the
-// control characters of the same value, as Windows does, so that every byte reads and writes back.
-constexpr std::array<char16_t, 32> kWindows1252 = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString DepuisWindows1252(QByteArrayView octets) {
-    QString texte(octets.size(), Qt::Uninitialized);
-    QChar* sortie = texte.data();
-    for (const char c : octets) {
-        const auto o = static_cast<unsigned char>(c);
-        *sortie++ = QChar(o >= 0x80 && o < 0xA0 ? kWindows1252[o - 0x80] : char16_t(o));
-    }
-    return texte;
-}
-
-// The text in Windows-1252, or false when a character does not fit.
-bool VersWindows1252(const QString& texte, QByteArray& octets) {
-    octets.resize(texte.size());
-    char* sortie = octets.data();
-    for (const QChar c : texte) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            *sortie++ = static_cast<char>(u);
-            continue;
-        }
-        int octet = -1;
-        for (std::size_t i = 0; i < kWindows1252.size(); ++i) {
-            if (kWindows1252[i] == u) {
-                octet = static_cast<int>(0x80 + i);
-                break;
-            }
-        }
-        if (octet < 0)
-            return false;
-        *sortie++ = static_cast<char>(octet);
-    }
-    return true;
-}
-
 const QByteArray kMarqueUtf8("\xEF\xBB\xBF");
+
+bool EstUtf8(QByteArrayView octets) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString texte = utf8.decode(octets); // the decoding happens on conversion only
+    return !utf8.hasError();
+}
+
+bool EstAscii(QByteArrayView octets) {
+    return std::all_of(octets.begin(), octets.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 // Whether a reading takes these bytes for UTF-8. Windows-1252 text such as "Ã©" gives bytes
 // that do (C3 A9) and would read back as other characters: such a text is written in UTF-8.
 bool LuCommeUtf8(QByteArrayView octets) {
-    if (std::all_of(octets.begin(), octets.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return false; // ASCII reads the same either way
-    if (octets.startsWith(kMarqueUtf8))
-        octets = octets.sliced(kMarqueUtf8.size());
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString texte = utf8.decode(octets); // the decoding happens on conversion only
-    return !utf8.hasError();
+    return !EstAscii(octets) && EstUtf8(octets); // ASCII reads the same either way
 }
 
 bool EstBlanc(QChar c) {
@@ -318,21 +300,32 @@ QString ValeurStockee(const QString& valeur) {
     return valeur;
 }
 
-QStringList DecouperLignes(const QString& texte) {
-    QStringList lignes;
+// The lines of the file's bytes: LF, CRLF or CR end a line.
+QList<QByteArrayView> DecouperLignes(QByteArrayView octets) {
+    QList<QByteArrayView> lignes;
     qsizetype debut = 0;
-    const qsizetype n = texte.size();
+    const qsizetype n = octets.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (texte[i] == u'\n' || texte[i] == u'\r') {
-            lignes.append(texte.mid(debut, i - debut));
-            if (texte[i] == u'\r' && i + 1 < n && texte[i + 1] == u'\n')
+        if (octets[i] == '\n' || octets[i] == '\r') {
+            lignes.append(octets.sliced(debut, i - debut));
+            if (octets[i] == '\r' && i + 1 < n && octets[i + 1] == '\n')
                 ++i;
             debut = i + 1;
         }
     }
     if (debut < n)
-        lignes.append(texte.mid(debut));
+        lignes.append(octets.sliced(debut));
     return lignes;
+}
+
+// A line written anew: in UTF-8 in a UTF-8 file; otherwise in Windows-1252 while it fits and
+// cannot be taken for UTF-8 when read back. Bytes of file names kept as surrogates go out as
+// they came in.
+QByteArray EncoderLigne(const QString& ligne, bool utf8) {
+    QByteArray octets;
+    if (!utf8 && VersWindows1252(ligne, octets) && !LuCommeUtf8(octets))
+        return octets;
+    return VersCheminFs(ligne);
 }
 
 } // namespace
@@ -344,7 +337,10 @@ struct FichierIni::Document {
     OperationsFichier::Lecture lecture = OperationsFichier::Lecture::Absent;
     QByteArray octets; // as read
     QStringList lignes;
-    bool utf8 = false; // the file is UTF-8 and must stay so
+    // Each line's bytes as read, by its text: a line a write leaves as it was goes back byte
+    // for byte, whatever its encoding.
+    QHash<QString, QByteArray> originaux;
+    bool utf8 = false; // the file holds UTF-8 beyond ASCII: new lines are written so
     bool marque = false;
 
     QString Valeur(QStringView section, QStringView cle) const {
@@ -363,12 +359,12 @@ struct FichierIni::Document {
     }
 };
 
-FichierIni::FichierIni(QString chemin, OperationsFichier& operations)
-    : chemin_(std::move(chemin)), operations_(&operations) {}
+FichierIni::FichierIni(QString chemin, OperationsFichier& operations, QString dossierEtat)
+    : chemin_(std::move(chemin)), operations_(&operations), dossierEtat_(std::move(dossierEtat)) {}
 
 FichierIni::Document FichierIni::lireDocument() const {
     Document doc;
-    doc.lecture = operations_->lire(QFile::encodeName(chemin_), kTailleMaxFichier, doc.octets);
+    doc.lecture = operations_->lire(VersCheminFs(chemin_), kTailleMaxFichier, doc.octets);
     if (doc.lecture != OperationsFichier::Lecture::Lu)
         return doc;
 
@@ -376,17 +372,24 @@ FichierIni::Document FichierIni::lireDocument() const {
     doc.marque = corps.startsWith(kMarqueUtf8);
     if (doc.marque)
         corps = corps.sliced(kMarqueUtf8.size());
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    QString texte = utf8.decode(corps);
-    if (utf8.hasError()) {
-        doc.marque = false;
-        texte = DepuisWindows1252(doc.octets);
-    } else {
-        doc.utf8 = doc.marque || std::any_of(corps.begin(), corps.end(), [](char c) {
-                       return static_cast<unsigned char>(c) >= 0x80;
-                   });
+    doc.utf8 = doc.marque;
+    // Line by line: a line that is valid UTF-8 reads as UTF-8, any other as Windows-1252, so
+    // that one stray byte in a comment does not change how the rest reads.
+    const QList<QByteArrayView> lignes = DecouperLignes(corps);
+    doc.lignes.reserve(lignes.size());
+    for (const QByteArrayView ligne : lignes) {
+        QString texte;
+        if (EstAscii(ligne)) {
+            texte = QString::fromLatin1(ligne);
+        } else if (EstUtf8(ligne)) {
+            texte = QString::fromUtf8(ligne);
+            doc.utf8 = true;
+        } else {
+            texte = DepuisWindows1252(ligne);
+        }
+        doc.originaux.insert(texte, ligne.toByteArray());
+        doc.lignes.append(std::move(texte));
     }
-    doc.lignes = DecouperLignes(texte);
     return doc;
 }
 
@@ -473,17 +476,13 @@ void FichierIni::appliquer(const std::vector<Operation>& operations) {
         lignes.insert(position, op.cle + u'=' + valeur);
     }
 
-    QString texte;
-    for (const QString& ligne : lignes) {
-        texte += ligne;
-        texte += u"\r\n";
-    }
     QByteArray octets;
-    if (doc.utf8 || !VersWindows1252(texte, octets) || LuCommeUtf8(octets)) {
-        QStringEncoder utf8(QStringEncoder::Utf8);
-        octets = utf8.encode(texte);
-        if (doc.marque)
-            octets.prepend(kMarqueUtf8);
+    if (doc.marque)
+        octets = kMarqueUtf8;
+    for (const QString& ligne : lignes) {
+        const auto original = doc.originaux.constFind(ligne);
+        octets += original != doc.originaux.constEnd() ? *original : EncoderLigne(ligne, doc.utf8);
+        octets += "\r\n";
     }
     ecrireFichier(octets, doc.octets, doc.lecture == OperationsFichier::Lecture::Lu);
 }
@@ -514,16 +513,204 @@ bool ResoudreLiens(QByteArray chemin, QByteArray& cible) {
 
 } // namespace
 
+namespace {
+
+constexpr int kAgeMinimalTemporaire = 60; // seconds
+
+// Creates a new temporary file ".<base>.<random>" in the folder (ending in '/', or empty for the
+// current one); -1 when the folder takes none.
+int CreerTemporaire(OperationsFichier& ops, const QByteArray& dossier, const QByteArray& base,
+                    QByteArray& temporaire) {
+    int fd = -1;
+    for (int essai = 0; essai < 16 && fd < 0; ++essai) {
+        temporaire = dossier + '.' + base + '.' +
+                     QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        fd = ops.creer(temporaire);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    return fd;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The in-place write's copy: before a file is rewritten in place (its folder taking no
+// temporary file), its old text is kept in the user's state folder with what the new one will
+// be; the next start puts the old text back unless the new one is there whole.
+
+constexpr char kMagieCopie[] = "Zelvane, ecriture en place 1\n";
+
+QByteArray NomCopie(const QByteArray& cible) {
+    return "en-place-" +
+           QCryptographicHash::hash(cible, QCryptographicHash::Sha256).toHex().left(24);
+}
+
+struct Copie {
+    QByteArray cible;
+    QByteArray ancien;
+    qint64 tailleNouveau = 0;
+    QByteArray empreinteNouveau;
+};
+
+QByteArray Empreinte(const QByteArray& octets) {
+    return QCryptographicHash::hash(octets, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray EcrireCopie(const Copie& c) {
+    return kMagieCopie + QByteArray::number(c.cible.size()) + ' ' +
+           QByteArray::number(c.ancien.size()) + ' ' + QByteArray::number(c.tailleNouveau) + ' ' +
+           c.empreinteNouveau + '\n' + c.cible + c.ancien;
+}
+
+bool LireCopie(const QByteArray& octets, Copie& c) {
+    if (!octets.startsWith(kMagieCopie))
+        return false;
+    const qsizetype debut = qstrlen(kMagieCopie);
+    const qsizetype fin = octets.indexOf('\n', debut);
+    if (fin < 0)
+        return false;
+    const QList<QByteArray> champs = octets.mid(debut, fin - debut).split(' ');
+    if (champs.size() != 4)
+        return false;
+    bool ok1 = false, ok2 = false, ok3 = false;
+    const qint64 tailleCible = champs[0].toLongLong(&ok1);
+    const qint64 tailleAncien = champs[1].toLongLong(&ok2);
+    c.tailleNouveau = champs[2].toLongLong(&ok3);
+    c.empreinteNouveau = champs[3];
+    if (!ok1 || !ok2 || !ok3 || tailleCible < 0 || tailleAncien < 0 ||
+        fin + 1 + tailleCible + tailleAncien != octets.size())
+        return false;
+    c.cible = octets.mid(fin + 1, tailleCible);
+    c.ancien = octets.mid(fin + 1 + tailleCible);
+    return true;
+}
+
+// Writes the copy whole under its name through a temporary file and a rename; the copy's path,
+// or empty on failure (nothing left behind).
+QByteArray GarderCopie(OperationsFichier& ops, const QByteArray& dossierEtat, const Copie& c) {
+    QDir().mkpath(DepuisCheminFs(dossierEtat));
+    const QByteArray nom = NomCopie(c.cible);
+    QByteArray temporaire;
+    const int fd = CreerTemporaire(ops, dossierEtat, nom, temporaire);
+    if (fd < 0)
+        return {};
+    const QByteArray contenu = EcrireCopie(c);
+    const bool ok = ops.ecrire(fd, contenu.constData(), contenu.size(), 0) && ops.synchroniser(fd);
+    ops.fermer(fd); // once synchronised the copy is on disk, whatever closing reports
+    if (!ok || !ops.renommer(temporaire, dossierEtat + nom)) {
+        ops.supprimer(temporaire);
+        return {};
+    }
+    ops.synchroniserDossier(dossierEtat);
+    return dossierEtat + nom;
+}
+
+// Puts the old text back unless the new one is there whole; the copy goes once the file is
+// one or the other, and stays for the next start otherwise.
+void RestaurerCopie(OperationsFichier& ops, const QByteArray& chemin) {
+    QByteArray octets;
+    if (ops.lire(chemin, 2 * FichierIni::kTailleMaxFichier + 4096, octets) !=
+        OperationsFichier::Lecture::Lu)
+        return;
+    Copie c;
+    if (!LireCopie(octets, c)) {
+        ops.supprimer(chemin); // never written by us whole: it cannot be trusted
+        return;
+    }
+    QByteArray actuel;
+    const auto lecture = ops.lire(c.cible, FichierIni::kTailleMaxFichier, actuel);
+    if (lecture == OperationsFichier::Lecture::Absent ||
+        (lecture == OperationsFichier::Lecture::Lu && actuel.size() == c.tailleNouveau &&
+         Empreinte(actuel) == c.empreinteNouveau)) {
+        ops.supprimer(chemin); // the write finished, or the file is gone
+        return;
+    }
+    const int fd = ops.ouvrirEnEcriture(c.cible);
+    if (fd < 0)
+        return;
+    const bool ok = ops.ecrire(fd, c.ancien.constData(), c.ancien.size(), 0) &&
+                    ops.tronquer(fd, c.ancien.size()) && ops.synchroniser(fd);
+    ops.fermer(fd);
+    if (ok)
+        ops.supprimer(chemin);
+}
+
+// Whether a name is one of our temporaries for the file named `base`: "." base "." and the
+// random part in base 36.
+bool EstTemporaireDe(const char* nom, const QByteArray& base) {
+    const QByteArray n(nom);
+    const QByteArray prefixe = '.' + base + '.';
+    if (!n.startsWith(prefixe) || n.size() == prefixe.size())
+        return false;
+    for (qsizetype i = prefixe.size(); i < n.size(); ++i) {
+        const char c = n[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+// Removes the leftovers of killed saves in one folder: temporaries no running save holds locked
+// (a save locks its temporary from creating it to renaming it) and not written to lately (the
+// lock is taken just after the file appears).
+void NettoyerTemporaires(const QByteArray& dossier, const QByteArray& base) {
+    DIR* rep = ::opendir(dossier.isEmpty() ? "." : dossier.constData());
+    if (rep == nullptr)
+        return;
+    const int fdDossier = ::dirfd(rep);
+    const time_t maintenant = ::time(nullptr);
+    while (const dirent* entree = ::readdir(rep)) {
+        if (!EstTemporaireDe(entree->d_name, base))
+            continue;
+        const int fd =
+            ::openat(fdDossier, entree->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            maintenant - st.st_mtime >= kAgeMinimalTemporaire &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(fdDossier, entree->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(rep);
+}
+
+} // namespace
+
+QByteArray DossierEtatParDefaut() {
+    QByteArray base = qgetenv("XDG_STATE_HOME");
+    if (!base.startsWith('/'))
+        base = VersCheminFs(QStandardPaths::writableLocation(QStandardPaths::HomeLocation)) +
+               "/.local/state";
+    return base + "/zelvane/";
+}
+
+void ReprendreFichierIni(const QString& chemin, OperationsFichier& operations,
+                         const QString& dossierEtat) {
+    QByteArray cible;
+    if (chemin.isEmpty() || !ResoudreLiens(VersCheminFs(chemin), cible))
+        return;
+    const QByteArray etat =
+        dossierEtat.isEmpty() ? DossierEtatParDefaut() : VersCheminFs(dossierEtat) + '/';
+    const QByteArray nom = NomCopie(cible);
+    RestaurerCopie(operations, etat + nom);
+    NettoyerTemporaires(etat, nom);
+    const qsizetype barre = cible.lastIndexOf('/');
+    NettoyerTemporaires(barre < 0 ? QByteArray() : cible.left(barre + 1), cible.mid(barre + 1));
+}
+
 void FichierIni::ecrireFichier(const QByteArray& octets, const QByteArray& ancien, bool existait) {
     OperationsFichier& ops = *operations_;
     QByteArray cible;
-    if (chemin_.isEmpty() || !ResoudreLiens(QFile::encodeName(chemin_), cible))
+    if (chemin_.isEmpty() || !ResoudreLiens(VersCheminFs(chemin_), cible))
         echec();
 
     OperationsFichier::Etat etat;
     const bool present = ops.etat(cible, etat);
     if (present != existait)
         echec(); // the file came or went since it was read
+    if (present && !etat.ordinaire)
+        echec(); // a pipe or a device is never written to
     if (present) {
         // A read-only file stays so: renaming over it would replace it all the same, and a
         // privileged process would not be stopped by the permissions either.
@@ -538,34 +725,34 @@ void FichierIni::ecrireFichier(const QByteArray& octets, const QByteArray& ancie
     const QByteArray base = cible.mid(barre + 1);
 
     QByteArray temporaire;
-    int fd = -1;
-    for (int essai = 0; essai < 16 && fd < 0; ++essai) {
-        temporaire = (barre < 0 ? QByteArray() : dossier) + '.' + base + '.' +
-                     QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        fd = ops.creer(temporaire);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    int fd = CreerTemporaire(ops, barre < 0 ? QByteArray() : dossier, base, temporaire);
 
     if (fd < 0) {
         // The folder takes no new file, but the file itself may be writable: write it in place,
-        // putting the old content back if that fails part-way.
+        // putting the old content back if that fails part-way. The old content is kept in the
+        // state folder first, so that a kill part-way is undone at the next start.
         if (!present)
             echec();
-        fd = ops.ouvrirEnEcriture(cible);
-        if (fd < 0)
+        const QByteArray copie = GarderCopie(
+            ops, dossierEtat_.isEmpty() ? DossierEtatParDefaut() : VersCheminFs(dossierEtat_) + '/',
+            {cible, ancien, octets.size(), Empreinte(octets)});
+        if (copie.isEmpty())
             echec();
-        const qint64 taille = octets.size();
-        bool ok = (taille <= ancien.size() || ops.reserver(fd, taille)) &&
-                  ops.ecrire(fd, octets.constData(), taille, 0) && ops.tronquer(fd, taille) &&
-                  ops.synchroniser(fd);
-        if (!ok) {
-            ops.ecrire(fd, ancien.constData(), ancien.size(), 0);
-            ops.tronquer(fd, ancien.size());
-            ops.synchroniser(fd);
+        fd = ops.ouvrirEnEcriture(cible);
+        if (fd < 0) {
+            ops.supprimer(copie);
+            echec();
         }
-        // Once synchronised the new content is on disk, whatever closing reports.
+        const qint64 taille = octets.size();
+        const bool ok = (taille <= ancien.size() || ops.reserver(fd, taille)) &&
+                        ops.ecrire(fd, octets.constData(), taille, 0) && ops.tronquer(fd, taille) &&
+                        ops.synchroniser(fd);
+        const bool entier = ok || (ops.ecrire(fd, ancien.constData(), ancien.size(), 0) &&
+                                   ops.tronquer(fd, ancien.size()) && ops.synchroniser(fd));
+        // Once synchronised the content is on disk, whatever closing reports.
         ops.fermer(fd);
+        if (entier)
+            ops.supprimer(copie); // else the next start puts the old text back
         if (!ok)
             echec();
         return;
@@ -652,6 +839,21 @@ std::vector<TFoc> LireFocales(const FichierIni& fichier) {
         focales.push_back(foc);
     }
     return focales;
+}
+
+QString LireFicImage(const FichierIni& fichier) {
+    const FichierIni::Document doc = fichier.lireDocument();
+    const QString valeur = doc.Valeur(u"GENERAL", u"cFicImage");
+    const qsizetype debut = ChercherSection(doc.lignes, u"GENERAL");
+    if (debut < 0)
+        return valeur;
+    const qsizetype i = ChercherCle(doc.lignes, debut, FinSection(doc.lignes, debut), u"cFicImage");
+    if (i < 0 || EstUtf8(doc.originaux.value(doc.lignes[i])))
+        return valeur;
+    QByteArray octets;
+    if (VersWindows1252(valeur, octets) && ::access(octets.constData(), F_OK) == 0)
+        return DepuisCheminFs(octets);
+    return valeur;
 }
 
 namespace {

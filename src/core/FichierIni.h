@@ -65,14 +65,19 @@ public:
 // disk and renamed over the original, or throws Erreur("Ne peut écrire dans <path>") and leaves
 // the file as it was.
 //
-// Text: LF, CRLF or CR line ends are read, CRLF is written. A file that is valid UTF-8 reads as
-// UTF-8, any other as Windows-1252. A UTF-8 file (one with a byte order mark or a character
-// beyond ASCII) stays UTF-8; any other file is written in Windows-1252 while every character
-// fits it and the bytes cannot be taken for UTF-8, in UTF-8 otherwise.
+// Text: LF, CRLF or CR line ends are read, CRLF is written. Each line that is valid UTF-8 reads
+// as UTF-8, any other as Windows-1252. A write gives every line it leaves alone its bytes back
+// as they were; a line it writes goes in UTF-8 in a UTF-8 file (one with a byte order mark or
+// a line of UTF-8 beyond ASCII), otherwise in Windows-1252 while it fits and cannot be taken
+// for UTF-8, in UTF-8 otherwise. File-name bytes kept as surrogates (CheminFs.h) are written
+// as the bytes they stand for.
 class FichierIni {
 public:
+    // `dossierEtat`: where an in-place write keeps the old text (empty: the user's state
+    // folder, $XDG_STATE_HOME/zelvane).
     explicit FichierIni(QString chemin,
-                        OperationsFichier& operations = OperationsFichier::systeme());
+                        OperationsFichier& operations = OperationsFichier::systeme(),
+                        QString dossierEtat = QString());
 
     QString chemin() const { return chemin_; }
 
@@ -103,6 +108,7 @@ public:
 private:
     friend class Lot;
     friend std::vector<TFoc> LireFocales(const FichierIni& fichier);
+    friend QString LireFicImage(const FichierIni& fichier);
 
     struct Operation {
         enum class Genre { Ecrire, Effacer, Remplacer } genre;
@@ -120,6 +126,7 @@ private:
 
     QString chemin_;
     OperationsFichier* operations_;
+    QString dossierEtat_;
 };
 
 class FichierIni::Lot {
@@ -143,6 +150,20 @@ private:
     FichierIni& fichier_;
     std::vector<Operation> operations_;
 };
+
+// GENERAL's cFicImage as a path (empty when absent). A value that is not valid UTF-8 is either a
+// file name's own bytes (a Latin-1 name written back by the exit save) or Windows-1252 text:
+// the bytes when they name a file, the text otherwise.
+QString LireFicImage(const FichierIni& fichier);
+
+// At start, before the file is read: undoes or completes what a save killed part-way left. An
+// in-place write that did not finish is undone from the copy of the old text in the state
+// folder (unless the new text is there whole), and temporaries (".<name>.<random>", beside the
+// file or in the state folder) that no running instance holds locked and that were last
+// written a minute ago or more are removed.
+void ReprendreFichierIni(const QString& chemin,
+                         OperationsFichier& operations = OperationsFichier::systeme(),
+                         const QString& dossierEtat = QString());
 
 // Most focal-length records read from one file; a larger nNbFoc is read as this many.
 inline constexpr int kNbFocMax = 9999;

@@ -1,7 +1,10 @@
 #include "core/ListeImages.h"
 
+#include "core/CheminFs.h"
+
 #include <QCollator>
-#include <QDir>
+
+#include <dirent.h>
 
 #include <algorithm>
 
@@ -11,11 +14,29 @@ QString DossierDe(const QString& chemin) {
     return chemin.left(chemin.lastIndexOf(u'/') + 1);
 }
 
+namespace {
+
+// Every entry of the folder but "." and "..", by its name's own bytes: Qt's listing would turn
+// a byte that is not UTF-8 into U+FFFD, and the file could no longer be opened.
+QStringList Entrees(const QString& dossier) {
+    QStringList noms;
+    DIR* rep = ::opendir(dossier.isEmpty() ? "." : VersCheminFs(dossier).constData());
+    if (rep == nullptr)
+        return noms;
+    while (const dirent* entree = ::readdir(rep)) {
+        const QByteArrayView nom(entree->d_name);
+        if (nom != "." && nom != "..")
+            noms.append(DepuisCheminFs(nom));
+    }
+    ::closedir(rep);
+    return noms;
+}
+
+} // namespace
+
 QStringList ListerImages(const QString& dossier, const QLocale& locale) {
-    const QDir repertoire(dossier.isEmpty() ? QStringLiteral(".") : dossier);
     const QString prefixe = dossier.isEmpty() || dossier.endsWith(u'/') ? dossier : dossier + u'/';
-    const QStringList noms = repertoire.entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QStringList noms = Entrees(dossier);
 
     QStringList images;
     for (const QString& nom : noms) {

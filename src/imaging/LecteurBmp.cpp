@@ -105,7 +105,9 @@ std::string Texte(std::uint32_t n) {
     return std::to_string(n);
 }
 
-Description LireEnTetes(const std::uint8_t* p, std::size_t n) {
+// The headers from their first bytes (`n` of them, as many as the largest header with its masks
+// or the whole file when shorter); `taille` is the file's length.
+Description LireEnTetes(const std::uint8_t* p, std::size_t n, std::uint64_t taille) {
     if (n < 2 || p[0] != 'B' || p[1] != 'M') {
         if (n >= 2 && p[0] == 'B' && p[1] == 'A')
             throw Erreur("Tableau de bitmaps OS/2 : format non pris en charge");
@@ -217,13 +219,52 @@ Description LireEnTetes(const std::uint8_t* p, std::size_t n) {
         d.debutPalette = std::max(d.debutPalette, kDebutMasques + octetsMasques);
     if (d.debutPixels < d.debutPalette)
         throw Erreur("Position des pixels BMP invalide (" + std::to_string(d.debutPixels) + ")");
-    if (d.debutPixels >= n)
+    if (d.debutPixels >= taille)
         throw Erreur("Fichier BMP sans pixels");
     return d;
 }
 
+// A window on the file, moved forward as the reader goes: the reader holds kFenetre bytes of it
+// at most, however long the file.
+class Fenetre {
+public:
+    static constexpr std::size_t kCapacite = 1 << 20;
+
+    explicit Fenetre(SourceOctets& source) : source_(source), octets_(kCapacite) {
+        NoterAllocation(kCapacite);
+    }
+
+    // The bytes from `position` on, at most n (n <= kCapacite); `disponibles` tells how many
+    // the file has there.
+    const std::uint8_t* voir(std::uint64_t position, std::size_t n, std::size_t& disponibles) {
+        const std::uint64_t fin = std::min<std::uint64_t>(position + n, source_.taille());
+        if (position < debut_ || fin > debut_ + lus_) {
+            debut_ = position;
+            lus_ = source_.lire(position, octets_.data(), kCapacite);
+        }
+        const std::uint64_t finLue = debut_ + lus_;
+        disponibles = position >= finLue
+                          ? 0
+                          : static_cast<std::size_t>(std::min<std::uint64_t>(n, finLue - position));
+        return octets_.data() + (position - debut_);
+    }
+
+    // One byte, or -1 beyond the end of the file.
+    int octet(std::uint64_t position) {
+        std::size_t disponibles = 0;
+        const std::uint8_t* p = voir(position, 1, disponibles);
+        return disponibles == 0 ? -1 : *p;
+    }
+
+private:
+    SourceOctets& source_;
+    std::vector<std::uint8_t> octets_;
+    std::uint64_t debut_ = 0;
+    std::size_t lus_ = 0;
+};
+
 // Palette entries beyond those the file gives stay black, so that any index reads a colour.
-std::array<Couleur, 256> LirePalette(const Description& d, const std::uint8_t* p) {
+std::array<Couleur, 256> LirePalette(const Description& d, Fenetre& fichier) {
     std::array<Couleur, 256> palette{};
     if (d.bits > 8)
         return palette;
@@ -232,8 +273,10 @@ std::array<Couleur, 256> LirePalette(const Description& d, const std::uint8_t* p
         d.couleurs == 0 ? possibles : std::min<std::size_t>(d.couleurs, possibles);
     const std::size_t presentes = (d.debutPixels - d.debutPalette) / d.tailleEntree;
     const std::size_t nombre = std::min(declarees, presentes);
-    for (std::size_t i = 0; i < nombre; ++i) {
-        const std::uint8_t* e = p + d.debutPalette + i * d.tailleEntree;
+    std::size_t disponibles = 0;
+    const std::uint8_t* p = fichier.voir(d.debutPalette, nombre * d.tailleEntree, disponibles);
+    for (std::size_t i = 0; i < nombre && (i + 1) * d.tailleEntree <= disponibles; ++i) {
+        const std::uint8_t* e = p + i * d.tailleEntree;
         palette[i] = {e[0], e[1], e[2]};
     }
     return palette;
@@ -244,87 +287,113 @@ std::uint8_t* Rang(TamponImage& destination, const Description& d, std::int64_t 
     return destination.ligne(static_cast<int>(y));
 }
 
-// Uncompressed rows, each padded to 4 bytes in the file. A row the file cuts short keeps its
-// whole pixels; what is missing is black, and the padding byte of the store is 0.
-void LireSansCompression(const Description& d, const std::uint8_t* p, std::size_t n,
-                         TamponImage& destination) {
-    const std::array<Couleur, 256> palette = LirePalette(d, p);
-    const Canal rouge(d.masques[0]), vert(d.masques[1]), bleu(d.masques[2]);
-    const bool octetsBgr =
-        d.bits == 32 && rouge.octetEntier(16) && vert.octetEntier(8) && bleu.octetEntier(0);
-    const std::uint64_t pas = (static_cast<std::uint64_t>(d.largeur) * d.bits + 31) / 32 * 4;
-    const auto octetsRang = static_cast<std::size_t>(destination.octetsParLigne());
+// Bytes of one row in the file, padded to 4.
+std::uint64_t Pas(const Description& d) {
+    return (static_cast<std::uint64_t>(d.largeur) * static_cast<std::uint64_t>(d.bits) + 31) / 32 *
+           4;
+}
 
-    for (std::int64_t r = 0; r < d.hauteur; ++r) {
-        std::uint8_t* dst = Rang(destination, d, r);
-        const std::uint64_t debut = d.debutPixels + static_cast<std::uint64_t>(r) * pas;
-        const std::uint64_t disponibles = debut < n ? std::min<std::uint64_t>(pas, n - debut) : 0;
-        const auto pixels = static_cast<std::size_t>(
-            std::min<std::uint64_t>(static_cast<std::uint64_t>(d.largeur),
-                                    disponibles * 8 / static_cast<std::uint64_t>(d.bits)));
-        const std::uint8_t* src = pixels > 0 ? p + debut : nullptr;
-
-        switch (d.bits) {
-        case 1:
-        case 2:
-        case 4: {
-            const unsigned masque = (1u << d.bits) - 1;
-            const int parOctet = 8 / d.bits;
-            for (std::size_t x = 0; x < pixels; ++x) {
-                const int decalage = 8 - d.bits * (1 + static_cast<int>(x % parOctet));
-                const Couleur c = palette[(src[x / parOctet] >> decalage) & masque];
-                dst[3 * x] = c.b;
-                dst[3 * x + 1] = c.g;
-                dst[3 * x + 2] = c.r;
-            }
-            break;
+// Pixels of one piece of a row: `src` holds the piece's bytes, starting with its first pixel
+// (pieces start at multiples of 8 pixels, so on a byte for every depth).
+void ConvertirPixels(const Description& d, const std::array<Couleur, 256>& palette,
+                     const Canal& rouge, const Canal& vert, const Canal& bleu, bool octetsBgr,
+                     const std::uint8_t* src, std::size_t pixels, std::uint8_t* dst) {
+    switch (d.bits) {
+    case 1:
+    case 2:
+    case 4: {
+        const unsigned masque = (1u << d.bits) - 1;
+        const int parOctet = 8 / d.bits;
+        for (std::size_t x = 0; x < pixels; ++x) {
+            const int decalage = 8 - d.bits * (1 + static_cast<int>(x % parOctet));
+            const Couleur c = palette[(src[x / parOctet] >> decalage) & masque];
+            dst[3 * x] = c.b;
+            dst[3 * x + 1] = c.g;
+            dst[3 * x + 2] = c.r;
         }
-        case 8:
-            for (std::size_t x = 0; x < pixels; ++x) {
-                const Couleur c = palette[src[x]];
-                dst[3 * x] = c.b;
-                dst[3 * x + 1] = c.g;
-                dst[3 * x + 2] = c.r;
-            }
-            break;
-        case 16:
-            for (std::size_t x = 0; x < pixels; ++x) {
-                const std::uint32_t v = Lire16(src + 2 * x);
+        break;
+    }
+    case 8:
+        for (std::size_t x = 0; x < pixels; ++x) {
+            const Couleur c = palette[src[x]];
+            dst[3 * x] = c.b;
+            dst[3 * x + 1] = c.g;
+            dst[3 * x + 2] = c.r;
+        }
+        break;
+    case 16:
+        for (std::size_t x = 0; x < pixels; ++x) {
+            const std::uint32_t v = Lire16(src + 2 * x);
+            dst[3 * x] = bleu(v);
+            dst[3 * x + 1] = vert(v);
+            dst[3 * x + 2] = rouge(v);
+        }
+        break;
+    case 24:
+        if (pixels > 0)
+            std::memcpy(dst, src, 3 * pixels); // the file's byte order is the store's
+        break;
+    case 32:
+        for (std::size_t x = 0; x < pixels; ++x) {
+            if (octetsBgr) {
+                dst[3 * x] = src[4 * x];
+                dst[3 * x + 1] = src[4 * x + 1];
+                dst[3 * x + 2] = src[4 * x + 2];
+            } else {
+                const std::uint32_t v = Lire32(src + 4 * x);
                 dst[3 * x] = bleu(v);
                 dst[3 * x + 1] = vert(v);
                 dst[3 * x + 2] = rouge(v);
             }
-            break;
-        case 24:
-            if (pixels > 0)
-                std::memcpy(dst, src, 3 * pixels); // the file's byte order is the store's
-            break;
-        case 32:
-            for (std::size_t x = 0; x < pixels; ++x) {
-                if (octetsBgr) {
-                    dst[3 * x] = src[4 * x];
-                    dst[3 * x + 1] = src[4 * x + 1];
-                    dst[3 * x + 2] = src[4 * x + 2];
-                } else {
-                    const std::uint32_t v = Lire32(src + 4 * x);
-                    dst[3 * x] = bleu(v);
-                    dst[3 * x + 1] = vert(v);
-                    dst[3 * x + 2] = rouge(v);
-                }
-            }
-            break;
-        default:
-            break;
         }
-        std::memset(dst + 3 * pixels, 0, octetsRang - 3 * pixels);
+        break;
+    default:
+        break;
     }
+}
+
+// Uncompressed rows, each padded to 4 bytes in the file, read through the window in pieces of
+// at most its size. A row the file cuts short keeps its whole pixels; what is missing is black,
+// and the padding byte of the store is 0. Returns false when the pixel data ended early.
+bool LireSansCompression(const Description& d, Fenetre& fichier, TamponImage& destination) {
+    const std::array<Couleur, 256> palette = LirePalette(d, fichier);
+    const Canal rouge(d.masques[0]), vert(d.masques[1]), bleu(d.masques[2]);
+    const bool octetsBgr =
+        d.bits == 32 && rouge.octetEntier(16) && vert.octetEntier(8) && bleu.octetEntier(0);
+    const std::uint64_t pas = Pas(d);
+    const auto octetsRang = static_cast<std::size_t>(destination.octetsParLigne());
+    const auto bits = static_cast<std::uint64_t>(d.bits);
+    const auto largeur = static_cast<std::uint64_t>(d.largeur);
+    const std::uint64_t pixelsParMorceau = Fenetre::kCapacite / 4; // a multiple of 8
+    bool complete = true;
+
+    for (std::int64_t r = 0; r < d.hauteur; ++r) {
+        std::uint8_t* dst = Rang(destination, d, r);
+        const std::uint64_t debut = d.debutPixels + static_cast<std::uint64_t>(r) * pas;
+        std::uint64_t x = 0;
+        while (complete && x < largeur) {
+            const std::uint64_t voulus = std::min(pixelsParMorceau, largeur - x);
+            std::size_t disponibles = 0;
+            const std::uint8_t* src =
+                fichier.voir(debut + x * bits / 8,
+                             static_cast<std::size_t>((voulus * bits + 7) / 8), disponibles);
+            const std::uint64_t pixels = std::min<std::uint64_t>(voulus, disponibles * 8 / bits);
+            ConvertirPixels(d, palette, rouge, vert, bleu, octetsBgr, src,
+                            static_cast<std::size_t>(pixels), dst + 3 * x);
+            x += pixels;
+            complete = pixels == voulus;
+        }
+        std::memset(dst + 3 * x, 0, octetsRang - 3 * x);
+    }
+    return complete;
 }
 
 // RLE8 and RLE4: runs, literal stretches, end of row, end of picture and jumps (deltas). The
 // picture starts black, so that what the codes skip or never reach is black. Every code takes
 // at least two bytes and writes at most 255 pixels, which bounds the work by the file's size.
-void LireRle(const Description& d, const std::uint8_t* p, std::size_t n, TamponImage& destination) {
-    const std::array<Couleur, 256> palette = LirePalette(d, p);
+// Returns false when the codes ended early: no end of picture, rows left to fill.
+bool LireRle(const Description& d, Fenetre& fichier, TamponImage& destination) {
+    const std::array<Couleur, 256> palette = LirePalette(d, fichier);
     const bool rle4 = d.compression == kRle4;
     std::memset(destination.octets(), 0, destination.taille());
 
@@ -346,49 +415,87 @@ void LireRle(const Description& d, const std::uint8_t* p, std::size_t n, TamponI
             rang = Rang(destination, d, y);
     };
 
-    std::size_t i = d.debutPixels;
-    while (y < d.hauteur && i + 2 <= n) {
-        const std::uint8_t compte = p[i];
-        const std::uint8_t valeur = p[i + 1];
+    std::uint64_t i = d.debutPixels;
+    bool finDeLImage = false;
+    bool coupee = false;
+    while (y < d.hauteur) {
+        const int compte = fichier.octet(i);
+        const int valeur = fichier.octet(i + 1);
+        if (valeur < 0) {
+            coupee = true;
+            break;
+        }
         i += 2;
         if (compte > 0) {
             for (int k = 0; k < compte; ++k)
-                poser(rle4 ? ((k & 1) ? valeur & 0x0F : valeur >> 4) : valeur);
+                poser(static_cast<std::uint8_t>(rle4 ? ((k & 1) ? valeur & 0x0F : valeur >> 4)
+                                                     : valeur));
         } else if (valeur == 0) { // end of row
             x = 0;
             changerDeRang(y + 1);
         } else if (valeur == 1) { // end of picture
+            finDeLImage = true;
             break;
         } else if (valeur == 2) { // jump right and up
-            if (i + 2 > n)
+            const int dx = fichier.octet(i);
+            const int dy = fichier.octet(i + 1);
+            if (dy < 0) {
+                coupee = true;
                 break;
-            x += p[i];
-            changerDeRang(y + p[i + 1]);
+            }
+            x += dx;
+            changerDeRang(y + dy);
             i += 2;
         } else { // literal pixels, padded to an even number of bytes
-            const std::size_t octets = rle4 ? (valeur + 1u) / 2 : valeur;
+            const std::size_t octets = rle4 ? (valeur + 1u) / 2 : static_cast<std::size_t>(valeur);
+            std::size_t disponibles = 0;
+            const std::uint8_t* p = fichier.voir(i, octets, disponibles);
             for (int k = 0; k < valeur; ++k) {
-                const std::size_t o = i + (rle4 ? static_cast<std::size_t>(k) / 2 : k);
-                if (o >= n)
+                const std::size_t o = rle4 ? static_cast<std::size_t>(k) / 2 : k;
+                if (o >= disponibles) {
+                    coupee = true;
                     break;
+                }
                 poser(rle4 ? ((k & 1) ? p[o] & 0x0F : p[o] >> 4) : p[o]);
             }
             i += octets + (octets & 1);
         }
     }
+    // A file that stops after its last row without an end-of-picture code is whole.
+    const bool derniereFaite = y >= d.hauteur || (y == d.hauteur - 1 && x >= d.largeur);
+    return finDeLImage || !coupee || derniereFaite;
 }
 
 } // namespace
 
-void LireBmp(const std::uint8_t* octets, std::size_t taille, TamponImage& destination) {
+void LireBmp(SourceOctets& source, TamponImage& destination, InfosImage* infos) {
+    const std::uint64_t taille = source.taille();
     if (taille == 0)
         throw Erreur("Fichier vide");
-    const Description d = LireEnTetes(octets, taille);
+    // The file header, the largest info header and its masks: all the reader needs to decide.
+    std::array<std::uint8_t, kTailleEnTeteFichier + 124 + 16> entete{};
+    const std::size_t lus = source.lire(0, entete.data(), entete.size());
+    const Description d = LireEnTetes(entete.data(), lus, taille);
+    VerifierDimensions(d.largeur, d.hauteur);
+    // Uncompressed rows cost their bytes in the file: a file shorter than half of them cannot
+    // be a photo cut short, only a forged size.
+    const bool rle = d.compression == kRle8 || d.compression == kRle4;
+    if (!rle && taille < Pas(d) * static_cast<std::uint64_t>(d.hauteur) / 2)
+        throw Erreur("Image BMP de " + std::to_string(d.largeur) + " x " +
+                     std::to_string(d.hauteur) + " pixels dans " + std::to_string(taille) +
+                     " octets : fichier anormal, refusé");
     DimensionnerTampon(destination, d.largeur, d.hauteur);
-    if (d.compression == kRle8 || d.compression == kRle4)
-        LireRle(d, octets, taille, destination);
-    else
-        LireSansCompression(d, octets, taille, destination);
+    Fenetre fichier(source);
+    const bool complete =
+        rle ? LireRle(d, fichier, destination) : LireSansCompression(d, fichier, destination);
+    if (infos != nullptr)
+        infos->tronquee = !complete;
+}
+
+void LireBmp(const std::uint8_t* octets, std::size_t taille, TamponImage& destination,
+             InfosImage* infos) {
+    SourceMemoire source(octets, taille);
+    LireBmp(source, destination, infos);
 }
 
 } // namespace zelvane

@@ -5,13 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "imaging/InfosImage.h"
+#include "imaging/SourceOctets.h"
 #include "imaging/TamponImage.h"
 
 namespace zelvane {
 
-// Decodes the bitmap held in memory into `destination` (24-bit BGR). Pixels the file does not
-// define (RLE skips, data that ends early, palette indices beyond the palette) come out black.
-// Throws Erreur (French text) for files that are not bitmaps or use an unsupported variant.
-void LireBmp(const std::uint8_t* octets, std::size_t taille, TamponImage& destination);
+// Decodes the bitmap into `destination` (24-bit BGR), reading the source row by row. Pixels
+// the file does not define (RLE skips, data that ends early, palette indices beyond the
+// palette) come out black; `infos->tronquee` tells when the pixel data ended early. Throws
+// Erreur (French text) for files that are not bitmaps, use an unsupported variant, or are
+// uncompressed and shorter than half the bytes of their rows (forged sizes).
+void LireBmp(SourceOctets& source, TamponImage& destination, InfosImage* infos = nullptr);
+void LireBmp(const std::uint8_t* octets, std::size_t taille, TamponImage& destination,
+             InfosImage* infos = nullptr);
 
 } // namespace zelvane

@@ -2,8 +2,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include <fcntl.h>
@@ -14,15 +15,15 @@
 
 namespace zelvane {
 
-// Every size under the cap has its rows, its store and its byte count within range.
-static_assert(OctetsParLigne(kPixelsMax) <= INT_MAX, "a row of the largest picture must fit");
-static_assert(kPixelsMax <= INT_MAX, "either side of the largest picture must fit an int");
+// Every size under the cap has its rows and its sides within an int: the widest picture is one
+// row of kOctetsImageMax / 3 pixels, the tallest one column of kOctetsImageMax / 4 rows.
+static_assert(kOctetsImageMax <= INT_MAX, "a row of the widest picture must fit an int");
 
 namespace {
 
 // A bitmap of the largest picture at 32 bits per pixel, with room for its headers. No picture
 // file we accept can be longer.
-constexpr std::int64_t kOctetsFichierMax = 4 * kPixelsMax + (1 << 20);
+constexpr std::int64_t kOctetsFichierMax = kOctetsImageMax / 3 * 4 + (1 << 20);
 
 std::string EnMinuscules(std::string texte) {
     for (char& c : texte)
@@ -74,18 +75,10 @@ private:
     int fd_;
 };
 
-struct Contenu {
-    std::unique_ptr<std::uint8_t[]> octets;
-    std::size_t taille = 0;
-};
-
-Contenu LireFichier(const std::string& chemin) {
-    // O_NONBLOCK: opening a named pipe must not wait for a writer; regular files ignore it.
-    Descripteur fd(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0)
-        throw Erreur("Impossible d'ouvrir " + chemin + " : " + RaisonSysteme(errno));
+// Checks that the open file is a picture file at all and gives its length.
+std::uint64_t VerifierFichier(int fd, const std::string& chemin) {
     struct stat etat {};
-    if (::fstat(fd.get(), &etat) != 0)
+    if (::fstat(fd, &etat) != 0)
         throw Erreur("Impossible de lire " + chemin + " : " + RaisonSysteme(errno));
     if (S_ISDIR(etat.st_mode))
         throw Erreur("Ce chemin est un dossier, pas une image : " + chemin);
@@ -95,28 +88,7 @@ Contenu LireFichier(const std::string& chemin) {
         throw Erreur("Fichier vide : " + chemin);
     if (etat.st_size > kOctetsFichierMax)
         throw Erreur("Fichier trop volumineux pour une image : " + chemin);
-
-    Contenu contenu;
-    const auto taille = static_cast<std::size_t>(etat.st_size);
-    // Not value-initialised: every byte is read over at once.
-    contenu.octets.reset(new (std::nothrow) std::uint8_t[taille]);
-    if (!contenu.octets)
-        throw Erreur("Mémoire insuffisante pour lire " + chemin);
-    while (contenu.taille < taille) {
-        const ssize_t lus =
-            ::read(fd.get(), contenu.octets.get() + contenu.taille, taille - contenu.taille);
-        if (lus < 0) {
-            if (errno == EINTR)
-                continue;
-            throw Erreur("Impossible de lire " + chemin + " : " + RaisonSysteme(errno));
-        }
-        if (lus == 0)
-            break; // the file shrank meanwhile: decode what is there
-        contenu.taille += static_cast<std::size_t>(lus);
-    }
-    if (contenu.taille == 0)
-        throw Erreur("Fichier vide : " + chemin);
-    return contenu;
+    return static_cast<std::uint64_t>(etat.st_size);
 }
 
 } // namespace
@@ -125,10 +97,21 @@ void VerifierDimensions(std::int64_t largeur, std::int64_t hauteur) {
     const std::string taille = std::to_string(largeur) + " x " + std::to_string(hauteur);
     if (largeur <= 0 || hauteur <= 0)
         throw Erreur("Dimensions d'image invalides : " + taille);
-    // Compared side by side first, so that the product cannot overflow.
-    if (largeur > kPixelsMax || hauteur > kPixelsMax || largeur * hauteur > kPixelsMax)
-        throw Erreur("Image trop grande : " + taille + " pixels (au plus " +
-                     std::to_string(kPixelsMax / 1'000'000) + " mégapixels)");
+    // Sides compared first, so that the product cannot overflow: a row takes at least 3 bytes
+    // per pixel, a picture at least 4 bytes per row.
+    const bool tropGrande = largeur > kOctetsImageMax / 3 || hauteur > kOctetsImageMax / 4 ||
+                            OctetsParLigne(largeur) * hauteur > kOctetsImageMax;
+    if (!tropGrande)
+        return;
+    // The size in megabytes rounded up, so that a store one byte too large does not read as
+    // the cap itself; long double holds every product of two int64 closely enough.
+    const long double octets =
+        (3.0L * static_cast<long double>(largeur) + static_cast<long double>(largeur & 1)) *
+        static_cast<long double>(hauteur);
+    char mega[64];
+    std::snprintf(mega, sizeof mega, "%.0Lf", std::ceil(octets / 1e6L));
+    throw Erreur("Image trop grande : " + taille + " (" + mega + " Mo, " +
+                 std::to_string(kOctetsImageMax / 1'000'000) + " Mo au plus)");
 }
 
 void DimensionnerTampon(TamponImage& destination, std::int64_t largeur, std::int64_t hauteur) {
@@ -145,7 +128,7 @@ void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* 
     if (infos != nullptr)
         *infos = InfosImage{};
     const std::string extension = Extension(chemin);
-    void (*lecteur)(const std::uint8_t*, std::size_t, TamponImage&) = nullptr;
+    void (*lecteur)(SourceOctets&, TamponImage&, InfosImage*) = nullptr;
     if (extension == "jpg" || extension == "jpeg")
         lecteur = LireJpeg;
     else if (extension == "bmp")
@@ -153,12 +136,19 @@ void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* 
     else
         throw Erreur("Type d'image inconnu : " + NomDuFichier(chemin));
 
-    const Contenu contenu = LireFichier(chemin);
+    // O_NONBLOCK: opening a named pipe must not wait for a writer; regular files ignore it.
+    const Descripteur fd(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0)
+        throw Erreur("Impossible d'ouvrir " + chemin + " : " + RaisonSysteme(errno));
+    SourceDescripteur source(fd.get(), VerifierFichier(fd.get(), chemin));
     try {
-        lecteur(contenu.octets.get(), contenu.taille, destination);
+        lecteur(source, destination, infos);
+        return;
     } catch (const Erreur& e) {
+        destination.liberer();
         throw Erreur(chemin + " : " + e.what());
     } catch (const std::bad_alloc&) {
+        destination.liberer();
         throw Erreur(chemin + " : mémoire insuffisante");
     }
 }

@@ -8,24 +8,30 @@
 #include "imaging/InfosImage.h"
 #include "imaging/LecteurBmp.h"
 #include "imaging/LecteurJpeg.h"
+#include "imaging/SourceOctets.h"
 #include "imaging/TamponImage.h"
 
 namespace zelvane {
 
-// Largest picture we agree to hold: 500 megapixels, that is 1.5 GB in the store. Medium-format
-// photos are about 150; anything beyond is refused from its header, before any allocation.
-constexpr std::int64_t kPixelsMax = 500'000'000;
+// Largest store we agree to hold, in bytes as it really takes them (rows padded to an even
+// length): 1.5 GB, 500 megapixels of ordinary proportions. Medium-format photos are about 150;
+// anything beyond is refused from its header, before any allocation.
+constexpr std::int64_t kOctetsImageMax = 1'500'000'000;
+// The store and the decoder's own memory together stay within this: libjpeg gets what the
+// store leaves of it (a progressive file holds its coefficients for the whole picture).
+constexpr std::int64_t kMemoireDecodageMax = kOctetsImageMax / 2 * 3;
 
-// Reads the file whole, decodes it with the reader of its extension ("jpg" or "jpeg" for JPEG,
-// "bmp" for Windows bitmaps, in any letter case) and fills `destination` (24-bit BGR rows,
-// padding bytes set to 0). Throws Erreur with a message naming the file on any failure; the
-// destination then holds no particular content, so callers decode into a spare store and swap.
+// Opens the file, reads its header first and decodes it as it goes with the reader of its
+// extension ("jpg" or "jpeg" for JPEG, "bmp" for Windows bitmaps, in any letter case), filling
+// `destination` (24-bit BGR rows, padding bytes set to 0). The file is never held whole. Throws
+// Erreur with a message naming the file on any failure; the destination is then released, so
+// callers decode into a spare store and swap, and a refused file leaves nothing held.
 // `infos`, when given, receives what the reader learnt besides the pixels (reset first).
 void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* infos = nullptr);
 
-// Shared by the readers. VerifierDimensions refuses sizes that are not positive or exceed
-// kPixelsMax, with the size in the message; DimensionnerTampon checks the same, then sizes the
-// store, turning a failed allocation into an Erreur.
+// Shared by the readers. VerifierDimensions refuses sizes that are not positive or whose store
+// would exceed kOctetsImageMax, with the size in the message; DimensionnerTampon checks the
+// same, then sizes the store, turning a failed allocation into an Erreur.
 void VerifierDimensions(std::int64_t largeur, std::int64_t hauteur);
 void DimensionnerTampon(TamponImage& destination, std::int64_t largeur, std::int64_t hauteur);
 

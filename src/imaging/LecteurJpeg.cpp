@@ -19,6 +19,9 @@ namespace {
 
 // Rows handed to libjpeg per call: two MCU rows of the common 4:2:0 sampling.
 constexpr JDIMENSION kLot = 32;
+// Bytes read from the source at a time.
+constexpr std::size_t kTamponSource = 64 * 1024;
+constexpr int kFinImage = 0xD9;
 
 // Everything libjpeg's callbacks need, in one plain structure: the shims below keep nothing
 // with a destructor in the frames a longjmp crosses.
@@ -26,12 +29,20 @@ struct Decodeur {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr erreurs;
     jpeg_progress_mgr progression;
+    jpeg_source_mgr source;
+    SourceOctets* entree;   // what the source manager reads from
+    std::uint64_t position; // of the next byte read from it
+    JOCTET* tampon;         // kTamponSource bytes, in libjpeg's permanent pool
     std::jmp_buf saut;
-    int code;           // msg_code of libjpeg's fatal error
-    int parametre;      // its first numeric parameter
-    bool tropDeScans;   // stopped by the scan limit
-    bool finDesDonnees; // the data ran out: from here on libjpeg decodes nothing but zeros
-    bool unePasse;      // a single scan: rows come out as the data is read
+    int code;                 // msg_code of libjpeg's fatal error
+    int parametre;            // its first numeric parameter
+    long budget;              // libjpeg's memory limit for this picture
+    bool tropDeScans;         // stopped by the scan limit
+    bool finDesDonnees;       // the data ran out: from here on libjpeg decodes nothing but zeros
+    bool sourceEpuisee;       // the bytes ran out before an end-of-image marker
+    bool donneesCoupees;      // the entropy decoder lacked data at an end-of-image marker
+    bool unePasse;            // a single scan: rows come out as the data is read
+    unsigned composantesVues; // components that appeared in some scan, one bit each
     char message[JMSG_LENGTH_MAX];
 };
 
@@ -58,33 +69,85 @@ void NoterMessage(j_common_ptr cinfo, int niveau) {
         return; // trace messages
     cinfo->err->num_warnings++;
     const int code = cinfo->err->msg_code;
-    constexpr int kFinImage = 0xD9;
-    if (code == JWRN_JPEG_EOF ||
-        (code == JWRN_HIT_MARKER &&
-         reinterpret_cast<j_decompress_ptr>(cinfo)->unread_marker == kFinImage))
-        DecodeurDe(cinfo)->finDesDonnees = true;
+    Decodeur* d = DecodeurDe(cinfo);
+    // A Huffman decoder warns of a marker only when it needs bits it does not have: the data
+    // was cut, not merely missing its end marker.
+    const bool coupee = code == JWRN_HIT_MARKER &&
+                        reinterpret_cast<j_decompress_ptr>(cinfo)->unread_marker == kFinImage;
+    d->donneesCoupees = d->donneesCoupees || coupee;
+    if (code == JWRN_JPEG_EOF || coupee)
+        d->finDesDonnees = true;
 }
 
 // Called for every MCU row absorbed: the scan counter of a progressive file is checked there.
+// The components of the scan being read are noted, to tell a multi-scan file cut between scans.
 void SuivreProgression(j_common_ptr cinfo) {
     const auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+    Decodeur* d = DecodeurDe(cinfo);
     if (dinfo->input_scan_number > kScansMaxJpeg) {
-        Decodeur* d = DecodeurDe(cinfo);
         d->tropDeScans = true;
         std::longjmp(d->saut, 1);
     }
+    for (int i = 0; i < dinfo->comps_in_scan; ++i)
+        d->composantesVues |= 1u << (dinfo->cur_comp_info[i]->component_index & 31);
+}
+
+// The source manager: the input read kTamponSource bytes at a time, so that the file is never
+// held whole. When the bytes run out it gives a false end-of-image marker, as libjpeg's own
+// sources do.
+void InitialiserSource(j_decompress_ptr) {}
+void TerminerSource(j_decompress_ptr) {}
+
+boolean RemplirSource(j_decompress_ptr cinfo) {
+    Decodeur* d = DecodeurDe(reinterpret_cast<j_common_ptr>(cinfo));
+    std::size_t lus = d->entree->lire(d->position, d->tampon, kTamponSource);
+    d->position += lus;
+    if (lus == 0) {
+        d->sourceEpuisee = true;
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        d->tampon[0] = 0xFF;
+        d->tampon[1] = kFinImage;
+        lus = 2;
+    }
+    d->source.next_input_byte = d->tampon;
+    d->source.bytes_in_buffer = lus;
+    return TRUE;
+}
+
+// Large segments (thumbnails, metadata) are skipped without being read.
+void SauterSource(j_decompress_ptr cinfo, long n) {
+    if (n <= 0)
+        return;
+    Decodeur* d = DecodeurDe(reinterpret_cast<j_common_ptr>(cinfo));
+    const auto saut = static_cast<std::size_t>(n);
+    if (saut <= d->source.bytes_in_buffer) {
+        d->source.next_input_byte += saut;
+        d->source.bytes_in_buffer -= saut;
+        return;
+    }
+    d->position += saut - d->source.bytes_in_buffer;
+    d->source.bytes_in_buffer = 0;
 }
 
 // The three shims: each sets its jump point before calling libjpeg and returns false when
 // libjpeg gave up (the reason is then in the Decodeur).
 
-bool Ouvrir(Decodeur* d, const std::uint8_t* octets, std::size_t taille) {
+bool Ouvrir(Decodeur* d) {
     if (setjmp(d->saut) != 0)
         return false;
     jpeg_create_decompress(&d->cinfo);
-    d->cinfo.mem->max_memory_to_use = kMemoireJpegMax;
+    // Header and tables only, until the picture's size sets the limit.
+    d->cinfo.mem->max_memory_to_use = kMemoireDecodageMax - kOctetsImageMax;
     d->cinfo.progress = &d->progression;
-    jpeg_mem_src(&d->cinfo, octets, static_cast<unsigned long>(taille));
+    d->tampon = static_cast<JOCTET*>((*d->cinfo.mem->alloc_small)(
+        reinterpret_cast<j_common_ptr>(&d->cinfo), JPOOL_PERMANENT, kTamponSource));
+    NoterAllocation(kTamponSource);
+    d->source.init_source = InitialiserSource;
+    d->source.fill_input_buffer = RemplirSource;
+    d->source.skip_input_data = SauterSource;
+    d->source.resync_to_restart = jpeg_resync_to_restart;
+    d->source.term_source = TerminerSource;
+    d->cinfo.src = &d->source;
     jpeg_read_header(&d->cinfo, TRUE);
     return true;
 }
@@ -92,6 +155,7 @@ bool Ouvrir(Decodeur* d, const std::uint8_t* octets, std::size_t taille) {
 bool Demarrer(Decodeur* d, J_COLOR_SPACE sortie) {
     if (setjmp(d->saut) != 0)
         return false;
+    d->cinfo.mem->max_memory_to_use = d->budget;
     d->cinfo.out_color_space = sortie;
     d->unePasse = !jpeg_has_multiple_scans(&d->cinfo);
     jpeg_start_decompress(&d->cinfo);
@@ -139,7 +203,7 @@ bool DecoderLignes(Decodeur* d, TamponImage* destination) {
             rangs[i] = cmyk ? tamponCmyk[i] : destination->ligne(static_cast<int>(y0 + i));
         const JDIMENSION lues = jpeg_read_scanlines(&cinfo, rangs, n);
         if (lues == 0)
-            break; // a memory source never suspends; this only guards against looping forever
+            break; // our source never suspends; this only guards against looping forever
         for (JDIMENSION i = 0; i < lues; ++i) {
             std::uint8_t* ligne = destination->ligne(static_cast<int>(y0 + i));
             if (cmyk)
@@ -170,14 +234,16 @@ bool DecoderLignes(Decodeur* d, TamponImage* destination) {
 
 // What a user reads: the cases a user can meet get their own French text, the rest carry
 // libjpeg's own message.
-std::string Explication(const Decodeur& d, const std::uint8_t* octets, std::size_t taille) {
+std::string Explication(const Decodeur& d, SourceOctets& entree) {
     if (d.tropDeScans)
         return "Image JPEG progressive de plus de " + std::to_string(kScansMaxJpeg) +
                " passes : fichier anormal, refusé";
     switch (d.code) {
     case JERR_NO_SOI: {
+        std::uint8_t debut[4];
+        const std::size_t taille = entree.lire(0, debut, sizeof debut);
         auto commencePar = [&](const char* signature, std::size_t n) {
-            return taille >= n && std::memcmp(octets, signature, n) == 0;
+            return taille >= n && std::memcmp(debut, signature, n) == 0;
         };
         if (commencePar("\x89PNG", 4))
             return "Ce fichier est une image PNG, pas une image JPEG";
@@ -204,7 +270,7 @@ std::string Explication(const Decodeur& d, const std::uint8_t* octets, std::size
         return "Mémoire insuffisante pour décoder cette image JPEG";
     case JERR_NO_BACKING_STORE: // what libjpeg says when its memory limit is reached
         return "Image JPEG trop gourmande : son décodage demanderait plus de " +
-               std::to_string(kMemoireJpegMax >> 20) + " Mo de mémoire";
+               std::to_string(d.budget / 1'000'000) + " Mo de mémoire";
     case JERR_INPUT_EMPTY:
         return "Fichier vide";
     default:
@@ -218,10 +284,34 @@ struct Liberation {
     ~Liberation() { jpeg_destroy_decompress(&d.cinfo); }
 };
 
+// Whether the coded data ended before the last row or the last scan. A complete file that
+// lacks only its end marker is not cut: its scans are all there and none lacked data.
+bool Tronquee(const Decodeur& d) {
+    if (d.donneesCoupees)
+        return true;
+    if (!d.sourceEpuisee)
+        return false;
+    const jpeg_decompress_struct& cinfo = d.cinfo;
+    // An arithmetic decoder feeds zeros at the end of the data without a word: the end of the
+    // bytes is all there is to go by.
+    if (cinfo.arith_code)
+        return true;
+    if (cinfo.progressive_mode) {
+        // Every coefficient of every component refined down to its last bit.
+        for (int c = 0; c < cinfo.num_components; ++c)
+            for (int k = 0; k < DCTSIZE2; ++k)
+                if (cinfo.coef_bits[c][k] != 0)
+                    return true;
+        return false;
+    }
+    const unsigned toutes = cinfo.num_components >= 32 ? ~0u : (1u << cinfo.num_components) - 1;
+    return (d.composantesVues & toutes) != toutes;
+}
+
 } // namespace
 
-void LireJpeg(const std::uint8_t* octets, std::size_t taille, TamponImage& destination) {
-    if (taille == 0)
+void LireJpeg(SourceOctets& entree, TamponImage& destination, InfosImage* infos) {
+    if (entree.taille() == 0)
         throw Erreur("Fichier vide");
     Decodeur d{};
     d.cinfo.err = jpeg_std_error(&d.erreurs);
@@ -229,13 +319,22 @@ void LireJpeg(const std::uint8_t* octets, std::size_t taille, TamponImage& desti
     d.erreurs.emit_message = NoterMessage;
     d.progression.progress_monitor = SuivreProgression;
     d.cinfo.client_data = &d;
+    d.entree = &entree;
     Liberation liberation{d};
 
-    if (!Ouvrir(&d, octets, taille))
-        throw Erreur(Explication(d, octets, taille));
+    if (!Ouvrir(&d))
+        throw Erreur(Explication(d, entree));
 
     // Refuse an oversized picture from its header, before libjpeg or we allocate anything.
-    VerifierDimensions(d.cinfo.image_width, d.cinfo.image_height);
+    const std::int64_t largeur = d.cinfo.image_width;
+    const std::int64_t hauteur = d.cinfo.image_height;
+    VerifierDimensions(largeur, hauteur);
+    if (!d.cinfo.arith_code && largeur * hauteur > kPixelsSansMinimumJpeg &&
+        entree.taille() < static_cast<std::uint64_t>(largeur * hauteur / 512))
+        throw Erreur("Image JPEG de " + std::to_string(largeur) + " x " + std::to_string(hauteur) +
+                     " pixels dans " + std::to_string(entree.taille()) +
+                     " octets : fichier anormal, refusé");
+    d.budget = static_cast<long>(kMemoireDecodageMax - OctetsParLigne(largeur) * hauteur);
 
     J_COLOR_SPACE sortie = JCS_EXT_BGR;
     switch (d.cinfo.jpeg_color_space) {
@@ -254,10 +353,18 @@ void LireJpeg(const std::uint8_t* octets, std::size_t taille, TamponImage& desti
     }
 
     if (!Demarrer(&d, sortie))
-        throw Erreur(Explication(d, octets, taille));
+        throw Erreur(Explication(d, entree));
     DimensionnerTampon(destination, d.cinfo.output_width, d.cinfo.output_height);
     if (!DecoderLignes(&d, &destination))
-        throw Erreur(Explication(d, octets, taille));
+        throw Erreur(Explication(d, entree));
+    if (infos != nullptr)
+        infos->tronquee = Tronquee(d);
+}
+
+void LireJpeg(const std::uint8_t* octets, std::size_t taille, TamponImage& destination,
+              InfosImage* infos) {
+    SourceMemoire source(octets, taille);
+    LireJpeg(source, destination, infos);
 }
 
 } // namespace zelvane

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "imaging/InfosImage.h"
+#include "imaging/SourceOctets.h"
 #include "imaging/TamponImage.h"
 
 namespace zelvane {
@@ -11,15 +13,19 @@ namespace zelvane {
 // Limits against forged files. Real encoders write about ten progressive scans; a forged file
 // can make each of thousands of empty scans cost a pass over the whole picture.
 constexpr int kScansMaxJpeg = 100;
-// libjpeg's own memory. It only matters for progressive and multi-scan files, whose coefficients
-// are held for the whole picture (2 bytes per sample: 3 to 6 bytes per pixel); 1 GiB covers a
-// 150-megapixel 4:4:4 progressive photo. Beyond, the file is refused before allocating.
-constexpr long kMemoireJpegMax = 1L << 30;
+// Huffman-coded pictures beyond this many pixels must hold at least one bit per 8 x 8 block of
+// luma: a file too short for that is forged, and refused before anything is allocated.
+// (Arithmetic coding is exempt: a complete, flat 10000 x 10000 picture fits in 208 bytes.)
+constexpr std::int64_t kPixelsSansMinimumJpeg = 100'000'000;
 
-// Decodes the JPEG held in memory into `destination` (24-bit BGR). Greyscale becomes grey,
-// CMYK and YCCK (inverted, as image editors write them) become RGB. A file that ends early or
-// holds corrupt data gives what could be decoded. Throws Erreur (French text) when the data
-// cannot be decoded at all or goes beyond the size, memory or scan limits.
-void LireJpeg(const std::uint8_t* octets, std::size_t taille, TamponImage& destination);
+// Decodes the JPEG into `destination` (24-bit BGR), reading the source as it goes. Greyscale
+// becomes grey, CMYK and YCCK (inverted, as image editors write them) become RGB. A file that
+// ends early or holds corrupt data gives what could be decoded; `infos->tronquee` then tells
+// whether the coded data ended before the last row or the last scan. libjpeg's own memory is
+// bounded by what the store leaves of kMemoireDecodageMax. Throws Erreur (French text) when the
+// data cannot be decoded at all or goes beyond the size, memory or scan limits.
+void LireJpeg(SourceOctets& source, TamponImage& destination, InfosImage* infos = nullptr);
+void LireJpeg(const std::uint8_t* octets, std::size_t taille, TamponImage& destination,
+              InfosImage* infos = nullptr);
 
 } // namespace zelvane

@@ -61,6 +61,7 @@ void TamponImage::dimensionner(int largeur, int hauteur) {
     if (besoin > capacite_) {
         // No byte is touched here: the decoder's writes are the first, and the only, page faults.
         // Under AddressSanitizer every store comes from new[], so that it stays watched.
+        NoterAllocation(besoin); // before: an observer may refuse it with std::bad_alloc
         if (!kAllocateurSurveille && besoin >= kSeuilPagesGeantes) {
             const std::size_t taille = (besoin + kPageGeante - 1) & ~(kPageGeante - 1);
             std::uint8_t* bloc = BlocAligne(taille);
@@ -90,6 +91,19 @@ void TamponImage::echanger(TamponImage& autre) noexcept {
     std::swap(largeur_, autre.largeur_);
     std::swap(hauteur_, autre.hauteur_);
     std::swap(octetsParLigne_, autre.octetsParLigne_);
+}
+
+namespace {
+SuiviAllocations suiviAllocations = nullptr;
+}
+
+void DefinirSuiviAllocations(SuiviAllocations suivi) {
+    suiviAllocations = suivi;
+}
+
+void NoterAllocation(std::size_t octets) {
+    if (suiviAllocations != nullptr)
+        suiviAllocations(octets);
 }
 
 } // namespace zelvane

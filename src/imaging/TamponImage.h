@@ -66,4 +66,12 @@ private:
     int octetsParLigne_ = 0;
 };
 
+// What the readers allocate, told to an observer: tests count the bytes a reading costs
+// (the store's block and the readers' own buffers) without looking at the resident size. The
+// store's block is told before it is allocated: an observer may refuse it by throwing
+// std::bad_alloc (the fuzz targets' memory budget).
+using SuiviAllocations = void (*)(std::size_t octets);
+void DefinirSuiviAllocations(SuiviAllocations suivi);
+void NoterAllocation(std::size_t octets);
+
 } // namespace zelvane

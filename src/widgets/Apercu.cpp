@@ -1,5 +1,6 @@
 #include "widgets/Apercu.h"
 
+#include "core/CheminFs.h"
 #include "imaging/LecteurImage.h"
 #include "imaging/TamponImage.h"
 
@@ -29,7 +30,7 @@ void Apercu::Montrer(const QString& chemin) {
     // The same readers as the main window, so the preview shows what the view will show.
     try {
         TamponImage image;
-        LireImage(chemin.toStdString(), image);
+        LireImage(VersCheminFs(chemin).toStdString(), image);
         const QImage vue(image.octets(), image.largeur(), image.hauteur(), image.octetsParLigne(),
                          QImage::Format_BGR888);
         setPixmap(QPixmap::fromImage(

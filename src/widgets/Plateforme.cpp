@@ -25,6 +25,9 @@ public:
     void ErreurStandard(QWidget* parent, const QString& texte) override {
         QMessageBox::critical(parent, QStringLiteral("Zelvane"), texte, QMessageBox::Ok);
     }
+    void Information(QWidget* parent, const QString& titre, const QString& texte) override {
+        QMessageBox::information(parent, titre, texte, QMessageBox::Ok);
+    }
     void Bip() override { QApplication::beep(); }
     QString OuvrirImage(QWidget* parent, const QString& dossier, const QString& fichier) override {
         return OuvrirDialogueImage(parent, dossier, fichier);

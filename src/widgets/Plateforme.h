@@ -21,6 +21,8 @@ public:
     virtual bool QuestionOuiNon(QWidget* parent, const QString& titre, const QString& texte) = 0;
     // The standard error box: an error icon and the error's text.
     virtual void ErreurStandard(QWidget* parent, const QString& texte) = 0;
+    // A piece of news: an information icon, the caption and the text, a single OK button.
+    virtual void Information(QWidget* parent, const QString& titre, const QString& texte) = 0;
     // The system's default warning sound.
     virtual void Bip() = 0;
     // The open-picture dialog; an empty result means the user cancelled.

@@ -153,6 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasLecture{"utf8_marque", Octets("\xEF\xBB\xBF[S]\nc=1\n"), "S", "c", "1"},
         CasLecture{"utf8_invalide_lu_en_1252", Octets("[S]\nc=\xC3\x28\n"), "S", "c",
                    QStringLiteral(u"Ã(")},
+        // One stray Windows-1252 byte in a comment changes nothing for the UTF-8 lines.
+        CasLecture{"ligne_1252_dans_un_fichier_utf8",
+                   Octets("; r\xE9glages\n[S]\nc=/photos/\xC3\xA9t\xC3\xA9.jpg\n"), "S", "c",
+                   QStringLiteral(u"/photos/été.jpg")},
+        CasLecture{"ligne_utf8_dans_un_fichier_1252", Octets("[S]\nc=\xE9\nd=\xC3\xA9\n"), "S", "d",
+                   QStringLiteral(u"é")},
         CasLecture{"nom_accentue", Octets("[\xC9T\xC9]\nc=1\n"), "\xC3\xA9t\xC3\xA9", "c", "1"}),
     NomDuCas<CasLecture>);
 
@@ -344,15 +350,24 @@ INSTANTIATE_TEST_SUITE_P(
                     Octets("[S]\r\nc=\xC3\xA9\r\nd=\xC3\xBC\r\n")},
         CasEcriture{"garde_la_marque_utf8", Octets("\xEF\xBB\xBF[S]\nc=1\n"), Chaine("S", "c", "é"),
                     Octets("\xEF\xBB\xBF[S]\r\nc=\xC3\xA9\r\n")},
-        CasEcriture{"hors_1252_tout_passe_en_utf8", Octets("[S]\nc=\xE9\n"), Chaine("S", "d", "猫"),
-                    Octets("[S]\r\nc=\xC3\xA9\r\nd=\xE7\x8C\xAB\r\n")},
+        // A line that does not fit Windows-1252 goes in UTF-8; the others keep their bytes.
+        CasEcriture{"hors_1252_en_utf8_le_reste_tel_quel", Octets("[S]\nc=\xE9\n"),
+                    Chaine("S", "d", "猫"), Octets("[S]\r\nc=\xE9\r\nd=\xE7\x8C\xAB\r\n")},
         CasEcriture{"octets_non_definis_du_1252_conserves", Octets("[S]\nc=\x81\x8D\x8F\x90\x9D\n"),
                     Chaine("S", "d", "1"), Octets("[S]\r\nc=\x81\x8D\x8F\x90\x9D\r\nd=1\r\n")},
         CasEcriture{"utf8_invalide_conserve", Octets("[S]\nc=\xC3\x28\n"), Chaine("S", "d", "1"),
                     Octets("[S]\r\nc=\xC3\x28\r\nd=1\r\n")},
-        // Without the byte that made it Windows-1252, the rest would read as UTF-8 ("é").
-        CasEcriture{"windows_1252_qui_se_lirait_en_utf8", Octets("[S]\nx=\xC3\xA9\ny=\xE9\n"),
-                    Chaine("S", "y", "e"), Octets("[S]\r\nx=\xC3\x83\xC2\xA9\r\ny=e\r\n")}),
+        // Windows-1252 text whose bytes would read as UTF-8 ("é") is written in UTF-8.
+        CasEcriture{"windows_1252_qui_se_lirait_en_utf8", Octets("[S]\ny=\xE9\n"),
+                    Chaine("S", "x", "Ã©"), Octets("[S]\r\ny=\xE9\r\nx=\xC3\x83\xC2\xA9\r\n")},
+        // Each line read in its own encoding, and given back its own bytes.
+        CasEcriture{"encodages_melanges_conserves", Octets("; caf\xE9\n[S]\nx=\xC3\xA9\ny=\xE9\n"),
+                    Chaine("S", "z", "1"),
+                    Octets("; caf\xE9\r\n[S]\r\nx=\xC3\xA9\r\ny=\xE9\r\nz=1\r\n")},
+        // The bytes of a file name that is not UTF-8, kept as surrogates, go out as they came.
+        CasEcriture{"octets_de_nom_de_fichier", Octets("[S]\n"),
+                    Chaine("S", "c", QString::fromUtf16(u"/caf\xDCE9.jpg")),
+                    Octets("[S]\r\nc=/caf\xE9.jpg\r\n")}),
     NomDuCas<CasEcriture>);
 
 // Every value comes back as it was written, whatever the file's encoding becomes.
@@ -632,15 +647,25 @@ TEST_F(AvecDossier, UnFichierAbsentQuiNePeutEtreCreeResteAbsent) {
 // nothing here, so that every size can be tried.
 class DisqueLimite : public OperationsFichier {
 public:
-    DisqueLimite(qint64 libres, bool sansTemporaire)
-        : libres_(libres), sansTemporaire_(sansTemporaire) {}
+    // `dossier`: the folder on that disk; files made elsewhere (the in-place write's copy of
+    // the old text, in the state folder) are on another disk, with room.
+    DisqueLimite(qint64 libres, bool sansTemporaire, const QString& dossier)
+        : libres_(libres), sansTemporaire_(sansTemporaire), dossier_(QFile::encodeName(dossier)) {}
 
     int creer(const QByteArray& chemin) override {
-        if (sansTemporaire_) {
+        const bool ici = chemin.startsWith(dossier_);
+        if (sansTemporaire_ && ici) {
             errno = EACCES; // a folder that takes no new file: written in place
             return -1;
         }
-        return OperationsFichier::creer(chemin);
+        const int fd = OperationsFichier::creer(chemin);
+        if (!ici)
+            ailleurs_.insert(fd);
+        return fd;
+    }
+    bool fermer(int fd) override {
+        ailleurs_.erase(fd);
+        return OperationsFichier::fermer(fd);
     }
     bool reserver(int fd, qint64 taille) override {
         const qint64 croissance = taille - Occupe(fd);
@@ -653,6 +678,8 @@ public:
         return true;
     }
     bool ecrire(int fd, const char* donnees, qint64 taille, qint64 position) override {
+        if (ailleurs_.contains(fd))
+            return OperationsFichier::ecrire(fd, donnees, taille, position);
         const qint64 place = Occupe(fd) + libres_ - position;
         if (taille > place) {
             if (place > 0)
@@ -676,6 +703,8 @@ private:
     }
     qint64 libres_;
     bool sansTemporaire_;
+    QByteArray dossier_;
+    std::set<int> ailleurs_;
     std::map<int, qint64> reserves_;
 };
 
@@ -706,7 +735,7 @@ TEST_F(AvecDossier, UnDisquePleinLaisseLeFichierIntactAChaqueOctet) {
                 SCOPED_TRACE((enPlace ? "in place, " : "new file, ") + std::to_string(libres) +
                              " bytes free of " + std::to_string(besoin));
                 EcrireOctets(chemin, kAvantPanne);
-                DisqueLimite disque(libres, enPlace);
+                DisqueLimite disque(libres, enPlace, dossier.path());
                 FichierIni ini(chemin, disque);
                 if (libres >= besoin) {
                     ecriture(ini);

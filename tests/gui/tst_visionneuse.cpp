@@ -1,5 +1,6 @@
 // The viewer: loading, the zoom bar, recentring, the frames toggle and the folder navigation.
 #include "app/VueImage.h"
+#include "core/CheminFs.h"
 #include "support/Banc.h"
 
 #include <QCollator>
@@ -8,6 +9,8 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QtTest>
+
+#include <cstdio>
 
 using namespace zelvane;
 
@@ -238,6 +241,58 @@ private slots:
         QCOMPARE(f.imSrc.largeur(), 640);
         QCOMPARE(f.tbZoom->value(), 1);
         QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(a));
+    }
+
+    // A picture cut short is shown as far as it decoded and said to be so once it is on screen,
+    // when the user asked for it (the open dialog, the folder, reloading), never at start-up.
+    void imageTronqueeSignalee() {
+        Banc banc;
+        const QString coupee = banc.EcrireImage(QStringLiteral("a.jpg"), 320, 240, 0);
+        const QString entiere = banc.EcrireImage(QStringLiteral("b.jpg"), 320, 240, 1);
+        {
+            QFile f(coupee);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(f.size() / 2));
+        }
+        const QString avis = QStringLiteral("Information: Zelvane: Image tronquée : ") + coupee;
+        banc.EcrireIni(kFocales, coupee);
+        TfmMain& f = banc.Demarrer();
+        QCOMPARE(f.imSrc.largeur(), 320);
+        QVERIFY(banc.plateforme.journal.isEmpty());
+
+        f.btNavSuiv->click(); // to the whole one: nothing to tell
+        QCOMPARE(f.FicImage, entiere);
+        QVERIFY(banc.plateforme.journal.isEmpty());
+
+        f.btNavPrec->click();
+        QCOMPARE(banc.plateforme.journal, QStringList{avis});
+        // Told after the new-picture sequence: the caption and the view already show it.
+        QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(coupee));
+
+        f.btRecharger->click();
+        banc.plateforme.fichiersChoisis = {coupee};
+        f.btImage->click();
+        QCOMPARE(banc.plateforme.compter(avis), 3);
+    }
+
+    // A name that is not UTF-8 (a Latin-1 byte) is listed, opened by its bytes and shown
+    // readably in the caption.
+    void nomLatin1() {
+        Banc banc;
+        const QString a = banc.EcrireImage(QStringLiteral("a.bmp"), 64, 48, 0);
+        const QString b = banc.EcrireImage(QStringLiteral("b.bmp"), 80, 60, 1);
+        const QByteArray latin1 = QFile::encodeName(banc.dossier()) + "/caf\xE9.bmp";
+        QVERIFY(::rename(QFile::encodeName(b).constData(), latin1.constData()) == 0);
+        banc.EcrireIni(kFocales, a);
+        TfmMain& f = banc.Demarrer();
+        f.btNavSuiv->click();
+        QVERIFY(banc.plateforme.journal.isEmpty());
+        QCOMPARE(VersCheminFs(f.FicImage), latin1);
+        QCOMPARE(f.imSrc.largeur(), 80);
+        QCOMPARE(f.windowTitle(),
+                 QStringLiteral(u"Zelvane, version 1.00 - [%1/café.bmp]").arg(banc.dossier()));
+        f.btNavPrec->click();
+        QCOMPARE(f.FicImage, a);
     }
 
     void navigationDansLeDossier() {

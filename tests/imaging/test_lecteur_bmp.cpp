@@ -185,7 +185,8 @@ const CasSuite kMauvais[] = {
     Refus("b/badheadersize.bmp", "66 octets"),
     Refus("b/badplanes.bmp", "plans"),
     Refus("b/badwidth.bmp", "-127 x 64"),
-    Refus("b/reallybig.bmp", "Image trop grande : 3000000 x 2000000 pixels"),
+    Refus("b/reallybig.bmp",
+          "Image trop grande : 3000000 x 2000000 (18000000 Mo, 1500 Mo au plus)"),
     // Wrong fields that the pixels do not depend on.
     Identique("b/badbitssize.bmp", "g/pal1.bmp"),
     Identique("b/baddens1.bmp", "g/pal1.bmp"),
@@ -202,7 +203,8 @@ const CasSuite kMauvais[] = {
     Lisible("b/pal8badindex.bmp"),
     Lisible("b/rgb16-880.bmp"),
     Lisible("b/rletopdown.bmp"),
-    Lisible("b/shortfile.bmp"),
+    // 273 bytes for 127 x 64 pixels: less than half of the rows' bytes.
+    Refus("b/shortfile.bmp", "fichier anormal"),
     Refus("x/ba-bm.bmp", "OS/2"),
 };
 INSTANTIATE_TEST_SUITE_P(Mauvais, LecteurBmpSuite, ::testing::ValuesIn(kMauvais), NomDuCas);
@@ -528,11 +530,6 @@ TEST_P(LecteurBmpRefuse, AvecUnMessageClair) {
     }
 }
 
-Octets Debut(Octets f, std::size_t n) {
-    f.resize(n);
-    return f;
-}
-
 const CasRefusFait kRefusFaits[] = {
     {"vide", {}, "vide"},
     {"texte", {'x', 'y', 'z'}, "pas une image BMP"},
@@ -542,9 +539,17 @@ const CasRefusFait kRefusFaits[] = {
     {"largeur_nulle", Fabriquer({.largeur = 0, .pixels = {0}}), "Dimensions BMP invalides"},
     // The most negative height: top-down, 2^31 rows, without overflow.
     {"hauteur_minimale", Fabriquer({.hauteur = INT32_MIN, .pixels = {0}}),
-     "Image trop grande : 1 x 2147483648 pixels"},
+     "Image trop grande : 1 x 2147483648 (8590 Mo, 1500 Mo au plus)"},
     {"bombe_49157_x_27397", Fabriquer({.largeur = 49157, .hauteur = 27397, .pixels = {0}}),
-     "Image trop grande : 49157 x 27397 pixels"},
+     "Image trop grande : 49157 x 27397 (4041 Mo, 1500 Mo au plus)"},
+    // 118 bytes claiming 500 megapixels in one column: each row takes 4 bytes in the store.
+    {"colonne_de_500_megapixels", Fabriquer({.largeur = 1, .hauteur = 500'000'000, .pixels = {0}}),
+     "Image trop grande : 1 x 500000000 (2000 Mo, 1500 Mo au plus)"},
+    // Within the cap, but a few bytes cannot hold 1.5 GB of uncompressed rows.
+    {"bombe_22360_x_22360", Fabriquer({.largeur = 22360, .hauteur = 22360, .pixels = {0}}),
+     "Image BMP de 22360 x 22360 pixels dans 55 octets : fichier anormal, refusé"},
+    {"moins_de_la_moitie_des_rangs",
+     Fabriquer({.largeur = 4, .hauteur = 100, .pixels = Octets(500, 0)}), "fichier anormal"},
     {"pixels_apres_la_fin", Fabriquer({.pixels = {1, 2, 3, 0}, .debutPixels = 5000}),
      "sans pixels"},
     {"masque_non_contigu",
@@ -558,6 +563,70 @@ INSTANTIATE_TEST_SUITE_P(Cas, LecteurBmpRefuse, ::testing::ValuesIn(kRefusFaits)
                          [](const ::testing::TestParamInfo<CasRefusFait>& essai) {
                              return std::string(essai.param.nom);
                          });
+
+// Memory: hostile files cost what they hold, not what they claim. Bytes counted through the
+// readers' allocation seam (the store, the reading window of 1 MiB).
+TEST(LecteurBmp, UnFichierHostileCouteCeQuIlContient) {
+    constexpr std::uint64_t kEnTete = 14 + 124 + 16;
+    constexpr std::uint64_t kFenetre = 1 << 20;
+    const CasBorne cas[] = {
+        // 102 bytes claiming 22360 x 22360 (1.5 GB of store).
+        {"22360_x_22360_en_102_octets",
+         Fabriquer({.largeur = 22360, .hauteur = 22360, .pixels = Octets(48, 0)}), 0,
+         "fichier anormal", 0, kEnTete},
+        {"colonne_de_500_megapixels",
+         Fabriquer({.largeur = 1, .hauteur = 500'000'000, .pixels = {0, 0, 0, 0}}), 0,
+         "Image trop grande : 1 x 500000000 (2000 Mo, 1500 Mo au plus)", 0, kEnTete},
+        // A header claiming 1000 x 1000 in a file of two gigabytes: its rows are read, and
+        // nothing after them.
+        {"1000_x_1000_dans_1_99_go", Fabriquer({.largeur = 1000, .hauteur = 1000}), 1'990'000'000,
+         "", 3000 * 1000 + kFenetre, 3000 * 1000 + 2 * kFenetre},
+        // Compressed files may be short (what no code reaches is black): the store is all
+        // they cost.
+        {"rle8_1000_x_1000_vide",
+         Fabriquer(
+             {.largeur = 1000, .hauteur = 1000, .bits = 8, .compression = 1, .pixels = {0, 1}}),
+         0, "", 3000 * 1000 + kFenetre, 2 * kFenetre},
+    };
+    for (CasBorne c : cas) {
+        if (c.taille == 0)
+            c.taille = c.debut.size();
+        VerifierBorne(c, LireBmp);
+    }
+}
+
+// Pixel data that ends early is told, whatever the compression; a file that lacks only the
+// padding of its last row, or an RLE file that stops after its last row, is whole.
+TEST(LecteurBmp, DitQuandLesPixelsSArretentAvantLaFin) {
+    const Octets rgb24 = Suite("g/rgb24.bmp");
+    const Octets rle8 = Suite("g/pal8rle.bmp");
+    const Octets rle4 = Suite("g/pal4rle.bmp");
+    // 3 x 2 at 24 bits: rows of 9 bytes padded to 12.
+    const Octets petit = Fabriquer({.largeur = 3, .hauteur = 2, .pixels = Octets(24, 7)});
+    const struct {
+        const char* nom;
+        Octets fichier;
+        bool tronquee;
+    } cas[] = {
+        {"rgb24_entier", rgb24, false},
+        {"rgb24_coupe_au_milieu", Debut(rgb24, rgb24.size() / 2 + 1000), true},
+        {"sans_le_bourrage_du_dernier_rang", Debut(petit, petit.size() - 3), false},
+        {"un_octet_de_pixel_en_moins", Debut(petit, petit.size() - 4), true},
+        {"rle8_entier", rle8, false},
+        {"rle8_coupe", Debut(rle8, rle8.size() / 2), true},
+        {"rle4_coupe", Debut(rle4, rle4.size() * 2 / 3), true},
+        // Without its end-of-picture code, after the last row's end of line.
+        {"rle8_sans_fin_d_image", Debut(rle8, rle8.size() - 2), false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        TamponImage image;
+        InfosImage infos;
+        infos.tronquee = !c.tronquee;
+        ASSERT_NO_THROW(LireBmp(c.fichier.data(), c.fichier.size(), image, &infos));
+        EXPECT_EQ(infos.tronquee, c.tronquee);
+    }
+}
 
 } // namespace
 } // namespace zelvane::test

@@ -123,26 +123,34 @@ TEST_F(LireImageFichier, RefuseUnFichierIllisible) {
     EXPECT_TRUE(Contient(Refus(chemin), "accès refusé"));
 }
 
-// The size check both readers make from the header, before anything is allocated: at the cap
-// and one pixel beyond it, and sizes whose product would overflow.
-TEST(VerifierDimensions, RefuseAuDelaDuPlafondSansDebordement) {
+// The size check both readers make from the header, before anything is allocated: the bytes
+// the store really takes, rows padded to an even length, at the cap and one row beyond it, and
+// sizes whose product would overflow.
+TEST(VerifierDimensions, CompteLesOctetsDuTamponAvecLeurBourrage) {
     struct Cas {
         std::int64_t largeur;
         std::int64_t hauteur;
-        const char* morceau; // part of the message, empty when accepted
+        const char* message; // empty when accepted
     };
     const Cas cas[] = {
         {1, 1, ""},
-        {kPixelsMax, 1, ""},
-        {1, kPixelsMax, ""},
-        {20'000, 25'000, ""},
+        {kOctetsImageMax / 3, 1, ""}, // 500,000,000 pixels in one row of exactly the cap
+        {kOctetsImageMax / 3 + 1, 1,
+         "Image trop grande : 500000001 x 1 (1501 Mo, 1500 Mo au plus)"},
+        // A one-pixel row takes 4 bytes, not 3: 375,000,000 rows fill the cap.
+        {1, 375'000'000, ""},
+        {1, 375'000'001, "Image trop grande : 1 x 375000001 (1501 Mo, 1500 Mo au plus)"},
+        {1, 500'000'000, "Image trop grande : 1 x 500000000 (2000 Mo, 1500 Mo au plus)"},
+        // 22001 pixels take 66003 bytes, padded to 66004: 22726 rows fit without the padding
+        // byte (1,499,984,178 bytes) but not with it (1,500,006,904).
+        {22'001, 22'725, ""},
+        {22'001, 22'726, "Image trop grande : 22001 x 22726 (1501 Mo, 1500 Mo au plus)"},
         {22'360, 22'360, ""},
-        {kPixelsMax + 1, 1, "Image trop grande"},
-        {1, kPixelsMax + 1, "Image trop grande"},
-        {20'000, 25'001, "Image trop grande : 20000 x 25001 pixels (au plus 500 mégapixels)"},
-        {22'361, 22'361, "Image trop grande"},
+        {20'000, 25'000, ""},
+        {20'000, 25'001, "Image trop grande : 20000 x 25001 (1501 Mo, 1500 Mo au plus)"},
         {std::int64_t{1} << 40, std::int64_t{1} << 40, "Image trop grande"},
         {INT64_MAX, INT64_MAX, "Image trop grande"},
+        {INT64_MAX, 1, "Image trop grande"},
         {0, 10, "Dimensions d'image invalides : 0 x 10"},
         {10, -1, "Dimensions d'image invalides : 10 x -1"},
         {INT64_MIN, 1, "Dimensions d'image invalides"},
@@ -151,10 +159,10 @@ TEST(VerifierDimensions, RefuseAuDelaDuPlafondSansDebordement) {
         SCOPED_TRACE(std::to_string(c.largeur) + " x " + std::to_string(c.hauteur));
         try {
             VerifierDimensions(c.largeur, c.hauteur);
-            EXPECT_STREQ(c.morceau, "");
+            EXPECT_STREQ(c.message, "");
         } catch (const Erreur& e) {
-            EXPECT_TRUE(Contient(e.what(), c.morceau));
-            EXPECT_STRNE(c.morceau, "");
+            EXPECT_STRNE(c.message, "");
+            EXPECT_TRUE(Contient(e.what(), c.message)) << e.what();
         }
     }
 }

@@ -32,6 +32,8 @@ struct Encodage {
     int qualite = 90;
     bool progressif = false;
     bool sansSousEchantillonnage = false;
+    bool arithmetique = false;
+    bool passeParComposante = false; // sequential, one scan per component
 };
 
 Octets Encoder(const Encodage& e, const std::function<std::array<std::uint8_t, 3>(int, int)>& rgb) {
@@ -52,6 +54,13 @@ Octets Encoder(const Encodage& e, const std::function<std::array<std::uint8_t, 3
         cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
     if (e.progressif)
         jpeg_simple_progression(&cinfo);
+    cinfo.arith_code = e.arithmetique ? TRUE : FALSE;
+    static const jpeg_scan_info kParComposante[3] = {
+        {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+    if (e.passeParComposante) {
+        cinfo.scan_info = kParComposante;
+        cinfo.num_scans = 3;
+    }
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<std::uint8_t> rang(3 * static_cast<std::size_t>(e.largeur));
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -101,10 +110,11 @@ std::vector<Segment> Segments(const Octets& f) {
     return segments;
 }
 
-// Rewrites the size in the frame header (SOF0 to SOF2).
+// Rewrites the size in the frame header (SOF0 to SOF2, SOF9 and SOF10).
 Octets AvecDimensions(Octets f, unsigned largeur, unsigned hauteur) {
     for (const Segment& s : Segments(f))
-        if (s.marqueur >= 0xC0 && s.marqueur <= 0xC2) {
+        if ((s.marqueur >= 0xC0 && s.marqueur <= 0xC2) || s.marqueur == 0xC9 ||
+            s.marqueur == 0xCA) {
             f[s.debut + 5] = static_cast<std::uint8_t>(hauteur >> 8);
             f[s.debut + 6] = static_cast<std::uint8_t>(hauteur);
             f[s.debut + 7] = static_cast<std::uint8_t>(largeur >> 8);
@@ -368,15 +378,26 @@ const CasRefus kCasRefus[] = {
      "Image JPEG illisible"},
     // A few hundred bytes claiming 1.3 gigapixels: refused from the header.
     {"bombe_49157_x_27397", [] { return AvecDimensions(Encoder({}, Degrade), 49157, 27397); },
-     "Image trop grande : 49157 x 27397 pixels"},
-    // 400 megapixels pass the cap, but a progressive file would need 1.2 GB of coefficients.
+     "Image trop grande : 49157 x 27397 (4041 Mo, 1500 Mo au plus)"},
+    // 400 megapixels pass the cap (1200 MB of store), but a progressive file would need
+    // 1.2 GB of coefficients on top. Arithmetic coding, so that the file need not be long.
     {"progressif_trop_gourmand",
+     [] {
+         Encodage e;
+         e.progressif = true;
+         e.arithmetique = true;
+         return AvecDimensions(Encoder(e, Degrade), 20000, 20000);
+     },
+     "mémoire"},
+    // Huffman coding costs at least a bit per block of luma: a few hundred bytes cannot hold
+    // 400 megapixels.
+    {"huffman_trop_court",
      [] {
          Encodage e;
          e.progressif = true;
          return AvecDimensions(Encoder(e, Degrade), 20000, 20000);
      },
-     "mémoire"},
+     "Image JPEG de 20000 x 20000 pixels dans"},
     {"trop_de_passes", [] { return AvecScans(kScansMaxJpeg + 1); }, "passes"},
 };
 
@@ -391,6 +412,105 @@ TEST(LecteurJpeg, AccepteAutantDePassesQueLaLimite) {
     TamponImage image;
     ASSERT_NO_THROW(LireJpeg(f.data(), f.size(), image));
     EXPECT_EQ(image.largeur(), 16);
+}
+
+// Cuts of a file.
+
+Octets SansMarqueurDeFin(Octets f) {
+    EXPECT_TRUE(f.size() > 2 && f[f.size() - 2] == 0xFF && f.back() == 0xD9);
+    f.resize(f.size() - 2);
+    return f;
+}
+
+// The file up to the start of its n-th scan (from 1), or up to the end of that scan's header.
+Octets JusquAuScan(const Octets& f, int n, bool avecEnTete) {
+    int vus = 0;
+    for (const Segment& s : Segments(f))
+        if (s.marqueur == 0xDA && ++vus == n) {
+            const std::size_t fin =
+                avecEnTete ? s.debut + 2 + (f[s.debut + 2] << 8 | f[s.debut + 3]) : s.debut;
+            return Octets(f.begin(), f.begin() + static_cast<std::ptrdiff_t>(fin));
+        }
+    ADD_FAILURE() << "no scan " << n;
+    return f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Memory: hostile files cost what they hold, not what they claim. Bytes counted through the
+// readers' allocation seam; libjpeg's own memory is bounded by its limit (checked above).
+
+TEST(LecteurJpeg, UnFichierHostileCouteCeQuIlContient) {
+    constexpr std::uint64_t kTampon = 64 * 1024; // the source's
+    Encodage progressif;
+    progressif.progressif = true;
+    const Octets petit = Encoder({}, Degrade);
+    const Octets photo = Jpeg("testorig.jpg");
+    const CasBorne cas[] = {
+        // About a kilobyte claiming 18000 x 18000 (972 MB of store, as much of coefficients).
+        {"progressif_18000_x_18000", AvecDimensions(Encoder(progressif, Degrade), 18000, 18000), 0,
+         "fichier anormal", kTampon, kTampon},
+        {"base_20000_x_20000", AvecDimensions(petit, 20000, 20000), 0, "fichier anormal", kTampon,
+         kTampon},
+        // A photo followed by two gigabytes of nothing: read as far as its end marker (its
+        // store: 149 rows of 227 pixels, 682 bytes each).
+        {"photo_et_1_99_go_de_zeros", photo, 1'990'000'000, "", 682 * 149 + kTampon, kTampon},
+        // A header beyond the cap, then zeros: refused from the header, long before the end.
+        {"en_tete_puis_1_99_go_de_zeros", JusquAuScan(AvecDimensions(petit, 65000, 65000), 1, true),
+         1'990'000'000, "Image trop grande", kTampon, kTampon},
+    };
+    for (CasBorne c : cas) {
+        if (c.taille == 0)
+            c.taille = c.debut.size();
+        VerifierBorne(c, LireJpeg);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Truncation: the coded data ended before the last row or the last scan. A file that lacks
+// only its end marker is whole.
+
+TEST(LecteurJpeg, DitQuandLesDonneesSArretentAvantLaFin) {
+    const Octets base = Jpeg("testorig.jpg");
+    const Octets prog = Jpeg("testorig-prog.jpg");
+    const Octets arith = Jpeg("testorig-arith.jpg");
+    const Octets progArith = Jpeg("testorig-prog-arith.jpg");
+    const Octets gris = Jpeg("testorig-gray.jpg");
+    Encodage parComposante;
+    parComposante.largeur = 64;
+    parComposante.hauteur = 48;
+    parComposante.passeParComposante = true;
+    const Octets multi = Encoder(parComposante, Degrade);
+    const struct {
+        const char* nom;
+        Octets fichier;
+        bool tronquee;
+    } cas[] = {
+        {"base_entier", base, false},
+        {"base_sans_marqueur_de_fin", SansMarqueurDeFin(base), false},
+        {"base_coupe_a_moitie", Debut(base, base.size() / 2), true},
+        {"base_coupe_a_la_fin_des_donnees", Debut(base, base.size() - 40), true},
+        // Headers and the scan's header, no coded data: the whole picture is made up.
+        {"base_en_tetes_seules", JusquAuScan(base, 1, true), true},
+        {"gris_coupe", Debut(gris, gris.size() * 3 / 4), true},
+        {"progressif_entier", prog, false},
+        {"progressif_sans_marqueur_de_fin", SansMarqueurDeFin(prog), false},
+        {"progressif_coupe_entre_deux_passes", JusquAuScan(prog, 5, false), true},
+        {"progressif_coupe_dans_une_passe", Debut(prog, prog.size() / 2), true},
+        {"passes_par_composante_entier", multi, false},
+        {"passes_par_composante_sans_la_derniere", JusquAuScan(multi, 3, false), true},
+        {"arithmetique_entier", arith, false},
+        {"arithmetique_coupe", Debut(arith, arith.size() / 2), true},
+        {"progressif_arithmetique_entier", progArith, false},
+        {"progressif_arithmetique_coupe", Debut(progArith, progArith.size() / 2), true},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        TamponImage image;
+        InfosImage infos;
+        infos.tronquee = !c.tronquee;
+        ASSERT_NO_THROW(LireJpeg(c.fichier.data(), c.fichier.size(), image, &infos));
+        EXPECT_EQ(infos.tronquee, c.tronquee);
+    }
 }
 
 } // namespace

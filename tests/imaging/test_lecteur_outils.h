@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "imaging/SourceOctets.h"
 #include "imaging/TamponImage.h"
 
 namespace zelvane::test {
@@ -21,6 +22,84 @@ using Octets = std::vector<std::uint8_t>;
 
 inline std::string Donnee(const std::string& relatif) {
     return std::string(ZELVANE_TEST_DATA) + "/" + relatif;
+}
+
+// The bytes the readers allocate (store blocks and their own buffers) while one is alive.
+class CompteAllocations {
+public:
+    CompteAllocations() {
+        total() = 0;
+        DefinirSuiviAllocations([](std::size_t octets) { total() += octets; });
+    }
+    ~CompteAllocations() { DefinirSuiviAllocations(nullptr); }
+    CompteAllocations(const CompteAllocations&) = delete;
+    CompteAllocations& operator=(const CompteAllocations&) = delete;
+    std::uint64_t octets() const { return total(); }
+
+private:
+    static std::uint64_t& total() {
+        static std::uint64_t n = 0;
+        return n;
+    }
+};
+
+// A file of `taille` bytes that starts with `debut` and holds zeros after it, as a sparse file
+// does, without the memory; counts the bytes a reader takes from it.
+class SourceCreuse final : public SourceOctets {
+public:
+    SourceCreuse(Octets debut, std::uint64_t taille) : debut_(std::move(debut)), taille_(taille) {}
+    std::uint64_t taille() const override { return taille_; }
+    std::size_t lire(std::uint64_t position, std::uint8_t* destination, std::size_t n) override {
+        if (position >= taille_)
+            return 0;
+        n = static_cast<std::size_t>(std::min<std::uint64_t>(n, taille_ - position));
+        for (std::size_t i = 0; i < n; ++i)
+            destination[i] = position + i < debut_.size() ? debut_[position + i] : 0;
+        lus += n;
+        return n;
+    }
+    std::uint64_t lus = 0;
+
+private:
+    Octets debut_;
+    std::uint64_t taille_;
+};
+
+// What a reading of hostile bytes must give: a refusal (part of its message) or a picture,
+// within a bound of bytes allocated and read.
+struct CasBorne {
+    const char* nom;
+    Octets debut;
+    std::uint64_t taille; // of the file, zeros after `debut`
+    const char* refus;    // part of the message; empty when a picture is expected
+    std::uint64_t allouesMax;
+    std::uint64_t lusMax;
+};
+
+inline void VerifierBorne(const CasBorne& c,
+                          void (*lecteur)(SourceOctets&, TamponImage&, InfosImage*)) {
+    SCOPED_TRACE(c.nom);
+    SourceCreuse source(c.debut, c.taille);
+    TamponImage image;
+    const CompteAllocations compte;
+    std::string message;
+    try {
+        lecteur(source, image, nullptr);
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    if (*c.refus == 0)
+        EXPECT_EQ(message, "");
+    else
+        EXPECT_NE(message.find(c.refus), std::string::npos) << message;
+    EXPECT_LE(compte.octets(), c.allouesMax);
+    EXPECT_LE(source.lus, c.lusMax);
+}
+
+// The first n bytes of a file.
+inline Octets Debut(Octets f, std::size_t n) {
+    f.resize(n);
+    return f;
 }
 
 inline Octets LireOctets(const std::string& chemin) {

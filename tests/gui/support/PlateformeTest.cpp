@@ -29,6 +29,10 @@ void PlateformeTest::ErreurStandard(QWidget*, const QString& texte) {
     journal << QStringLiteral("Erreur: ") + texte;
 }
 
+void PlateformeTest::Information(QWidget*, const QString& titre, const QString& texte) {
+    journal << QStringLiteral("Information: ") + titre + QStringLiteral(": ") + texte;
+}
+
 void PlateformeTest::Bip() {
     journal << QStringLiteral("Bip");
 }

@@ -16,7 +16,8 @@ public:
     PlateformeTest() { DefinirPlateforme(this); }
     ~PlateformeTest() override { DefinirPlateforme(nullptr); }
 
-    // Everything asked, in order: "STOP: text", "Attention: text", "Erreur: text", "Bip",
+    // Everything asked, in order: "STOP: text", "Attention: text", "Erreur: text",
+    // "Information: caption: text", "Bip",
     // "Ouvrir", "Curseur: n", "Dialogue: name".
     QStringList journal;
     // Replies to "Attention" questions, oldest first (Yes when the script is empty).
@@ -33,6 +34,7 @@ public:
     void MessageStop(QWidget*, const QString& texte) override;
     bool QuestionOuiNon(QWidget*, const QString& titre, const QString& texte) override;
     void ErreurStandard(QWidget*, const QString& texte) override;
+    void Information(QWidget*, const QString& titre, const QString& texte) override;
     void Bip() override;
     QString OuvrirImage(QWidget*, const QString& dossier, const QString& fichier) override;
     void DefinirCurseur(CurseurApp c) override;

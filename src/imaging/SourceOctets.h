@@ -1,0 +1,46 @@
+// Where a reader takes a picture file's bytes from: memory, or an open file read piece by piece,
+// so that a reader holds only what it is working on, never a whole file it has not vetted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zelvane {
+
+class SourceOctets {
+public:
+    virtual ~SourceOctets() = default;
+
+    // The length of the file as it was when opened.
+    virtual std::uint64_t taille() const = 0;
+
+    // Copies up to n bytes from `position` on into `destination` and returns how many were
+    // copied: fewer only at the end of the data (or when the file shrank, or cannot be read).
+    virtual std::size_t lire(std::uint64_t position, std::uint8_t* destination, std::size_t n) = 0;
+};
+
+class SourceMemoire final : public SourceOctets {
+public:
+    SourceMemoire(const std::uint8_t* octets, std::size_t taille)
+        : octets_(octets), taille_(taille) {}
+    std::uint64_t taille() const override { return taille_; }
+    std::size_t lire(std::uint64_t position, std::uint8_t* destination, std::size_t n) override;
+
+private:
+    const std::uint8_t* octets_;
+    std::size_t taille_;
+};
+
+// Reads an open descriptor by position (pread), which it does not own.
+class SourceDescripteur final : public SourceOctets {
+public:
+    SourceDescripteur(int fd, std::uint64_t taille) : fd_(fd), taille_(taille) {}
+    std::uint64_t taille() const override { return taille_; }
+    std::size_t lire(std::uint64_t position, std::uint8_t* destination, std::size_t n) override;
+
+private:
+    int fd_;
+    std::uint64_t taille_;
+};
+
+} // namespace zelvane
