@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "core/Erreur.h"
+#include "imaging/Metadonnees.h"
+#include "imaging/Orientation.h"
 
 namespace zelvane {
 
@@ -142,25 +144,35 @@ void DimensionnerTampon(TamponImage& destination, std::int64_t largeur, std::int
 }
 
 void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* infos) {
-    if (infos != nullptr)
-        *infos = InfosImage{};
+    InfosImage lues;
+    if (infos == nullptr)
+        infos = &lues;
+    *infos = InfosImage{};
     const std::string extension = Extension(chemin);
-    void (*lecteur)(const std::uint8_t*, std::size_t, TamponImage&) = nullptr;
-    if (extension == "jpg" || extension == "jpeg")
-        lecteur = LireJpeg;
-    else if (extension == "bmp")
-        lecteur = LireBmp;
-    else
+    const bool jpeg = extension == "jpg" || extension == "jpeg";
+    if (!jpeg && extension != "bmp")
         throw Erreur("Type d'image inconnu : " + NomDuFichier(chemin));
 
     const Contenu contenu = LireFichier(chemin);
+    std::vector<std::uint8_t> exif;
     try {
-        lecteur(contenu.octets.get(), contenu.taille, destination);
+        if (jpeg)
+            LireJpeg(contenu.octets.get(), contenu.taille, destination, &exif);
+        else
+            LireBmp(contenu.octets.get(), contenu.taille, destination);
     } catch (const Erreur& e) {
         throw Erreur(chemin + " : " + e.what());
     } catch (const std::bad_alloc&) {
         throw Erreur(chemin + " : mémoire insuffisante");
     }
+    // The store holds the upright picture from here on. The quarter turns' second store is kept
+    // for the next picture of this thread, as long as pictures keep needing it: upright phone
+    // photos come in series, and fresh memory costs more than the turn.
+    LireExif(exif.data(), exif.size(), *infos);
+    thread_local TamponImage travail;
+    if (!QuartDeTour(infos->orientation))
+        travail.liberer();
+    RedresserImage(destination, infos->orientation, travail);
 }
 
 } // namespace zelvane

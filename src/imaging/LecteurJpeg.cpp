@@ -85,6 +85,9 @@ bool Ouvrir(Decodeur* d, const std::uint8_t* octets, std::size_t taille) {
     d->cinfo.mem->max_memory_to_use = kMemoireJpegMax;
     d->cinfo.progress = &d->progression;
     jpeg_mem_src(&d->cinfo, octets, static_cast<unsigned long>(taille));
+    // The Exif block rides in APP1: libjpeg keeps it while reading the header (up to a marker's
+    // 65533 bytes), so the file is read once.
+    jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&d->cinfo, TRUE);
     return true;
 }
@@ -218,9 +221,23 @@ struct Liberation {
     ~Liberation() { jpeg_destroy_decompress(&d.cinfo); }
 };
 
+// The payload after "Exif\0\0" of the first APP1 marker that starts so (XMP also rides in APP1).
+void CopierExif(const jpeg_decompress_struct& cinfo, std::vector<std::uint8_t>& exif) {
+    exif.clear();
+    static constexpr unsigned char kEntete[6] = {'E', 'x', 'i', 'f', 0, 0};
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1 || m->data_length <= sizeof kEntete ||
+            std::memcmp(m->data, kEntete, sizeof kEntete) != 0)
+            continue;
+        exif.assign(m->data + sizeof kEntete, m->data + m->data_length);
+        return;
+    }
+}
+
 } // namespace
 
-void LireJpeg(const std::uint8_t* octets, std::size_t taille, TamponImage& destination) {
+void LireJpeg(const std::uint8_t* octets, std::size_t taille, TamponImage& destination,
+              std::vector<std::uint8_t>* exif) {
     if (taille == 0)
         throw Erreur("Fichier vide");
     Decodeur d{};
@@ -233,6 +250,8 @@ void LireJpeg(const std::uint8_t* octets, std::size_t taille, TamponImage& desti
 
     if (!Ouvrir(&d, octets, taille))
         throw Erreur(Explication(d, octets, taille));
+    if (exif != nullptr)
+        CopierExif(d.cinfo, *exif);
 
     // Refuse an oversized picture from its header, before libjpeg or we allocate anything.
     VerifierDimensions(d.cinfo.image_width, d.cinfo.image_height);

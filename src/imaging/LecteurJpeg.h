@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "imaging/TamponImage.h"
 
@@ -20,6 +21,9 @@ constexpr long kMemoireJpegMax = 1L << 30;
 // CMYK and YCCK (inverted, as image editors write them) become RGB. A file that ends early or
 // holds corrupt data gives what could be decoded. Throws Erreur (French text) when the data
 // cannot be decoded at all or goes beyond the size, memory or scan limits.
-void LireJpeg(const std::uint8_t* octets, std::size_t taille, TamponImage& destination);
+// `exif`, when given, receives the Exif block of the first APP1 marker that holds one (the bytes
+// after "Exif\0\0"), or is emptied when there is none.
+void LireJpeg(const std::uint8_t* octets, std::size_t taille, TamponImage& destination,
+              std::vector<std::uint8_t>* exif = nullptr);
 
 } // namespace zelvane
