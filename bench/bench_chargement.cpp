@@ -25,6 +25,7 @@
 
 #include "imaging/LecteurImage.h"
 #include "imaging/Orientation.h"
+#include "imaging/Pyramide.h"
 
 namespace {
 
@@ -305,6 +306,22 @@ void BM_RedresserImage(benchmark::State& etat, int orientation) {
     }
 }
 
+// What the fitted view prepares once per picture: the halved, averaged levels.
+void BM_PreparerPyramide(benchmark::State& etat) {
+    const Octets& f = Photo();
+    zelvane::TamponImage image;
+    zelvane::LireJpeg(f.data(), f.size(), image);
+    zelvane::Pyramide pyramide;
+    pyramide.Preparer(image);
+    for (auto _ : etat) {
+        pyramide.Preparer(image);
+        benchmark::DoNotOptimize(pyramide.niveau(1).octets());
+        benchmark::ClobberMemory();
+    }
+    etat.counters["memoire_sur_tampon"] =
+        static_cast<double>(pyramide.octets()) / static_cast<double>(image.taille());
+}
+
 BENCHMARK(BM_Libjpeg_TamponPrealloue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_TamponReutilise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Alternance_LireJpeg_Libjpeg)->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -312,6 +329,7 @@ BENCHMARK(BM_LireImage_Fichier)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RedresserImage, 6, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RedresserImage, 8, 8)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RedresserImage, 3, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreparerPyramide)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_CoupeAuDixieme)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_DixiemeEtMarqueurDeFin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_BombeALaLimiteDesPasses)->Unit(benchmark::kMillisecond);
@@ -416,6 +434,8 @@ int main(int argc, char** argv) {
     rapport.Ratio("quarter turn (orientation 8) / decoding:", "BM_RedresserImage/8",
                   "BM_LireJpeg_TamponReutilise", 0.3);
     rapport.Ratio("half turn (orientation 3) / decoding:", "BM_RedresserImage/3",
+                  "BM_LireJpeg_TamponReutilise", 0.3);
+    rapport.Ratio("pyramid of the fitted view / decoding:", "BM_PreparerPyramide",
                   "BM_LireJpeg_TamponReutilise", 0.3);
     benchmark::Shutdown();
     return 0;
