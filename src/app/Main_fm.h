@@ -55,6 +55,8 @@ public:
     QToolButton* btNavDern = nullptr;
     QToolButton* btParametres = nullptr;
     QToolButton* btFin = nullptr;
+    // Beyond the original controls: the fitted view's toggle (down = fit).
+    QToolButton* btAjuster = nullptr;
 
     // The full-size reference picture (the hidden image of the form), and what its file told
     // besides the pixels (filled by every successful load).
@@ -68,6 +70,7 @@ public:
     void btRecentrerClick();
     void btImageClick();
     void btRechargerClick();
+    void btAjusterClick();
     void btNavClick(QToolButton* sender);
     void btParametresClick();
     void btFinClick();
@@ -158,7 +161,8 @@ private:
     bool FormClose();
     void FormDestroy();
     void NouvelleImage(const QString& chemin);
-    void RendreZone(int x, int y, int w, int h, std::uint32_t* dest, int pas) const;
+    void RendreZone(int x, int y, int w, int h, std::uint32_t* dest, int pas, double echelle,
+                    Pyramide& pyramide) const;
     void CreerFenetreOutils();
     // The open configuration file (reopened on the same path after the exit save released it).
     FichierIni& Configuration();
@@ -181,6 +185,8 @@ private:
     QString cheminIni_;
     TamponImage reserve_; // decoding target, swapped with imSrc on success
     EtatVue etatVue_;
+    // nAjuster is written by the exit save only when the file had it or the user changed it.
+    bool ajusterAEcrire_ = false;
 };
 
 // The main window of the running program (null before it is created and after it is gone).
