@@ -30,6 +30,8 @@
 #include <unistd.h>
 
 #include "imaging/LecteurImage.h"
+#include "imaging/Orientation.h"
+#include "imaging/Pyramide.h"
 
 namespace {
 
@@ -319,12 +321,46 @@ void BM_LireJpeg_BombeALaLimiteDesPasses(benchmark::State& etat) {
     etat.counters["Ko_fichier"] = static_cast<double>(f.size()) / 1e3;
 }
 
+// Turning the decoded photo upright as the load does for an Exif orientation: a quarter turn
+// (blocked copy into the second store, reused from load to load as the decoding's store is) and
+// a half turn (both mirrors at once, in place).
+void BM_RedresserImage(benchmark::State& etat, int orientation) {
+    const Octets& f = Photo();
+    zelvane::TamponImage image, travail;
+    zelvane::LireJpeg(f.data(), f.size(), image);
+    for (auto _ : etat) {
+        zelvane::RedresserImage(image, orientation, travail);
+        benchmark::DoNotOptimize(image.octets());
+        benchmark::ClobberMemory();
+    }
+}
+
+// What the fitted view prepares once per picture: the halved, averaged levels.
+void BM_PreparerPyramide(benchmark::State& etat) {
+    const Octets& f = Photo();
+    zelvane::TamponImage image;
+    zelvane::LireJpeg(f.data(), f.size(), image);
+    zelvane::Pyramide pyramide;
+    pyramide.Preparer(image);
+    for (auto _ : etat) {
+        pyramide.Preparer(image);
+        benchmark::DoNotOptimize(pyramide.niveau(1).octets());
+        benchmark::ClobberMemory();
+    }
+    etat.counters["memoire_sur_tampon"] =
+        static_cast<double>(pyramide.octets()) / static_cast<double>(image.taille());
+}
+
 BENCHMARK(BM_Libjpeg_TamponPrealloue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_TamponReutilise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_TamponNeuf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Alternance_LireJpeg_Libjpeg)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_Alternance_TamponNeuf_Libjpeg)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_LireImage_Fichier)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RedresserImage, 6, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RedresserImage, 8, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RedresserImage, 3, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreparerPyramide)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_CoupeAuDixieme)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_DixiemeEtMarqueurDeFin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_BombeALaLimiteDesPasses)->Unit(benchmark::kMillisecond);
@@ -429,6 +465,14 @@ int main(int argc, char** argv) {
                   "BM_LireJpeg_TamponReutilise", 0.5);
     rapport.Ratio("a tenth and an end marker / whole file:", "BM_LireJpeg_DixiemeEtMarqueurDeFin",
                   "BM_LireJpeg_TamponReutilise", 0.5);
+    rapport.Ratio("quarter turn (orientation 6) / decoding:", "BM_RedresserImage/6",
+                  "BM_LireJpeg_TamponReutilise", 0.3);
+    rapport.Ratio("quarter turn (orientation 8) / decoding:", "BM_RedresserImage/8",
+                  "BM_LireJpeg_TamponReutilise", 0.3);
+    rapport.Ratio("half turn (orientation 3) / decoding:", "BM_RedresserImage/3",
+                  "BM_LireJpeg_TamponReutilise", 0.3);
+    rapport.Ratio("pyramid of the fitted view / decoding:", "BM_PreparerPyramide",
+                  "BM_LireJpeg_TamponReutilise", 0.3);
     benchmark::Shutdown();
     return 0;
 }

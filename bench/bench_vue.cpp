@@ -2,8 +2,10 @@
 // The yardstick is what a repaint cannot do without: copying one screen's pixels (1920 x 1080,
 // 3 bytes each). Compares, in one run, a 1920 x 1080 visible region of a 24-megapixel view with
 // that copy, and the same 1000 x 700 region (render alone, and one pan step) for a 24-megapixel
-// picture and a 1200 x 800 one. The ratios and their targets are printed at the end, from the
-// single runs or, when only aggregates are reported, from their medians.
+// picture and a 1200 x 800 one; and the fitted view of a 1920 x 1080 window, drawn from the
+// pyramid, for 24 and 100 megapixels. The ratios and their targets are printed at the end, from
+// the single runs or, when only aggregates are reported, from their medians.
+#include "core/Ajustement.h"
 #include "core/Geometrie.h"
 #include "imaging/RenduVue.h"
 #include "imaging/TamponImage.h"
@@ -34,6 +36,10 @@ TamponImage Remplir(int largeur, int hauteur) {
 
 const TamponImage& Grande() {
     static const TamponImage image = Remplir(6000, 4000);
+    return image;
+}
+const TamponImage& TresGrande() { // 100 megapixels
+    static const TamponImage image = Remplir(12248, 8165);
     return image;
 }
 const TamponImage& Petite() {
@@ -101,13 +107,26 @@ void BM_Memcpy_24Mpx(benchmark::State& state) {
     }
 }
 
+// A picture's pyramid, prepared once as at load.
+const Pyramide& PyramideDe(const TamponImage& image) {
+    static std::map<const TamponImage*, Pyramide> pyramides;
+    Pyramide& p = pyramides[&image];
+    if (!p.PreparePour(image))
+        p.Preparer(image);
+    return p;
+}
+
 // One mouse-move of a pan: the new offset from the pointer, the clamp, the crop, the repaint of
-// the same visible region. The pointer goes back and forth so the crop really moves.
-void PasDeDeplacement(benchmark::State& state, const TamponImage& image) {
-    constexpr int rw = 1000, rh = 700;
+// the same visible region. The pointer goes back and forth so the crop really moves. At 1:1 the
+// region is 1000 x 700 of the view; fitted, the whole view fitted to 1920 x 1080.
+void PasDeDeplacement(benchmark::State& state, const TamponImage& image, bool ajuste = false) {
+    const Ajustement a = CalculerAjustement(image.largeur(), image.hauteur(), 1920, 1080);
+    const int rw = ajuste ? a.largeur : 1000, rh = ajuste ? a.hauteur : 700;
+    const int rx = ajuste ? 0 : (image.largeur() - rw) / 2;
+    const int ry = ajuste ? 0 : (image.hauteur() - rh) / 2;
+    const Pyramide* pyramide = ajuste ? &PyramideDe(image) : nullptr;
     const auto f = Focales(image);
     const MesureFocale& m = f[1];
-    const int rx = (image.largeur() - rw) / 2, ry = (image.hauteur() - rh) / 2;
     std::vector<std::uint32_t> ecran(static_cast<std::size_t>(rw) * rh);
     const AncreDeplacement ancre = DebuterDeplacement(RapportAngles(f, 1), 500, 350, {0, 0});
     int pas = 0;
@@ -117,8 +136,10 @@ void PasDeDeplacement(benchmark::State& state, const TamponImage& image) {
         Decalage d = DecalageDeplacement(ancre, x, y);
         BornerDecalage(d.x, m.margeX);
         BornerDecalage(d.y, m.margeY);
-        const EtatVue e = VueZoomee(image, m, d);
-        RendreVue(image, e, rx, ry, rw, rh, ecran.data(), std::ptrdiff_t{rw} * 4);
+        EtatVue e = VueZoomee(image, m, d);
+        if (ajuste)
+            e.echelle = a.echelle;
+        RendreVue(image, e, rx, ry, rw, rh, ecran.data(), std::ptrdiff_t{rw} * 4, pyramide);
         benchmark::DoNotOptimize(ecran.data());
         benchmark::ClobberMemory();
     }
@@ -131,6 +152,42 @@ void BM_PasDeDeplacement_1200x800(benchmark::State& state) {
     PasDeDeplacement(state, Petite());
 }
 
+// ---- Fitted view ------------------------------------------------------------------------------
+
+// The whole fitted view of a 1920 x 1080 client area: the frames overlay (every frame whole).
+void RendreAjuste(benchmark::State& state, const TamponImage& image) {
+    const Ajustement a = CalculerAjustement(image.largeur(), image.hauteur(), 1920, 1080);
+    EtatVue e;
+    e.cadres = true;
+    e.echelle = a.echelle;
+    const auto f = Focales(image);
+    for (const MesureFocale& m : f) {
+        const Rectangle r =
+            RectangleCadre(image.largeur(), image.hauteur(), m.margeX, m.margeY, {});
+        e.cadresVue.push_back({r.gauche, r.haut, r.droite, r.bas, 0xFFFFFF});
+    }
+    const Pyramide& p = PyramideDe(image);
+    std::vector<std::uint32_t> ecran(static_cast<std::size_t>(a.largeur) * a.hauteur);
+    for (auto _ : state) {
+        RendreVue(image, e, 0, 0, a.largeur, a.hauteur, ecran.data(), std::ptrdiff_t{a.largeur} * 4,
+                  &p);
+        benchmark::DoNotOptimize(ecran.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_Ajuste1920x1080_24Mpx(benchmark::State& state) {
+    RendreAjuste(state, Grande());
+}
+void BM_Ajuste1920x1080_100Mpx(benchmark::State& state) {
+    RendreAjuste(state, TresGrande());
+}
+
+// A pan step of the fitted zoomed view (position 1): the whole fitted view redrawn.
+void BM_PasAjuste_24Mpx(benchmark::State& state) {
+    PasDeDeplacement(state, Grande(), true);
+}
+
 BENCHMARK(BM_Vue1920x1080_24Mpx)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopieEcran)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy_24Mpx)->Unit(benchmark::kMicrosecond);
@@ -138,6 +195,9 @@ BENCHMARK(BM_Vue1000x700_24Mpx)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Vue1000x700_1200x800)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PasDeDeplacement_24Mpx)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PasDeDeplacement_1200x800)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ajuste1920x1080_24Mpx)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ajuste1920x1080_100Mpx)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PasAjuste_24Mpx)->Unit(benchmark::kMicrosecond);
 
 // Keeps the times per iteration of every run so that the ratios come from this same run. The
 // machine is shared: real time counts the moments another process held the core, CPU time does
@@ -210,5 +270,11 @@ int main(int argc, char** argv) {
           "BM_Vue1000x700_1200x800", 1.3, true);
     Ratio(releve, "pan step, 24 MP vs 1200x800 (larger/smaller)", "BM_PasDeDeplacement_24Mpx",
           "BM_PasDeDeplacement_1200x800", 1.3, true);
+    Ratio(releve, "fitted 1920x1080 redraw, 24 MP / memcpy of its store",
+          "BM_Ajuste1920x1080_24Mpx", "BM_Memcpy_24Mpx", 0.5, false);
+    Ratio(releve, "fitted 1920x1080 redraw, 100 MP vs 24 MP", "BM_Ajuste1920x1080_100Mpx",
+          "BM_Ajuste1920x1080_24Mpx", 1.3, true);
+    Ratio(releve, "pan step, fitted 24 MP vs 1:1 24 MP", "BM_PasAjuste_24Mpx",
+          "BM_PasDeDeplacement_24Mpx", 1.3, true);
     return 0;
 }

@@ -78,9 +78,9 @@ void TfmMain::ConstruireFenetre() {
     sbFoc->setFocusPolicy(Qt::NoFocus);
     imDst = new VueImage;
     imDst->setObjectName(QStringLiteral("imDst"));
-    imDst->DefinirRendu([this](int x, int y, int w, int h, std::uint32_t* dest, int pas) {
-        RendreZone(x, y, w, h, dest, pas);
-    });
+    imDst->DefinirRendu(
+        [this](int x, int y, int w, int h, std::uint32_t* dest, int pas, double echelle,
+               Pyramide& pyramide) { RendreZone(x, y, w, h, dest, pas, echelle, pyramide); });
     sbFoc->setWidget(imDst);
     disposition->addWidget(sbFoc, 1);
 
@@ -140,6 +140,13 @@ void TfmMain::ConstruireFenetre() {
     btParametres->setObjectName(QStringLiteral("btParametres"));
     btFin = Bouton(760, 25, QString(), static_cast<int>(Picto::Fin));
     btFin->setObjectName(QStringLiteral("btFin"));
+    // The fitted view's toggle, after the original controls; a caption, no picture.
+    btAjuster = new BoutonPlat(pnCommandes);
+    btAjuster->setObjectName(QStringLiteral("btAjuster"));
+    btAjuster->setGeometry(792, 8, 65, 25);
+    btAjuster->setText(QStringLiteral("A&juster"));
+    btAjuster->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btAjuster->setCheckable(true);
 
     const auto relier = [this](QToolButton* bouton, void (TfmMain::*gestionnaire)()) {
         connect(bouton, &QToolButton::clicked, this,
@@ -152,6 +159,7 @@ void TfmMain::ConstruireFenetre() {
     relier(btRecharger, &TfmMain::btRechargerClick);
     relier(btParametres, &TfmMain::btParametresClick);
     relier(btFin, &TfmMain::btFinClick);
+    relier(btAjuster, &TfmMain::btAjusterClick);
     for (QToolButton* nav : {btNavPrem, btNavPrec, btNavSuiv, btNavDern})
         connect(nav, &QToolButton::clicked, this,
                 [this, nav] { Garder(this, [&] { btNavClick(nav); }); });
@@ -211,6 +219,11 @@ bool TfmMain::FormCreate() {
     CoulCourCadre = ini.ReadInteger(kGeneral, QStringLiteral("nCoulCourCadre"), 255);
     CoulAutrCadre = ini.ReadInteger(kGeneral, QStringLiteral("nCoulAutrCadre"), 16777215);
     DelaiAnim = ini.ReadInteger(kGeneral, QStringLiteral("nDelaiAnim"), 50);
+    // The fitted view: 0 (or no key) keeps one picture pixel per device pixel.
+    ajusterAEcrire_ = ini.ReadString(kGeneral, QStringLiteral("nAjuster"), QString()) ==
+                      ini.ReadString(kGeneral, QStringLiteral("nAjuster"), QStringLiteral("-"));
+    btAjuster->setChecked(ini.ReadInteger(kGeneral, QStringLiteral("nAjuster"), 0) != 0);
+    imDst->DefinirAjuster(btAjuster->isChecked());
     // 6. The picture and the tool window; any error here is dropped silently.
     try {
         if (ChargerImage(FicImage)) {
@@ -284,8 +297,12 @@ bool TfmMain::FormClose() {
         enregistrements.push_back(r.get());
     try {
         // One atomic replacement of the file: on failure nothing of the save reaches it.
+        std::vector<std::pair<QString, QString>> supplementaires;
+        if (ajusterAEcrire_)
+            supplementaires.emplace_back(QStringLiteral("nAjuster"),
+                                         QString::number(btAjuster->isChecked() ? 1 : 0));
         EnregistrerConfiguration(*FichierIniOuvert, FicImage, CoulCourCadre, CoulAutrCadre,
-                                 DelaiAnim, enregistrements);
+                                 DelaiAnim, enregistrements, supplementaires);
     } catch (const std::exception& e) {
         plateforme().ErreurStandard(this, QString::fromUtf8(e.what()));
         return false; // the window stays open and Modifie stays set
@@ -430,6 +447,7 @@ void TfmMain::ExecuterOperation(TOperationImage operation) {
     // The operation works on the store's rows in place: whatever can fail (a dialog, a write
     // of the configuration file) comes before its first pixel changes.
     (this->*operation)(imSrc.octetsParLigne(), imSrc.octets());
+    imDst->ImageModifiee();
     AfficherVue();
 }
 
@@ -982,16 +1000,30 @@ bool TfmMain::FormKeyDown(int touche, Qt::KeyboardModifiers modificateurs) {
     return false;
 }
 
-void TfmMain::RendreZone(int x, int y, int w, int h, std::uint32_t* dest, int pas) const {
+void TfmMain::RendreZone(int x, int y, int w, int h, std::uint32_t* dest, int pas, double echelle,
+                         Pyramide& pyramide) const {
     if (imSrc.vide()) {
         for (int j = 0; j < h; ++j)
             std::fill(dest + static_cast<std::ptrdiff_t>(j) * pas,
                       dest + static_cast<std::ptrdiff_t>(j) * pas + w, 0xFFF0F0F0u);
         return;
     }
-    RendreVue(imSrc, etatVue_, x, y, w, h, dest,
-              static_cast<std::ptrdiff_t>(pas) *
-                  static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)));
+    EtatVue etat = etatVue_;
+    etat.echelle = echelle;
+    // The reduced copies are made at the first reduced paint of a picture.
+    if (echelle < 1 && !pyramide.PreparePour(imSrc))
+        pyramide.Preparer(imSrc);
+    RendreVue(imSrc, etat, x, y, w, h, dest,
+              static_cast<std::ptrdiff_t>(pas) * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)),
+              &pyramide);
+}
+
+// Fitted view or 1:1: the same picture, frames and offsets, only the scale changes.
+void TfmMain::btAjusterClick() {
+    Modifie = true;
+    ajusterAEcrire_ = true;
+    imDst->DefinirAjuster(btAjuster->isChecked());
+    tbZoom->setFocus();
 }
 
 } // namespace zelvane

@@ -56,6 +56,8 @@ public:
     QToolButton* btNavDern = nullptr;
     QToolButton* btParametres = nullptr;
     QToolButton* btFin = nullptr;
+    // Beyond the original controls: the fitted view's toggle (down = fit).
+    QToolButton* btAjuster = nullptr;
 
     // The full-size reference picture (the hidden image of the form), and what its file told
     // besides the pixels (filled by every successful load).
@@ -69,6 +71,7 @@ public:
     void btRecentrerClick();
     void btImageClick();
     void btRechargerClick();
+    void btAjusterClick();
     void btNavClick(QToolButton* sender);
     void btParametresClick();
     // The settings the settings dialog edits, as they are now (copies of the records).
@@ -165,7 +168,8 @@ private:
     bool FormClose();
     void FormDestroy();
     void NouvelleImage(const QString& chemin);
-    void RendreZone(int x, int y, int w, int h, std::uint32_t* dest, int pas) const;
+    void RendreZone(int x, int y, int w, int h, std::uint32_t* dest, int pas, double echelle,
+                    Pyramide& pyramide) const;
     void CreerFenetreOutils();
     void PlacerFenetreOutils();
     // The keyboard focus back on the zoom bar after an action.
@@ -193,6 +197,8 @@ private:
     QString cheminIni_;
     TamponImage reserve_; // decoding target, swapped with imSrc on success
     EtatVue etatVue_;
+    // nAjuster is written by the exit save only when the file had it or the user changed it.
+    bool ajusterAEcrire_ = false;
 };
 
 } // namespace zelvane

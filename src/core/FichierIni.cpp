@@ -860,13 +860,15 @@ namespace {
 
 template <typename Acces>
 void Enregistrer(FichierIni& fichier, const QString& ficImage, int coulCour, int coulAutr,
-                 int delai, std::size_t nombre, Acces foc) {
+                 int delai, std::size_t nombre, Acces foc, ClesSupplementaires supplementaires) {
     FichierIni::Lot lot(fichier);
     lot.WriteString(QStringLiteral("GENERAL"), QStringLiteral("cFicImage"), ficImage);
     lot.WriteInteger(QStringLiteral("GENERAL"), QStringLiteral("nCoulCourCadre"), coulCour);
     lot.WriteInteger(QStringLiteral("GENERAL"), QStringLiteral("nCoulAutrCadre"), coulAutr);
     lot.WriteInteger(QStringLiteral("GENERAL"), QStringLiteral("nDelaiAnim"), delai);
     lot.WriteInteger(QStringLiteral("GENERAL"), QStringLiteral("nNbFoc"), static_cast<int>(nombre));
+    for (const auto& [cle, valeur] : supplementaires)
+        lot.WriteString(QStringLiteral("GENERAL"), cle, valeur);
     // Erased as a whole, so that no key of a longer former list survives.
     std::vector<std::pair<QString, QString>> cles;
     cles.reserve(3 * nombre);
@@ -885,15 +887,19 @@ void Enregistrer(FichierIni& fichier, const QString& ficImage, int coulCour, int
 } // namespace
 
 void EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
-                              int coulAutr, int delai, std::span<const TFoc* const> focales) {
-    Enregistrer(fichier, ficImage, coulCour, coulAutr, delai, focales.size(),
-                [&focales](std::size_t i) -> const TFoc& { return *focales[i]; });
+                              int coulAutr, int delai, std::span<const TFoc* const> focales,
+                              ClesSupplementaires supplementaires) {
+    Enregistrer(
+        fichier, ficImage, coulCour, coulAutr, delai, focales.size(),
+        [&focales](std::size_t i) -> const TFoc& { return *focales[i]; }, supplementaires);
 }
 
 void EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
-                              int coulAutr, int delai, std::span<const TFoc> focales) {
-    Enregistrer(fichier, ficImage, coulCour, coulAutr, delai, focales.size(),
-                [&focales](std::size_t i) -> const TFoc& { return focales[i]; });
+                              int coulAutr, int delai, std::span<const TFoc> focales,
+                              ClesSupplementaires supplementaires) {
+    Enregistrer(
+        fichier, ficImage, coulCour, coulAutr, delai, focales.size(),
+        [&focales](std::size_t i) -> const TFoc& { return focales[i]; }, supplementaires);
 }
 
 } // namespace zelvane

@@ -173,13 +173,19 @@ inline constexpr int kNbFocMax = 9999;
 // (defaults 0, empty, 0). Records beyond nNbFoc are never read. Margins are left at 0.
 std::vector<TFoc> LireFocales(const FichierIni& fichier);
 
+// Keys of GENERAL beyond the original ones, with their values, written by the exit save.
+using ClesSupplementaires = std::span<const std::pair<QString, QString>>;
+
 // The exit save, as one replacement of the file: GENERAL's cFicImage, nCoulCourCadre,
-// nCoulAutrCadre, nDelaiAnim and nNbFoc, then SPECIFICATIONS erased and rewritten with
+// nCoulAutrCadre, nDelaiAnim and nNbFoc, then the extra GENERAL keys in order (each where the
+// file has it, else at the end of GENERAL), then SPECIFICATIONS erased and rewritten with
 // nSelect%d, cFoc%d and nAngle%d for each record, then a flush. Throws Erreur on failure,
-// leaving the file as it was.
+// leaving the file as it was. Without extra keys the file is written as it always was.
 void EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
-                              int coulAutr, int delai, std::span<const TFoc* const> focales);
+                              int coulAutr, int delai, std::span<const TFoc* const> focales,
+                              ClesSupplementaires supplementaires = {});
 void EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
-                              int coulAutr, int delai, std::span<const TFoc> focales);
+                              int coulAutr, int delai, std::span<const TFoc> focales,
+                              ClesSupplementaires supplementaires = {});
 
 } // namespace zelvane

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "core/Erreur.h"
+#include "imaging/Metadonnees.h"
+#include "imaging/Orientation.h"
 
 namespace zelvane {
 
@@ -125,15 +127,13 @@ void DimensionnerTampon(TamponImage& destination, std::int64_t largeur, std::int
 }
 
 void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* infos) {
-    if (infos != nullptr)
-        *infos = InfosImage{};
+    InfosImage lues;
+    if (infos == nullptr)
+        infos = &lues;
+    *infos = InfosImage{};
     const std::string extension = Extension(chemin);
-    void (*lecteur)(SourceOctets&, TamponImage&, InfosImage*) = nullptr;
-    if (extension == "jpg" || extension == "jpeg")
-        lecteur = LireJpeg;
-    else if (extension == "bmp")
-        lecteur = LireBmp;
-    else
+    const bool jpeg = extension == "jpg" || extension == "jpeg";
+    if (!jpeg && extension != "bmp")
         throw Erreur("Type d'image inconnu : " + NomDuFichier(chemin));
 
     // O_NONBLOCK: opening a named pipe must not wait for a writer; regular files ignore it.
@@ -141,9 +141,12 @@ void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* 
     if (fd.get() < 0)
         throw Erreur("Impossible d'ouvrir " + chemin + " : " + RaisonSysteme(errno));
     SourceDescripteur source(fd.get(), VerifierFichier(fd.get(), chemin));
+    std::vector<std::uint8_t> exif;
     try {
-        lecteur(source, destination, infos);
-        return;
+        if (jpeg)
+            LireJpeg(source, destination, infos, &exif);
+        else
+            LireBmp(source, destination, infos);
     } catch (const Erreur& e) {
         destination.liberer();
         throw Erreur(chemin + " : " + e.what());
@@ -151,6 +154,14 @@ void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* 
         destination.liberer();
         throw Erreur(chemin + " : mémoire insuffisante");
     }
+    // The store holds the upright picture from here on. The quarter turns' second store is kept
+    // for the next picture of this thread, as long as pictures keep needing it: upright phone
+    // photos come in series, and fresh memory costs more than the turn.
+    LireExif(exif.data(), exif.size(), *infos);
+    thread_local TamponImage travail;
+    if (!QuartDeTour(infos->orientation))
+        travail.liberer();
+    RedresserImage(destination, infos->orientation, travail);
 }
 
 } // namespace zelvane

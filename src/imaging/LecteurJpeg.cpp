@@ -148,6 +148,9 @@ bool Ouvrir(Decodeur* d) {
     d->source.resync_to_restart = jpeg_resync_to_restart;
     d->source.term_source = TerminerSource;
     d->cinfo.src = &d->source;
+    // The Exif block rides in APP1: libjpeg keeps it while reading the header (up to a marker's
+    // 65533 bytes), so the file is read once.
+    jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&d->cinfo, TRUE);
     return true;
 }
@@ -308,9 +311,23 @@ bool Tronquee(const Decodeur& d) {
     return (d.composantesVues & toutes) != toutes;
 }
 
+// The payload after "Exif\0\0" of the first APP1 marker that starts so (XMP also rides in APP1).
+void CopierExif(const jpeg_decompress_struct& cinfo, std::vector<std::uint8_t>& exif) {
+    exif.clear();
+    static constexpr unsigned char kEntete[6] = {'E', 'x', 'i', 'f', 0, 0};
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1 || m->data_length <= sizeof kEntete ||
+            std::memcmp(m->data, kEntete, sizeof kEntete) != 0)
+            continue;
+        exif.assign(m->data + sizeof kEntete, m->data + m->data_length);
+        return;
+    }
+}
+
 } // namespace
 
-void LireJpeg(SourceOctets& entree, TamponImage& destination, InfosImage* infos) {
+void LireJpeg(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
+              std::vector<std::uint8_t>* exif) {
     if (entree.taille() == 0)
         throw Erreur("Fichier vide");
     Decodeur d{};
@@ -324,6 +341,8 @@ void LireJpeg(SourceOctets& entree, TamponImage& destination, InfosImage* infos)
 
     if (!Ouvrir(&d))
         throw Erreur(Explication(d, entree));
+    if (exif != nullptr)
+        CopierExif(d.cinfo, *exif);
 
     // Refuse an oversized picture from its header, before libjpeg or we allocate anything.
     const std::int64_t largeur = d.cinfo.image_width;
@@ -362,9 +381,9 @@ void LireJpeg(SourceOctets& entree, TamponImage& destination, InfosImage* infos)
 }
 
 void LireJpeg(const std::uint8_t* octets, std::size_t taille, TamponImage& destination,
-              InfosImage* infos) {
+              InfosImage* infos, std::vector<std::uint8_t>* exif) {
     SourceMemoire source(octets, taille);
-    LireJpeg(source, destination, infos);
+    LireJpeg(source, destination, infos, exif);
 }
 
 } // namespace zelvane

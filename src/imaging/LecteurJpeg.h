@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "imaging/InfosImage.h"
 #include "imaging/SourceOctets.h"
@@ -24,8 +25,11 @@ constexpr std::int64_t kPixelsSansMinimumJpeg = 100'000'000;
 // whether the coded data ended before the last row or the last scan. libjpeg's own memory is
 // bounded by what the store leaves of kMemoireDecodageMax. Throws Erreur (French text) when the
 // data cannot be decoded at all or goes beyond the size, memory or scan limits.
-void LireJpeg(SourceOctets& source, TamponImage& destination, InfosImage* infos = nullptr);
+// `exif`, when given, receives the Exif block of the first APP1 marker that holds one (the bytes
+// after "Exif\0\0"), or is emptied when there is none.
+void LireJpeg(SourceOctets& source, TamponImage& destination, InfosImage* infos = nullptr,
+              std::vector<std::uint8_t>* exif = nullptr);
 void LireJpeg(const std::uint8_t* octets, std::size_t taille, TamponImage& destination,
-              InfosImage* infos = nullptr);
+              InfosImage* infos = nullptr, std::vector<std::uint8_t>* exif = nullptr);
 
 } // namespace zelvane

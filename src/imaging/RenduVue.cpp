@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
+
+#include "core/Ajustement.h"
 
 namespace zelvane {
 
@@ -70,41 +73,45 @@ void ParcourirContour(long long x1, long long y1, long long x2, long long y2, co
         verticale(d - 1, h + 1, b - 1);
 }
 
-} // namespace
+// The part of the picture the view shows, in picture pixels.
+struct Source {
+    long long x0, y0, largeur, hauteur;
+};
 
-void RendreVue(const TamponImage& image, const EtatVue& etat, int rx, int ry, int rw, int rh,
-               std::uint32_t* dest, std::ptrdiff_t pasDestOctets) {
-    if (rw <= 0 || rh <= 0)
-        return;
-    const Destination sortie(dest, pasDestOctets, rx, ry);
+// Picture column (or row) of device column e along one axis, or -1 where the view or the picture
+// ends: view pixel floor(e / echelle), then the crop's origine + vue x taille / tailleVue.
+long long SourceReplication(long long e, double echelle, long long tailleEcran, long long tailleVue,
+                            long long origine, long long taille) {
+    if (e < 0 || e >= tailleEcran || taille <= 0)
+        return -1;
+    const long long vue =
+        echelle == 1 ? e : static_cast<long long>(std::floor(static_cast<double>(e) / echelle));
+    if (vue < 0 || vue >= tailleVue)
+        return -1;
+    const long long s = origine + vue * taille / tailleVue;
+    return s >= 0 && s < tailleVue ? s : -1;
+}
+
+// Enlarged or at one source pixel per device pixel: each device pixel repeats one source pixel.
+void RendreReplication(const TamponImage& image, const Source& src, double echelle,
+                       long long largeurEcran, long long hauteurEcran, int rx, int ry, int rw,
+                       int rh, const Destination& sortie) {
     const long long largeur = image.largeur(), hauteur = image.hauteur();
-
-    long long x0 = etat.x0, y0 = etat.y0, cw = etat.largeurCrop, ch = etat.hauteurCrop;
-    if (etat.cadres) {
-        x0 = 0;
-        y0 = 0;
-        cw = largeur;
-        ch = hauteur;
-    }
-
     // Source byte offset of every column of the rectangle, once per call. The mapping grows with
-    // the view column, so the columns that have a source pixel form one run [debut, fin); the
+    // the device column, so the columns that have a source pixel form one run [debut, fin); the
     // others lie outside the view or the crop leaves the picture there, and are black.
     thread_local std::vector<std::ptrdiff_t> colonnes;
     colonnes.resize(static_cast<std::size_t>(rw));
     std::size_t debut = static_cast<std::size_t>(rw), fin = 0;
-    if (cw > 0) {
-        for (std::size_t k = 0; k < colonnes.size(); ++k) {
-            const long long dx = static_cast<long long>(rx) + static_cast<long long>(k);
-            if (dx < 0 || dx >= largeur)
-                continue;
-            const long long sx = x0 + dx * cw / largeur;
-            if (sx < 0 || sx >= largeur)
-                continue;
-            colonnes[k] = static_cast<std::ptrdiff_t>(3 * sx);
-            debut = std::min(debut, k);
-            fin = k + 1;
-        }
+    for (std::size_t k = 0; k < colonnes.size(); ++k) {
+        const long long sx =
+            SourceReplication(static_cast<long long>(rx) + static_cast<long long>(k), echelle,
+                              largeurEcran, largeur, src.x0, src.largeur);
+        if (sx < 0)
+            continue;
+        colonnes[k] = static_cast<std::ptrdiff_t>(3 * sx);
+        debut = std::min(debut, k);
+        fin = k + 1;
     }
     if (debut >= fin)
         debut = fin = 0;
@@ -115,58 +122,218 @@ void RendreVue(const TamponImage& image, const EtatVue& etat, int rx, int ry, in
     long long ligneSrcPrecedente = -1;
     for (long long i = 0; i < rh; ++i) {
         std::uint32_t* sortieLigne = sortie.ligne(i);
-        const long long dy = ry + i;
-        long long sy = -1;
-        if (ch > 0 && dy >= 0 && dy < hauteur) {
-            sy = y0 + dy * ch / hauteur;
-            if (sy >= hauteur)
-                sy = -1;
-        }
+        const long long sy =
+            SourceReplication(ry + i, echelle, hauteurEcran, hauteur, src.y0, src.hauteur);
         if (sy < 0 || debut == fin) {
             std::fill_n(sortieLigne, rw, kNoir);
             ligneSrcPrecedente = -1;
             continue;
         }
         if (sy == ligneSrcPrecedente) {
-            // An enlarged crop repeats each picture row on several view rows: copy the last one.
+            // An enlarged crop repeats each picture row on several rows: copy the last one.
             std::memcpy(sortieLigne, sortie.ligne(i - 1), static_cast<std::size_t>(rw) * 4);
             continue;
         }
         std::fill(sortieLigne, sortieLigne + debut, kNoir);
-        const std::uint8_t* src = image.ligne(static_cast<int>(sy));
+        const std::uint8_t* ligneSrc = image.ligne(static_cast<int>(sy));
         // Blue, green, red and the next byte read as one little-endian word are 0x??RRGGBB
         // already: only the high byte needs replacing. The last picture column may have no next
         // byte (the store's very last pixel), so it is read byte by byte.
         for (std::size_t k = debut; k < finMot; ++k) {
             std::uint32_t mot;
-            std::memcpy(&mot, src + colonnes[k], 4);
+            std::memcpy(&mot, ligneSrc + colonnes[k], 4);
             sortieLigne[k] = kNoir | (mot & 0x00FFFFFFu);
         }
         for (std::size_t k = finMot; k < fin; ++k) {
-            const std::uint8_t* p = src + colonnes[k];
+            const std::uint8_t* p = ligneSrc + colonnes[k];
             sortieLigne[k] = kNoir | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
         }
         std::fill(sortieLigne + fin, sortieLigne + rw, kNoir);
         ligneSrcPrecedente = sy;
     }
+}
 
+// Area weights along one axis: device pixel k covers the level span [u0, u1), each level pixel
+// it touches weighs its overlap, the weights of a pixel summing to kUnite. premier < 0 marks a
+// pixel with no source (black).
+constexpr std::uint32_t kUnite = 256;
+
+struct Filtre {
+    std::vector<int> premier;
+    std::vector<std::uint32_t> debut; // into poids; size n + 1
+    std::vector<std::uint32_t> poids;
+    int minimum = 0, maximum = 0; // level pixels any tap reads, [minimum, maximum)
+
+    void Preparer(long long e0, int n, double echelle, long long tailleEcran, long long tailleVue,
+                  long long origine, long long taille, double facteur, int tailleNiveau) {
+        premier.assign(static_cast<std::size_t>(n), -1);
+        debut.assign(static_cast<std::size_t>(n) + 1, 0);
+        poids.clear();
+        minimum = tailleNiveau;
+        maximum = 0;
+        for (int k = 0; k < n; ++k) {
+            debut[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(poids.size());
+            const long long e = e0 + k;
+            if (e < 0 || e >= tailleEcran)
+                continue;
+            const double a = std::max(0.0, static_cast<double>(e) / echelle);
+            const double b = std::min(static_cast<double>(tailleVue), (e + 1.0) / echelle);
+            const double rapport = static_cast<double>(taille) / static_cast<double>(tailleVue);
+            const double u0 = std::max(0.0, (origine + a * rapport) / facteur);
+            const double u1 =
+                std::min(static_cast<double>(tailleNiveau), (origine + b * rapport) / facteur);
+            if (!(u1 > u0))
+                continue;
+            const int i0 = static_cast<int>(std::floor(u0));
+            const int i1 = std::min(tailleNiveau, static_cast<int>(std::ceil(u1)));
+            std::uint32_t somme = 0;
+            const std::size_t base = poids.size();
+            for (int i = i0; i < i1; ++i) {
+                const double recouvre =
+                    std::min(u1, i + 1.0) - std::max(u0, static_cast<double>(i));
+                const auto w =
+                    static_cast<std::uint32_t>(std::lround(recouvre / (u1 - u0) * kUnite));
+                poids.push_back(w);
+                somme += w;
+            }
+            // Rounding must not brighten or darken: the heaviest tap takes the difference.
+            const auto plusLourd =
+                std::max_element(poids.begin() + static_cast<std::ptrdiff_t>(base), poids.end());
+            *plusLourd = *plusLourd + kUnite - somme;
+            premier[static_cast<std::size_t>(k)] = i0;
+            minimum = std::min(minimum, i0);
+            maximum = std::max(maximum, i1);
+        }
+        debut[static_cast<std::size_t>(n)] = static_cast<std::uint32_t>(poids.size());
+    }
+};
+
+// Reduced: each device pixel the area mean of what it covers, read from the pyramid's level
+// whose pixels are just smaller than the device pixels (2 to 3 taps per axis), in two passes:
+// the rows of a device row blended into one, then the columns.
+void RendreReduction(const TamponImage& image, const Pyramide* pyramide, const Source& src,
+                     double echelle, long long largeurEcran, long long hauteurEcran, int rx, int ry,
+                     int rw, int rh, const Destination& sortie) {
+    const double rapport = std::min(static_cast<double>(src.largeur) / (image.largeur() * echelle),
+                                    static_cast<double>(src.hauteur) / (image.hauteur() * echelle));
+    int niveau = rapport >= 2 ? static_cast<int>(std::floor(std::log2(rapport))) : 0;
+    if (pyramide == nullptr || !pyramide->PreparePour(image))
+        niveau = 0;
+    niveau = std::min(niveau, pyramide == nullptr ? 0 : pyramide->niveaux());
+    const TamponImage& lu = niveau == 0 ? image : pyramide->niveau(niveau);
+    const double facteur = std::ldexp(1.0, niveau);
+
+    thread_local Filtre colonnes, lignes;
+    thread_local std::vector<std::uint32_t> melange;
+    colonnes.Preparer(rx, rw, echelle, largeurEcran, image.largeur(), src.x0, src.largeur, facteur,
+                      lu.largeur());
+    lignes.Preparer(ry, rh, echelle, hauteurEcran, image.hauteur(), src.y0, src.hauteur, facteur,
+                    lu.hauteur());
+    const int cmin = colonnes.minimum, cmax = colonnes.maximum;
+    melange.assign(3 * static_cast<std::size_t>(std::max(0, cmax - cmin)), 0);
+
+    for (int i = 0; i < rh; ++i) {
+        std::uint32_t* sortieLigne = sortie.ligne(i);
+        const int y = lignes.premier[static_cast<std::size_t>(i)];
+        if (y < 0 || cmin >= cmax) {
+            std::fill_n(sortieLigne, rw, kNoir);
+            continue;
+        }
+        // The rows, weighted, over the columns the row's pixels read.
+        std::uint32_t* m = melange.data();
+        const std::size_t n = melange.size();
+        for (std::uint32_t t = lignes.debut[static_cast<std::size_t>(i)], j = 0;
+             t < lignes.debut[static_cast<std::size_t>(i) + 1]; ++t, ++j) {
+            const std::uint32_t w = lignes.poids[t];
+            const std::uint8_t* l = lu.ligne(y + static_cast<int>(j)) + 3 * cmin;
+            if (j == 0)
+                for (std::size_t c = 0; c < n; ++c)
+                    m[c] = w * l[c];
+            else
+                for (std::size_t c = 0; c < n; ++c)
+                    m[c] += w * l[c];
+        }
+        for (int k = 0; k < rw; ++k) {
+            const int x = colonnes.premier[static_cast<std::size_t>(k)];
+            if (x < 0) {
+                sortieLigne[k] = kNoir;
+                continue;
+            }
+            std::uint32_t b = 0, g = 0, r = 0;
+            const std::uint32_t* p = m + 3 * (x - cmin);
+            for (std::uint32_t t = colonnes.debut[static_cast<std::size_t>(k)];
+                 t < colonnes.debut[static_cast<std::size_t>(k) + 1]; ++t, p += 3) {
+                const std::uint32_t w = colonnes.poids[t];
+                b += w * p[0];
+                g += w * p[1];
+                r += w * p[2];
+            }
+            constexpr std::uint32_t kDemi = kUnite * kUnite / 2;
+            constexpr int kDecalage = 16; // log2(kUnite x kUnite)
+            sortieLigne[k] = kNoir | ((r + kDemi) >> kDecalage) << 16 |
+                             ((g + kDemi) >> kDecalage) << 8 | ((b + kDemi) >> kDecalage);
+        }
+    }
+}
+
+// The frames and the band, over the pixels, each edge at round(edge x echelle).
+void DessinerContours(const EtatVue& etat, double echelle, long long largeurEcran,
+                      long long hauteurEcran, int rx, int ry, int rw, int rh,
+                      const Destination& sortie) {
     const Zone zone{std::max<long long>(rx, 0), std::max<long long>(ry, 0),
-                    std::min<long long>(static_cast<long long>(rx) + rw, largeur),
-                    std::min<long long>(static_cast<long long>(ry) + rh, hauteur)};
+                    std::min<long long>(static_cast<long long>(rx) + rw, largeurEcran),
+                    std::min<long long>(static_cast<long long>(ry) + rh, hauteurEcran)};
     if (zone.gauche >= zone.droite || zone.haut >= zone.bas)
         return;
-
+    auto ecran = [echelle](int bord) -> long long {
+        return echelle == 1 ? bord : VersEcran(bord, echelle);
+    };
     if (etat.cadres) {
         for (const CadreVue& cadre : etat.cadresVue) {
             const std::uint32_t couleur = CouleurVersRgb32(cadre.couleur);
-            ParcourirContour(cadre.gauche, cadre.haut, cadre.droite, cadre.bas, zone,
+            ParcourirContour(ecran(cadre.gauche), ecran(cadre.haut), ecran(cadre.droite),
+                             ecran(cadre.bas), zone,
                              [&](long long x, long long y) { sortie.pixel(x, y) = couleur; });
         }
     }
     if (etat.bande) {
-        ParcourirContour(etat.bx1, etat.by1, etat.bx2, etat.by2, zone,
+        ParcourirContour(ecran(etat.bx1), ecran(etat.by1), ecran(etat.bx2), ecran(etat.by2), zone,
                          [&](long long x, long long y) { sortie.pixel(x, y) ^= 0x00FFFFFFu; });
     }
+}
+
+} // namespace
+
+void RendreVue(const TamponImage& image, const EtatVue& etat, int rx, int ry, int rw, int rh,
+               std::uint32_t* dest, std::ptrdiff_t pasDestOctets, const Pyramide* pyramide) {
+    if (rw <= 0 || rh <= 0)
+        return;
+    const Destination sortie(dest, pasDestOctets, rx, ry);
+    const long long largeur = image.largeur(), hauteur = image.hauteur();
+    const double echelle = etat.echelle > 0 ? etat.echelle : 1.0;
+    // The view's size on screen.
+    const long long largeurEcran = echelle == 1 ? largeur : TailleEcran(image.largeur(), echelle);
+    const long long hauteurEcran = echelle == 1 ? hauteur : TailleEcran(image.hauteur(), echelle);
+
+    long long x0 = etat.x0, y0 = etat.y0, cw = etat.largeurCrop, ch = etat.hauteurCrop;
+    if (etat.cadres) {
+        x0 = 0;
+        y0 = 0;
+        cw = largeur;
+        ch = hauteur;
+    }
+
+    // Source pixels per device pixel: above 1 the view reduces, and averages.
+    if (echelle != 1 && !image.vide() && cw > 0 && ch > 0 &&
+        std::max(static_cast<double>(cw) / (largeur * echelle),
+                 static_cast<double>(ch) / (hauteur * echelle)) > 1) {
+        RendreReduction(image, pyramide, Source{x0, y0, cw, ch}, echelle, largeurEcran,
+                        hauteurEcran, rx, ry, rw, rh, sortie);
+    } else {
+        RendreReplication(image, Source{x0, y0, cw, ch}, echelle, largeurEcran, hauteurEcran, rx,
+                          ry, rw, rh, sortie);
+    }
+    DessinerContours(etat, echelle, largeurEcran, hauteurEcran, rx, ry, rw, rh, sortie);
 }
 
 } // namespace zelvane

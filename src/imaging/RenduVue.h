@@ -2,6 +2,7 @@
 // so that a repaint costs what the screen shows, never what the photo weighs.
 #pragma once
 
+#include "imaging/Pyramide.h"
 #include "imaging/TamponImage.h"
 
 #include <cstddef>
@@ -20,8 +21,17 @@ struct CadreVue {
     std::uint32_t couleur = 0;
 };
 
-// What the view shows. The view is the picture's size, W x H.
+// What the view shows. The view is the picture's size, W x H, shown at a scale.
 struct EtatVue {
+    // Device pixels per picture pixel. At 1 (the original view) view pixel = device pixel. Below
+    // 1 (the fitted view) the view is round(W x echelle) x round(H x echelle) device pixels;
+    // device pixel (ex, ey) stands for the view span [ex / echelle, (ex + 1) / echelle), the same
+    // down. Where that span covers more than one source pixel its pixels are averaged by area;
+    // where it covers less, the source pixel of view pixel floor(ex / echelle) is repeated. The
+    // outlines below stay in view pixels and are drawn one device pixel wide at
+    // round(edge x echelle).
+    double echelle = 1;
+
     // Zoomed view: the crop (x0, y0, largeurCrop x hauteurCrop) enlarged to the whole view. View
     // pixel (dx, dy) takes picture column x0 + floor(dx * largeurCrop / W) and row
     // y0 + floor(dy * hauteurCrop / H); a crop reaching outside the picture shows black there.
@@ -50,11 +60,14 @@ constexpr std::uint32_t CouleurVersRgb32(std::uint32_t couleur) {
     return 0xFF000000u | (couleur & 0xFFu) << 16 | (couleur & 0xFF00u) | (couleur >> 16 & 0xFFu);
 }
 
-// Renders the view rectangle (rx, ry, rw, rh) into dest as 0xFFRRGGBB pixels (the layout of
-// QImage::Format_RGB32): dest is view pixel (rx, ry), and rows follow each other every
-// pasDestOctets bytes. Parts of the rectangle outside the view are black. The result of a pixel
-// never depends on which rectangle is rendered.
+// Renders the view rectangle (rx, ry, rw, rh), in device pixels of the scaled view, into dest
+// as 0xFFRRGGBB pixels (the layout of QImage::Format_RGB32): dest is pixel (rx, ry), and rows
+// follow each other every pasDestOctets bytes. Parts of the rectangle outside the view are
+// black. The result of a pixel never depends on which rectangle is rendered. A reduction reads
+// from the pyramid's level just above the scale when one prepared for `image` is given (else
+// from the picture itself, at a cost that follows the photo).
 void RendreVue(const TamponImage& image, const EtatVue& etat, int rx, int ry, int rw, int rh,
-               std::uint32_t* dest, std::ptrdiff_t pasDestOctets);
+               std::uint32_t* dest, std::ptrdiff_t pasDestOctets,
+               const Pyramide* pyramide = nullptr);
 
 } // namespace zelvane

@@ -25,59 +25,6 @@ Octets Jpeg(const std::string& nom) {
     return LireOctets(Donnee("jpeg/" + nom));
 }
 
-// Encodes a picture with libjpeg: quality, progressive or not, 4:4:4 or libjpeg's 4:2:0.
-struct Encodage {
-    int largeur = 16;
-    int hauteur = 16;
-    int qualite = 90;
-    bool progressif = false;
-    bool sansSousEchantillonnage = false;
-    bool arithmetique = false;
-    bool passeParComposante = false; // sequential, one scan per component
-};
-
-Octets Encoder(const Encodage& e, const std::function<std::array<std::uint8_t, 3>(int, int)>& rgb) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* sortie = nullptr;
-    unsigned long taille = 0;
-    jpeg_mem_dest(&cinfo, &sortie, &taille);
-    cinfo.image_width = static_cast<JDIMENSION>(e.largeur);
-    cinfo.image_height = static_cast<JDIMENSION>(e.hauteur);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, e.qualite, TRUE);
-    if (e.sansSousEchantillonnage)
-        cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
-    if (e.progressif)
-        jpeg_simple_progression(&cinfo);
-    cinfo.arith_code = e.arithmetique ? TRUE : FALSE;
-    static const jpeg_scan_info kParComposante[3] = {
-        {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
-    if (e.passeParComposante) {
-        cinfo.scan_info = kParComposante;
-        cinfo.num_scans = 3;
-    }
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<std::uint8_t> rang(3 * static_cast<std::size_t>(e.largeur));
-    while (cinfo.next_scanline < cinfo.image_height) {
-        for (int x = 0; x < e.largeur; ++x) {
-            const auto c = rgb(x, static_cast<int>(cinfo.next_scanline));
-            std::copy(c.begin(), c.end(), rang.begin() + 3 * x);
-        }
-        JSAMPROW ligne = rang.data();
-        jpeg_write_scanlines(&cinfo, &ligne, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Octets resultat(sortie, sortie + taille);
-    std::free(sortie);
-    return resultat;
-}
-
 std::array<std::uint8_t, 3> Degrade(int x, int y) {
     return {static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 5),
             static_cast<std::uint8_t>(255 - x * 3 - y)};

@@ -2,7 +2,9 @@
 // that a reader writes every byte of the store.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include "imaging/SourceOctets.h"
 #include "imaging/TamponImage.h"
@@ -106,6 +109,60 @@ inline Octets LireOctets(const std::string& chemin) {
     std::ifstream f(chemin, std::ios::binary);
     EXPECT_TRUE(f.good()) << chemin;
     return Octets(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// Encodes a picture with libjpeg: quality, progressive or not, 4:4:4 or libjpeg's 4:2:0.
+struct Encodage {
+    int largeur = 16;
+    int hauteur = 16;
+    int qualite = 90;
+    bool progressif = false;
+    bool sansSousEchantillonnage = false;
+    bool arithmetique = false;
+    bool passeParComposante = false; // sequential, one scan per component
+};
+
+inline Octets Encoder(const Encodage& e,
+                      const std::function<std::array<std::uint8_t, 3>(int, int)>& rgb) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* sortie = nullptr;
+    unsigned long taille = 0;
+    jpeg_mem_dest(&cinfo, &sortie, &taille);
+    cinfo.image_width = static_cast<JDIMENSION>(e.largeur);
+    cinfo.image_height = static_cast<JDIMENSION>(e.hauteur);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, e.qualite, TRUE);
+    if (e.sansSousEchantillonnage)
+        cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
+    if (e.progressif)
+        jpeg_simple_progression(&cinfo);
+    cinfo.arith_code = e.arithmetique ? TRUE : FALSE;
+    static const jpeg_scan_info kParComposante[3] = {
+        {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+    if (e.passeParComposante) {
+        cinfo.scan_info = kParComposante;
+        cinfo.num_scans = 3;
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<std::uint8_t> rang(3 * static_cast<std::size_t>(e.largeur));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        for (int x = 0; x < e.largeur; ++x) {
+            const auto c = rgb(x, static_cast<int>(cinfo.next_scanline));
+            std::copy(c.begin(), c.end(), rang.begin() + 3 * x);
+        }
+        JSAMPROW ligne = rang.data();
+        jpeg_write_scanlines(&cinfo, &ligne, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Octets resultat(sortie, sortie + taille);
+    std::free(sortie);
+    return resultat;
 }
 
 // A binary PNM file as djpeg writes it: P6 (RGB) or P5 (grey), maximum 255.

@@ -1,0 +1,260 @@
+// The view at a scale below 1: a fine grating reduced shows an even grey (no stripes, no moire),
+// the pyramid's levels are averages, a reduction reads the same from the pyramid as from the
+// picture, an enlarged crop keeps its pixel replication, outlines stay one device pixel wide at
+// the scaled edges, and any rectangle of the view renders the same pixels.
+#include "imaging/Pyramide.h"
+#include "imaging/RenduVue.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace zelvane {
+namespace {
+
+constexpr std::uint32_t kNoir = 0xFF000000u;
+
+using Bitmap = std::vector<std::uint32_t>;
+
+Bitmap Rendre(const TamponImage& image, const EtatVue& e, int rx, int ry, int rw, int rh,
+              const Pyramide* pyramide) {
+    Bitmap b(static_cast<std::size_t>(rw) * rh, 0x12345678u);
+    RendreVue(image, e, rx, ry, rw, rh, b.data(), static_cast<std::ptrdiff_t>(rw) * 4, pyramide);
+    return b;
+}
+
+// Alternating black and white one-pixel columns.
+TamponImage Grille(int largeur, int hauteur) {
+    TamponImage image;
+    image.dimensionner(largeur, hauteur);
+    for (int y = 0; y < hauteur; ++y) {
+        std::uint8_t* l = image.ligne(y);
+        for (int x = 0; x < largeur; ++x)
+            l[3 * x] = l[3 * x + 1] = l[3 * x + 2] = (x & 1) != 0 ? 255 : 0;
+        if (image.octetsParLigne() > 3 * largeur)
+            l[3 * largeur] = 0;
+    }
+    return image;
+}
+
+TamponImage Motif(int largeur, int hauteur) {
+    TamponImage image;
+    image.dimensionner(largeur, hauteur);
+    for (int y = 0; y < hauteur; ++y) {
+        std::uint8_t* l = image.ligne(y);
+        for (int x = 0; x < largeur; ++x) {
+            l[3 * x] = static_cast<std::uint8_t>(x * 7 + y * 3);
+            l[3 * x + 1] = static_cast<std::uint8_t>(x * 13 + y);
+            l[3 * x + 2] = static_cast<std::uint8_t>(x + y * 11 + 1);
+        }
+        if (image.octetsParLigne() > 3 * largeur)
+            l[3 * largeur] = 0;
+    }
+    return image;
+}
+
+EtatVue Ensemble(double echelle) {
+    EtatVue e;
+    e.cadres = true; // the whole picture
+    e.echelle = echelle;
+    return e;
+}
+
+int Canal(std::uint32_t p, int c) {
+    return static_cast<int>((p >> (8 * c)) & 0xFF);
+}
+
+// The 6000 x 4000 grating fitted to 1200 pixels (scale 1/5) and to 1521: every pixel of every
+// channel within 32 levels of 128, with and without the pyramid.
+TEST(RenduAjuste, GrilleReduiteEnGrisUni) {
+    const TamponImage grille = Grille(6000, 4000);
+    Pyramide pyramide;
+    pyramide.Preparer(grille);
+    for (const double echelle : {1200.0 / 6000, 1521.0 / 6000}) {
+        const int l = static_cast<int>(std::lround(6000 * echelle));
+        const int h = static_cast<int>(std::lround(4000 * echelle));
+        for (const Pyramide* p :
+             {static_cast<const Pyramide*>(&pyramide), static_cast<const Pyramide*>(nullptr)}) {
+            SCOPED_TRACE(std::to_string(l) + (p ? " pyramid" : " picture"));
+            const Bitmap b = Rendre(grille, Ensemble(echelle), 0, 0, l, h, p);
+            int pire = 0;
+            for (std::uint32_t px : b)
+                for (int c = 0; c < 3; ++c)
+                    pire = std::max(pire, std::abs(Canal(px, c) - 128));
+            EXPECT_LE(pire, 32);
+        }
+    }
+}
+
+// Each level pixel is the rounded mean of the 2 x 2 (or fewer at odd edges) it covers.
+TEST(RenduAjuste, NiveauxDeLaPyramide) {
+    const TamponImage image = Motif(7, 5);
+    Pyramide p;
+    p.Preparer(image);
+    ASSERT_EQ(p.niveaux(), 3); // 4 x 3, 2 x 2, 1 x 1
+    EXPECT_TRUE(p.PreparePour(image));
+    const TamponImage& n1 = p.niveau(1);
+    ASSERT_EQ(n1.largeur(), 4);
+    ASSERT_EQ(n1.hauteur(), 3);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int somme = 0, n = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        if (2 * x + dx < 7 && 2 * y + dy < 5) {
+                            somme += image.ligne(2 * y + dy)[3 * (2 * x + dx) + c];
+                            ++n;
+                        }
+                EXPECT_EQ(n1.ligne(y)[3 * x + c], (somme + n / 2) / n) << x << ", " << y;
+            }
+    }
+    EXPECT_EQ(p.niveau(3).largeur(), 1);
+    EXPECT_EQ(p.niveau(3).hauteur(), 1);
+    // A third of the store at most.
+    const TamponImage grand = Motif(6000, 4000);
+    Pyramide q;
+    q.Preparer(grand);
+    EXPECT_LE(q.octets(), grand.taille() * 34 / 100);
+}
+
+// The pyramid is a shortcut: on a smooth photo-like picture, a reduced pixel read from its level
+// or from the picture itself differs by a few levels (the level's pixels do not fall on the
+// device pixels' edges, which widens the box by up to one level pixel: at 0.03 a 33-pixel box
+// becomes up to 65 pixels wide, on a wave of period 250).
+TEST(RenduAjuste, PyramideEtImageDonnentLaMemeReduction) {
+    TamponImage image;
+    image.dimensionner(997, 601);
+    for (int y = 0; y < 601; ++y) {
+        std::uint8_t* l = image.ligne(y);
+        for (int x = 0; x < 997; ++x) {
+            l[3 * x] = static_cast<std::uint8_t>(x * 255 / 997);
+            l[3 * x + 1] = static_cast<std::uint8_t>(y * 255 / 601);
+            l[3 * x + 2] =
+                static_cast<std::uint8_t>(128 + 100 * std::sin(x / 40.0) * std::cos(y / 30.0));
+        }
+        l[3 * 997] = 0;
+    }
+    Pyramide p;
+    p.Preparer(image);
+    for (const double echelle : {0.5, 0.3137, 0.1, 0.03}) {
+        const int l = static_cast<int>(std::lround(997 * echelle));
+        const int h = static_cast<int>(std::lround(601 * echelle));
+        const Bitmap avec = Rendre(image, Ensemble(echelle), 0, 0, l, h, &p);
+        const Bitmap sans = Rendre(image, Ensemble(echelle), 0, 0, l, h, nullptr);
+        int pire = 0;
+        for (std::size_t i = 0; i < avec.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                pire = std::max(pire, std::abs(Canal(avec[i], c) - Canal(sans[i], c)));
+        EXPECT_LE(pire, echelle > 0.05 ? 6 : 20) << echelle;
+    }
+}
+
+// A crop of 100 x 75 shown in a 1000 x 750 view at scale 1/2: 5 device pixels per source pixel,
+// each a copy of the source pixel of view pixel floor(device / 0.5).
+TEST(RenduAjuste, AgrandissementParReplication) {
+    const TamponImage image = Motif(1000, 750);
+    EtatVue e;
+    e.x0 = 300;
+    e.y0 = 200;
+    e.largeurCrop = 100;
+    e.hauteurCrop = 75;
+    e.echelle = 0.5;
+    const Bitmap b = Rendre(image, e, 0, 0, 500, 375, nullptr);
+    for (int y = 0; y < 375; y += 7)
+        for (int x = 0; x < 500; x += 3) {
+            const int sx = 300 + 2 * x * 100 / 1000, sy = 200 + 2 * y * 75 / 750;
+            const std::uint8_t* p = image.ligne(sy) + 3 * sx;
+            const std::uint32_t attendu =
+                kNoir | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+            ASSERT_EQ(b[static_cast<std::size_t>(y) * 500 + x], attendu) << x << ", " << y;
+        }
+}
+
+// Frames of a 1000 x 750 picture at scale 0.3137 (314 x 235 on screen): each outline one device
+// pixel wide at round(edge x scale), right and bottom exclusive; the band inverted likewise.
+TEST(RenduAjuste, ContoursEnPixelsDEcran) {
+    TamponImage image;
+    image.dimensionner(1000, 750);
+    std::fill_n(image.octets(), image.taille(), std::uint8_t{0});
+    EtatVue e = Ensemble(0.3137);
+    e.cadresVue = {{166, 125, 834, 625, 0x0000FF}, {333, 250, 667, 500, 0x00FF00}};
+    const int l = 314, h = 235;
+    const Bitmap b = Rendre(image, e, 0, 0, l, h, nullptr);
+    // 166 -> 52, 834 -> 262 (last column 261), 125 -> 39, 625 -> 196 (last row 195).
+    auto px = [&](int x, int y) { return b[static_cast<std::size_t>(y) * l + x]; };
+    const std::uint32_t rouge = 0xFFFF0000u, vert = 0xFF00FF00u;
+    EXPECT_EQ(px(52, 100), rouge);
+    EXPECT_EQ(px(261, 100), rouge);
+    EXPECT_EQ(px(150, 39), rouge);
+    EXPECT_EQ(px(150, 195), rouge);
+    EXPECT_EQ(px(51, 100), kNoir);
+    EXPECT_EQ(px(53, 100), kNoir);
+    EXPECT_EQ(px(262, 100), kNoir);
+    EXPECT_EQ(px(150, 40), kNoir);
+    // 333 -> 104, 667 -> 209, 250 -> 78, 500 -> 157.
+    EXPECT_EQ(px(104, 120), vert);
+    EXPECT_EQ(px(208, 120), vert);
+    EXPECT_EQ(px(150, 78), vert);
+    EXPECT_EQ(px(150, 156), vert);
+    int rouges = 0;
+    for (std::uint32_t p : b)
+        rouges += p == rouge;
+    EXPECT_EQ(rouges, 2 * (262 - 52) + 2 * (196 - 39 - 2));
+
+    e.bande = true;
+    e.bx1 = 100;
+    e.by1 = 100;
+    e.bx2 = 400;
+    e.by2 = 300;
+    e.cadresVue.clear();
+    const Bitmap avecBande = Rendre(image, e, 0, 0, l, h, nullptr);
+    int inverses = 0;
+    for (std::uint32_t p : avecBande)
+        inverses += p == 0xFFFFFFFFu;
+    // 100 -> 31, 400 -> 125, 300 -> 94: 94 x 63 outline.
+    EXPECT_EQ(inverses, 2 * 94 + 2 * (63 - 2));
+    EXPECT_EQ(avecBande[31 * l + 31], 0xFFFFFFFFu);
+}
+
+// Any rectangle of a reduced or enlarged view renders the same pixels as the whole view.
+TEST(RenduAjuste, IndependantDuRectangleDemande) {
+    const TamponImage image = Motif(640, 480);
+    Pyramide p;
+    p.Preparer(image);
+    EtatVue zoom;
+    zoom.x0 = -40;
+    zoom.y0 = 30;
+    zoom.largeurCrop = 600;
+    zoom.hauteurCrop = 450;
+    zoom.echelle = 0.3;
+    EtatVue agrandi = zoom;
+    agrandi.largeurCrop = 60;
+    agrandi.hauteurCrop = 45;
+    EtatVue ensemble = Ensemble(0.3137);
+    ensemble.cadresVue = {{100, 80, 540, 400, 0x0000FF}};
+    const int rects[][4] = {{0, 0, 1, 1}, {37, 21, 60, 50}, {0, 70, 201, 1}, {150, 100, 60, 60}};
+    for (const EtatVue& e : {zoom, agrandi, ensemble}) {
+        const int l = static_cast<int>(std::lround(640 * e.echelle));
+        const int h = static_cast<int>(std::lround(480 * e.echelle));
+        const Bitmap entiere = Rendre(image, e, 0, 0, l, h, &p);
+        for (const auto& r : rects) {
+            const Bitmap partie = Rendre(image, e, r[0], r[1], r[2], r[3], &p);
+            for (int y = 0; y < r[3]; ++y)
+                for (int x = 0; x < r[2]; ++x) {
+                    const int vx = r[0] + x, vy = r[1] + y;
+                    const std::uint32_t attendu =
+                        vx < l && vy < h ? entiere[static_cast<std::size_t>(vy) * l + vx] : kNoir;
+                    ASSERT_EQ(partie[static_cast<std::size_t>(y) * r[2] + x], attendu)
+                        << vx << ", " << vy;
+                }
+        }
+    }
+}
+
+} // namespace
+} // namespace zelvane
