@@ -403,6 +403,10 @@ int FichierIni::ReadInteger(const QString& section, const QString& cle, int defa
     return ConvertirEntierIni(doc.Valeur(section, cle)).value_or(defaut);
 }
 
+bool FichierIni::ValueExists(const QString& section, const QString& cle) const {
+    return lireDocument().Contient(section, cle);
+}
+
 void FichierIni::WriteString(const QString& section, const QString& cle, const QString& valeur) {
     Lot lot(*this);
     lot.WriteString(section, cle, valeur);
@@ -658,13 +662,16 @@ namespace {
 
 template <typename Acces>
 void Enregistrer(FichierIni& fichier, const QString& ficImage, int coulCour, int coulAutr,
-                 int delai, std::size_t nombre, Acces foc) {
+                 int delai, std::size_t nombre, Acces foc,
+                 std::span<const CleSupplementaire> supplementaires) {
     FichierIni::Lot lot(fichier);
     lot.WriteString(QStringLiteral("GENERAL"), QStringLiteral("cFicImage"), ficImage);
     lot.WriteInteger(QStringLiteral("GENERAL"), QStringLiteral("nCoulCourCadre"), coulCour);
     lot.WriteInteger(QStringLiteral("GENERAL"), QStringLiteral("nCoulAutrCadre"), coulAutr);
     lot.WriteInteger(QStringLiteral("GENERAL"), QStringLiteral("nDelaiAnim"), delai);
     lot.WriteInteger(QStringLiteral("GENERAL"), QStringLiteral("nNbFoc"), static_cast<int>(nombre));
+    for (const CleSupplementaire& c : supplementaires)
+        lot.WriteInteger(QStringLiteral("GENERAL"), c.cle, c.valeur);
     // Erased as a whole, so that no key of a longer former list survives.
     std::vector<std::pair<QString, QString>> cles;
     cles.reserve(3 * nombre);
@@ -683,15 +690,19 @@ void Enregistrer(FichierIni& fichier, const QString& ficImage, int coulCour, int
 } // namespace
 
 void EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
-                              int coulAutr, int delai, std::span<const TFoc* const> focales) {
-    Enregistrer(fichier, ficImage, coulCour, coulAutr, delai, focales.size(),
-                [&focales](std::size_t i) -> const TFoc& { return *focales[i]; });
+                              int coulAutr, int delai, std::span<const TFoc* const> focales,
+                              std::span<const CleSupplementaire> supplementaires) {
+    Enregistrer(
+        fichier, ficImage, coulCour, coulAutr, delai, focales.size(),
+        [&focales](std::size_t i) -> const TFoc& { return *focales[i]; }, supplementaires);
 }
 
 void EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
-                              int coulAutr, int delai, std::span<const TFoc> focales) {
-    Enregistrer(fichier, ficImage, coulCour, coulAutr, delai, focales.size(),
-                [&focales](std::size_t i) -> const TFoc& { return focales[i]; });
+                              int coulAutr, int delai, std::span<const TFoc> focales,
+                              std::span<const CleSupplementaire> supplementaires) {
+    Enregistrer(
+        fichier, ficImage, coulCour, coulAutr, delai, focales.size(),
+        [&focales](std::size_t i) -> const TFoc& { return focales[i]; }, supplementaires);
 }
 
 } // namespace zelvane

@@ -81,6 +81,8 @@ public:
     // text after the first "=", without surrounding blanks nor one pair of enclosing quotes.
     QString ReadString(const QString& section, const QString& cle, const QString& defaut) const;
     int ReadInteger(const QString& section, const QString& cle, int defaut) const;
+    // Whether the section holds the key, whatever its value.
+    bool ValueExists(const QString& section, const QString& cle) const;
 
     // An existing key keeps its place (and its spelling), a new key goes at the end of its
     // section, a new section at the end of the file; a missing file is created. A value that
@@ -152,13 +154,21 @@ inline constexpr int kNbFocMax = 9999;
 // (defaults 0, empty, 0). Records beyond nNbFoc are never read. Margins are left at 0.
 std::vector<TFoc> LireFocales(const FichierIni& fichier);
 
+// A GENERAL key beyond the original ones, with the value the exit save writes.
+struct CleSupplementaire {
+    QString cle;
+    int valeur = 0;
+};
+
 // The exit save, as one replacement of the file: GENERAL's cFicImage, nCoulCourCadre,
-// nCoulAutrCadre, nDelaiAnim and nNbFoc, then SPECIFICATIONS erased and rewritten with
-// nSelect%d, cFoc%d and nAngle%d for each record, then a flush. Throws Erreur on failure,
-// leaving the file as it was.
+// nCoulAutrCadre, nDelaiAnim and nNbFoc, then the supplementary keys in order, then
+// SPECIFICATIONS erased and rewritten with nSelect%d, cFoc%d and nAngle%d for each record, then
+// a flush. Throws Erreur on failure, leaving the file as it was.
 void EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
-                              int coulAutr, int delai, std::span<const TFoc* const> focales);
+                              int coulAutr, int delai, std::span<const TFoc* const> focales,
+                              std::span<const CleSupplementaire> supplementaires = {});
 void EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
-                              int coulAutr, int delai, std::span<const TFoc> focales);
+                              int coulAutr, int delai, std::span<const TFoc> focales,
+                              std::span<const CleSupplementaire> supplementaires = {});
 
 } // namespace zelvane
