@@ -7,6 +7,7 @@
 #include "core/FichierIni.h"
 #include "core/Geometrie.h"
 #include "core/ListeImages.h"
+#include "core/Optique.h"
 #include "core/Version.h"
 #include "forms/AffecterCouleurSi_fm.h"
 #include "forms/ContrasteLuminosite_fm.h"
@@ -115,6 +116,10 @@ void TfmMain::ConstruireFenetre() {
     stAngle->setGeometry(216, 12, 28, 17);
     stAngle->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     stAngle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Where the reference comes from and what the crop leaves; as wide as its text.
+    stReference = new QLabel(pnCommandes);
+    stReference->setObjectName(QStringLiteral("stReference"));
+    stReference->setGeometry(952, 12, 0, 17);
 
     btCadres = Bouton(248, 25, QString(), static_cast<int>(Picto::Cadres));
     btCadres->setObjectName(QStringLiteral("btCadres"));
@@ -209,6 +214,7 @@ bool TfmMain::FormCreate() {
     CoulCourCadre = ini.ReadInteger(kGeneral, QStringLiteral("nCoulCourCadre"), 255);
     CoulAutrCadre = ini.ReadInteger(kGeneral, QStringLiteral("nCoulAutrCadre"), 16777215);
     DelaiAnim = ini.ReadInteger(kGeneral, QStringLiteral("nDelaiAnim"), 50);
+    Optique = LireOptionsOptique(ini);
     // 6. The picture and the tool window; any error here is dropped silently.
     try {
         if (ChargerImage(FicImage)) {
@@ -283,7 +289,7 @@ bool TfmMain::FormClose() {
     try {
         // One atomic replacement of the file: on failure nothing of the save reaches it.
         EnregistrerConfiguration(*FichierIniOuvert, FicImage, CoulCourCadre, CoulAutrCadre,
-                                 DelaiAnim, enregistrements);
+                                 DelaiAnim, enregistrements, ClesOptique(Optique));
     } catch (const std::exception& e) {
         plateforme().ErreurStandard(this, QString::fromUtf8(e.what()));
         return false; // the window stays open and Modifie stays set
@@ -526,24 +532,67 @@ void TfmMain::DefinirPositionZoom(int position) {
 }
 
 void TfmMain::CalculerCadres() {
-    TFoc* ref = ListeFocSel.at(0);
-    ref->MargeX = 0;
-    ref->MargeY = 0;
-    const int a0 = ref->Angle;
-    AfficherFocale(0);
-    const int w = imDst->largeurImage();
-    const int h = imDst->hauteurImage();
-    for (std::size_t i = 1; i < ListeFocSel.size(); ++i) {
-        TFoc* r = ListeFocSel[i];
-        r->MargeX = CalculerMarge(w, a0, r->Angle);
-        r->MargeY = CalculerMarge(h, a0, r->Angle);
+    // The positions: the selected entries of the list, or, when the photo's Exif gives its focal
+    // length, the photo itself followed by the longer entries.
+    std::vector<TFoc*> selection;
+    for (const auto& r : ListeFoc)
+        if (r->Selection == 1)
+            selection.push_back(r.get());
+    const double facteur = Optique.Facteur();
+    const std::optional<double> f0 =
+        Optique.ReferenceExif()
+            ? FocaleReferenceExif(InfosPhoto.focale, InfosPhoto.focale35, facteur)
+            : std::nullopt;
+    FocaleExif = f0.value_or(0);
+    if (f0) {
+        FocalePhoto = TFoc{1, TexteFocale(*f0), AngleDeChamp(*f0, facteur).value_or(0)};
+        ListeFocSel = {&FocalePhoto};
+        for (std::size_t i : FocalesPlusLongues(*f0, selection))
+            ListeFocSel.push_back(selection[i]);
+    } else {
+        ListeFocSel = std::move(selection);
     }
+    std::vector<MesureFocale> mesures = Mesures();
+    zelvane::CalculerCadres(mesures, imDst->largeurImage(), imDst->hauteurImage(),
+                            ModeCadresCourant());
+    for (std::size_t i = 0; i < ListeFocSel.size(); ++i) {
+        ListeFocSel[i]->MargeX = mesures[i].margeX;
+        ListeFocSel[i]->MargeY = mesures[i].margeY;
+    }
+    {
+        const QSignalBlocker bloqueur(tbZoom);
+        tbZoom->setMaximum(static_cast<int>(ListeFocSel.size()) - 1);
+    }
+    AfficherFocale(0);
+}
+
+ModeCadres TfmMain::ModeCadresCourant() const {
+    return FocaleExif > 0 ? ModeCadres::Optique : Optique.Mode();
 }
 
 void TfmMain::AfficherFocale(int index) {
     const TFoc* r = ListeFocSel.at(static_cast<std::size_t>(index));
     stFoc->setText(QStringLiteral("%1mm").arg(r->Focale));
     stAngle->setText(QStringLiteral("%1°").arg(r->Angle));
+    AfficherReference(index);
+}
+
+void TfmMain::AfficherReference(int index) {
+    const int w = imDst->largeurImage();
+    const int h = imDst->hauteurImage();
+    if (w <= 0 || h <= 0) {
+        stReference->clear();
+    } else {
+        // A frame wider than the photo (a reference longer than the record) still has only the
+        // photo's pixels.
+        const TFoc* r = ListeFocSel.at(static_cast<std::size_t>(index));
+        const auto reste = [](int taille, int marge) {
+            return static_cast<int>(std::clamp(taille - 2LL * marge, 0LL, 1LL * taille));
+        };
+        stReference->setText(TexteReference(FocaleExif > 0, ListeFocSel.at(0)->Focale,
+                                            reste(w, r->MargeX), reste(h, r->MargeY)));
+    }
+    stReference->resize(stReference->sizeHint().width(), 17);
 }
 
 void TfmMain::AfficherVue() {
@@ -686,7 +735,8 @@ std::vector<MesureFocale> TfmMain::Mesures() const {
     std::vector<MesureFocale> mesures;
     mesures.reserve(ListeFocSel.size());
     for (const TFoc* r : ListeFocSel)
-        mesures.push_back({r->Angle, r->MargeX, r->MargeY});
+        mesures.push_back({r->Angle, r->MargeX, r->MargeY,
+                           r == &FocalePhoto ? FocaleExif : LireFocale(r->Focale).value_or(0)});
     return mesures;
 }
 
@@ -699,7 +749,7 @@ void TfmMain::imDstMouseDown(Qt::MouseButton bouton, int x, int y) {
             DeplacementEnCours = true;
             plateforme().DefinirCurseur(CurseurApp::Main);
             const std::vector<MesureFocale> mesures = Mesures();
-            RapportAngles = zelvane::RapportAngles(mesures, p);
+            RapportAngles = zelvane::RapportAngles(mesures, p, ModeCadresCourant());
             const AncreDeplacement ancre =
                 DebuterDeplacement(RapportAngles, x, y, Decalage{DecalageX, DecalageY});
             OrigineX = ancre.origineX;
@@ -762,7 +812,7 @@ void TfmMain::SelectionnerFocale() {
     const std::vector<MesureFocale> mesures = Mesures();
     const ChoixFocale choix = zelvane::SelectionnerFocale(
         mesures, PositionZoom(), imDst->largeurImage(), Bande{SelX1, SelY1, SelX2, SelY2},
-        Decalage{DecalageX, DecalageY});
+        Decalage{DecalageX, DecalageY}, ModeCadresCourant());
     if (choix.bip) {
         plateforme().Bip();
         return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Focale.h"
+#include "core/OptionsOptique.h"
 #include "forms/ParametresGrille.h"
 
 #include <QDialog>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -56,6 +58,12 @@ public:
     GrilleCouleurs* cgCouleurs = nullptr;
     QLabel* stDelaiAnim = nullptr;
     QSpinBox* edDelaiAnim = nullptr;
+    // Optics, below the animation delay.
+    QCheckBox* ckCadresExacts = nullptr;
+    QCheckBox* ckFocaleExif = nullptr;
+    QLabel* stCapteur = nullptr;
+    QComboBox* cbCapteur = nullptr;
+    QPushButton* btCalculerAngles = nullptr;
     QFrame* pnCommandes = nullptr;
     QPushButton* btOK = nullptr;
     QPushButton* btCancel = nullptr;
@@ -79,6 +87,11 @@ public:
     void btRestaurerSvgClick();
     void lbCouleursClick();
     void cgCouleursChange();
+    // Fills every row's angle from its focal length on the chosen format; an edit of the grid.
+    void btCalculerAnglesClick();
+    // The optics settings as the dialog shows them, over those it was opened with: a setting the
+    // user left as it was keeps its value.
+    void RemettreOptique(OptionsOptique& options) const;
 
     void ColorerLignes();
     void RemplirPlages();
@@ -97,6 +110,7 @@ private:
     void ConstruireFenetre();
     void FormCreate();
     void FormClose(int resultat);
+    void ConstruireOptique(int haut);
 
     TfmMain& principale_;
     ModeleFocales* modele_ = nullptr;
