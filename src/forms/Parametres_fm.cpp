@@ -218,10 +218,10 @@ void TfmParametres::ConstruireOptique(int haut) {
     ckFocaleExif->setGeometry(16, haut + 20, 185, 17);
     stCapteur = new QLabel(QStringLiteral("Capte&ur :"), this);
     stCapteur->setObjectName(QStringLiteral("stCapteur"));
-    stCapteur->setGeometry(16, haut + 42, 48, 21);
+    stCapteur->setGeometry(16, haut + 42, 56, 21);
     cbCapteur = new QComboBox(this);
     cbCapteur->setObjectName(QStringLiteral("cbCapteur"));
-    cbCapteur->setGeometry(64, haut + 42, 137, 21);
+    cbCapteur->setGeometry(72, haut + 42, 129, 21);
     cbCapteur->addItems(NomsCapteurs());
     cbCapteur->view()->setMinimumWidth(cbCapteur->view()->sizeHintForColumn(0) + 8);
     stCapteur->setBuddy(cbCapteur);
