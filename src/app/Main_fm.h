@@ -27,6 +27,7 @@ namespace zelvane {
 class FichierIni;
 class VueImage;
 class TfmTraitementImage;
+struct ReglagesParametres;
 
 class TfmMain : public QWidget {
     Q_OBJECT
@@ -71,6 +72,8 @@ public:
     void btRechargerClick();
     void btNavClick(QToolButton* sender);
     void btParametresClick();
+    // Takes the settings a valid OK of the settings dialog handed over.
+    void AppliquerParametres(ReglagesParametres reglages);
     void btFinClick();
     void imDstMouseDown(Qt::MouseButton bouton, int x, int y);
     void imDstMouseMove(int x, int y);
@@ -172,6 +175,9 @@ private:
     void NouvelleImage(const QString& chemin);
     void RendreZone(int x, int y, int w, int h, std::uint32_t* dest, int pas) const;
     void CreerFenetreOutils();
+    void PlacerFenetreOutils();
+    // The keyboard focus back on the zoom bar after an action.
+    void RendreFocus();
     // The open configuration file (reopened on the same path after the exit save released it).
     FichierIni& Configuration();
     std::vector<MesureFocale> Mesures() const;
@@ -182,7 +188,8 @@ private:
     struct Animation {
         bool enCours = false;
         bool echap = false;
-        int etape = 0; // count of steps within one sweep up and down
+        bool toucheVue = false; // a key was pressed since the last step
+        int etape = 0;          // count of steps within one sweep up and down
         int position = 0;
         int svgX = 0;
         int svgY = 0;
@@ -194,8 +201,5 @@ private:
     TamponImage reserve_; // decoding target, swapped with imSrc on success
     EtatVue etatVue_;
 };
-
-// The main window of the running program (null before it is created and after it is gone).
-extern TfmMain* fmMain;
 
 } // namespace zelvane

@@ -109,6 +109,11 @@ Recadrage CalculerRecadrage(int largeur, int hauteur, int margeX, int margeY, De
             Saturer(hauteur - 2 * my)};
 }
 
+Decalage DeplacerDecalage(Decalage decalage, int dx, int dy) {
+    return {Saturer(static_cast<long long>(decalage.x) + dx),
+            Saturer(static_cast<long long>(decalage.y) + dy)};
+}
+
 long double RapportAngles(std::span<const MesureFocale> focales, int position, ModeCadres mode) {
     return RapportCadre(focales[0], focales[static_cast<std::size_t>(position)], mode);
 }

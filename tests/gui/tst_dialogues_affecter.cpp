@@ -3,7 +3,7 @@
 // read after closing, and the 13 keys written on OK and never on Annuler.
 #include "forms/AffecterCouleurSi_fm.h"
 #include "forms/EffetsCouleursBoutons.h"
-#include "forms/FiltrePersoOutils.h"
+#include "widgets/OutilsDialogue.h"
 #include "tst_dialogues_outils.h"
 
 #include <QComboBox>

@@ -6,6 +6,7 @@
 #include "forms/Parametres_fm.h"
 #include "support/Banc.h"
 #include "tst_dialogues_outils.h"
+#include "widgets/OutilsDialogue.h"
 
 #include <QCheckBox>
 #include <QComboBox>

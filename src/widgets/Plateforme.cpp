@@ -1,7 +1,7 @@
-#include "app/Plateforme.h"
+#include "widgets/Plateforme.h"
 
-#include "app/DialogueImage.h"
-#include "app/Ressources.h"
+#include "widgets/DialogueImage.h"
+#include "widgets/Ressources.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -23,8 +23,7 @@ public:
                                      QMessageBox::Yes) == QMessageBox::Yes;
     }
     void ErreurStandard(QWidget* parent, const QString& texte) override {
-        QMessageBox::critical(parent, QApplication::applicationDisplayName(), texte,
-                              QMessageBox::Ok);
+        QMessageBox::critical(parent, QStringLiteral("Zelvane"), texte, QMessageBox::Ok);
     }
     void Bip() override { QApplication::beep(); }
     QString OuvrirImage(QWidget* parent, const QString& dossier, const QString& fichier) override {
