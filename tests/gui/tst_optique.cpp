@@ -144,6 +144,18 @@ struct Montage {
     }
 };
 
+// With ZELVANE_CAPTURES set to a folder, the window's picture goes there, wide enough for the
+// reference line, to be looked at.
+void Capturer(QWidget& fenetre, const QString& nom) {
+    const QString dossier = qEnvironmentVariable("ZELVANE_CAPTURES");
+    if (dossier.isEmpty())
+        return;
+    fenetre.resize(1280, 760);
+    QVERIFY(QTest::qWaitForWindowExposed(&fenetre));
+    QCoreApplication::processEvents();
+    QVERIFY(fenetre.grab().save(dossier + QLatin1Char('/') + nom + QStringLiteral(".png")));
+}
+
 QStringList Angles(const TfmParametres& d) {
     QStringList texte;
     for (const auto& r : d.ListeFocTravail)
@@ -281,6 +293,7 @@ private slots:
         m.Position(3);
         QCOMPARE(f.stReference->text(),
                  QStringLiteral("Photo : 26 mm (Exif) · 276 × 184 · 0,1 Mpx"));
+        Capturer(f, QStringLiteral("optique-exif-cadres"));
         f.btCadres->click();
         QCOMPARE(f.stReference->text(),
                  QStringLiteral("Photo : 26 mm (Exif) · 276 × 184 · 0,1 Mpx"));
