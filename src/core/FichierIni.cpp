@@ -662,16 +662,15 @@ namespace {
 
 template <typename Acces>
 void Enregistrer(FichierIni& fichier, const QString& ficImage, int coulCour, int coulAutr,
-                 int delai, std::size_t nombre, Acces foc,
-                 std::span<const CleSupplementaire> supplementaires) {
+                 int delai, std::size_t nombre, Acces foc, ClesSupplementaires supplementaires) {
     FichierIni::Lot lot(fichier);
     lot.WriteString(QStringLiteral("GENERAL"), QStringLiteral("cFicImage"), ficImage);
     lot.WriteInteger(QStringLiteral("GENERAL"), QStringLiteral("nCoulCourCadre"), coulCour);
     lot.WriteInteger(QStringLiteral("GENERAL"), QStringLiteral("nCoulAutrCadre"), coulAutr);
     lot.WriteInteger(QStringLiteral("GENERAL"), QStringLiteral("nDelaiAnim"), delai);
     lot.WriteInteger(QStringLiteral("GENERAL"), QStringLiteral("nNbFoc"), static_cast<int>(nombre));
-    for (const CleSupplementaire& c : supplementaires)
-        lot.WriteInteger(QStringLiteral("GENERAL"), c.cle, c.valeur);
+    for (const auto& [cle, valeur] : supplementaires)
+        lot.WriteString(QStringLiteral("GENERAL"), cle, valeur);
     // Erased as a whole, so that no key of a longer former list survives.
     std::vector<std::pair<QString, QString>> cles;
     cles.reserve(3 * nombre);
@@ -691,7 +690,7 @@ void Enregistrer(FichierIni& fichier, const QString& ficImage, int coulCour, int
 
 void EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
                               int coulAutr, int delai, std::span<const TFoc* const> focales,
-                              std::span<const CleSupplementaire> supplementaires) {
+                              ClesSupplementaires supplementaires) {
     Enregistrer(
         fichier, ficImage, coulCour, coulAutr, delai, focales.size(),
         [&focales](std::size_t i) -> const TFoc& { return *focales[i]; }, supplementaires);
@@ -699,7 +698,7 @@ void EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int 
 
 void EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
                               int coulAutr, int delai, std::span<const TFoc> focales,
-                              std::span<const CleSupplementaire> supplementaires) {
+                              ClesSupplementaires supplementaires) {
     Enregistrer(
         fichier, ficImage, coulCour, coulAutr, delai, focales.size(),
         [&focales](std::size_t i) -> const TFoc& { return focales[i]; }, supplementaires);

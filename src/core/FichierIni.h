@@ -154,21 +154,19 @@ inline constexpr int kNbFocMax = 9999;
 // (defaults 0, empty, 0). Records beyond nNbFoc are never read. Margins are left at 0.
 std::vector<TFoc> LireFocales(const FichierIni& fichier);
 
-// A GENERAL key beyond the original ones, with the value the exit save writes.
-struct CleSupplementaire {
-    QString cle;
-    int valeur = 0;
-};
+// Keys of GENERAL beyond the original ones, with their values, written by the exit save.
+using ClesSupplementaires = std::span<const std::pair<QString, QString>>;
 
 // The exit save, as one replacement of the file: GENERAL's cFicImage, nCoulCourCadre,
-// nCoulAutrCadre, nDelaiAnim and nNbFoc, then the supplementary keys in order, then
-// SPECIFICATIONS erased and rewritten with nSelect%d, cFoc%d and nAngle%d for each record, then
-// a flush. Throws Erreur on failure, leaving the file as it was.
+// nCoulAutrCadre, nDelaiAnim and nNbFoc, then the extra GENERAL keys in order (each where the
+// file has it, else at the end of GENERAL), then SPECIFICATIONS erased and rewritten with
+// nSelect%d, cFoc%d and nAngle%d for each record, then a flush. Throws Erreur on failure,
+// leaving the file as it was. Without extra keys the file is written as it always was.
 void EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
                               int coulAutr, int delai, std::span<const TFoc* const> focales,
-                              std::span<const CleSupplementaire> supplementaires = {});
+                              ClesSupplementaires supplementaires = {});
 void EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
                               int coulAutr, int delai, std::span<const TFoc> focales,
-                              std::span<const CleSupplementaire> supplementaires = {});
+                              ClesSupplementaires supplementaires = {});
 
 } // namespace zelvane

@@ -38,11 +38,11 @@ OptionsOptique LireOptionsOptique(const FichierIni& fichier) {
     return options;
 }
 
-std::vector<CleSupplementaire> ClesOptique(const OptionsOptique& options) {
-    std::vector<CleSupplementaire> cles;
+std::vector<std::pair<QString, QString>> ClesOptique(const OptionsOptique& options) {
+    std::vector<std::pair<QString, QString>> cles;
     const auto ajouter = [&cles](const QString& cle, const OptionEntiere& option) {
         if (option.aEcrire)
-            cles.push_back({cle, option.valeur});
+            cles.emplace_back(cle, QString::number(option.valeur));
     };
     ajouter(kCadresExacts, options.cadresExacts);
     ajouter(kFocaleExif, options.focaleExif);

@@ -6,6 +6,7 @@
 #include "core/FichierIni.h"
 #include "core/Geometrie.h"
 
+#include <utility>
 #include <vector>
 
 namespace zelvane {
@@ -36,8 +37,8 @@ struct OptionsOptique {
 // Missing keys read as 0, as does an nCapteur outside the list of formats.
 OptionsOptique LireOptionsOptique(const FichierIni& fichier);
 
-// The keys the exit save writes after nNbFoc, in this order: nCadresExacts, nFocaleExif,
-// nCapteur, each only when it is to be written.
-std::vector<CleSupplementaire> ClesOptique(const OptionsOptique& options);
+// The keys the exit save writes after nNbFoc, with their values, in this order: nCadresExacts,
+// nFocaleExif, nCapteur, each only when it is to be written.
+std::vector<std::pair<QString, QString>> ClesOptique(const OptionsOptique& options);
 
 } // namespace zelvane

@@ -167,10 +167,10 @@ TEST(OptionsOptique, CleIllisibleReecrite) {
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("Zelvane.INI"));
     Ecrire(chemin, "[GENERAL]\r\nnNbFoc=0\r\nnCadresExacts=oui\r\n");
-    const std::vector<CleSupplementaire> cles = ClesOptique(LireOptionsOptique(FichierIni(chemin)));
+    const auto cles = ClesOptique(LireOptionsOptique(FichierIni(chemin)));
     ASSERT_EQ(cles.size(), 1u);
-    EXPECT_EQ(cles[0].cle, "nCadresExacts");
-    EXPECT_EQ(cles[0].valeur, 0);
+    EXPECT_EQ(cles[0].first, "nCadresExacts");
+    EXPECT_EQ(cles[0].second, "0");
 }
 
 } // namespace
