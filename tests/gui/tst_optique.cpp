@@ -344,7 +344,7 @@ private slots:
                   [](const QString& chemin) { AjouterExif(chemin, 43, 26); });
         if (m.f->InfosPhoto.focale35 == 0)
             QSKIP("this build's readers give no Exif focal length");
-        QCOMPARE(m.f->InfosPhoto.focale, 4.3);
+        QVERIFY(qAbs(m.f->InfosPhoto.focale - 4.3) < 1e-6); // a reader may keep it in a float
         QCOMPARE(m.Positions(), (QStringList{"26:0:0", "35:115:77", "50:216:144", "85:312:208"}));
         QCOMPARE(m.f->stReference->text(),
                  QStringLiteral("Photo : 26 mm (Exif) · 900 × 600 · 0,5 Mpx"));
