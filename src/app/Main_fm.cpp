@@ -6,6 +6,7 @@
 #include "core/FichierIni.h"
 #include "core/Geometrie.h"
 #include "core/ListeImages.h"
+#include "core/Optique.h"
 #include "core/Placement.h"
 #include "core/Version.h"
 #include "forms/AffecterCouleurSi_fm.h"
@@ -115,6 +116,10 @@ void TfmMain::ConstruireFenetre() {
     stAngle->setGeometry(216, 12, 28, 17);
     stAngle->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     stAngle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Where the reference comes from and what the crop leaves; as wide as its text.
+    stReference = new QLabel(pnCommandes);
+    stReference->setObjectName(QStringLiteral("stReference"));
+    stReference->setGeometry(952, 12, 0, 17);
 
     btCadres = Bouton(248, 25, QString(), static_cast<int>(Picto::Cadres));
     btCadres->setObjectName(QStringLiteral("btCadres"));
@@ -224,6 +229,7 @@ bool TfmMain::FormCreate() {
                       ini.ReadString(kGeneral, QStringLiteral("nAjuster"), QStringLiteral("-"));
     btAjuster->setChecked(ini.ReadInteger(kGeneral, QStringLiteral("nAjuster"), 0) != 0);
     imDst->DefinirAjuster(btAjuster->isChecked());
+    Optique = LireOptionsOptique(ini);
     // 6. The picture and the tool window; any error here is dropped silently.
     try {
         if (ChargerImage(FicImage)) {
@@ -297,7 +303,7 @@ bool TfmMain::FormClose() {
         enregistrements.push_back(r.get());
     try {
         // One atomic replacement of the file: on failure nothing of the save reaches it.
-        std::vector<std::pair<QString, QString>> supplementaires;
+        std::vector<std::pair<QString, QString>> supplementaires = ClesOptique(Optique);
         if (ajusterAEcrire_)
             supplementaires.emplace_back(QStringLiteral("nAjuster"),
                                          QString::number(btAjuster->isChecked() ? 1 : 0));
@@ -330,6 +336,7 @@ ReglagesParametres TfmMain::ReglagesActuels() const {
     actuels.CoulCourCadre = CoulCourCadre;
     actuels.CoulAutrCadre = CoulAutrCadre;
     actuels.DelaiAnim = DelaiAnim;
+    actuels.Optique = Optique;
     return actuels;
 }
 
@@ -355,6 +362,7 @@ void TfmMain::AppliquerParametres(ReglagesParametres reglages) {
     for (const auto& r : ListeFoc)
         if (r->Selection == 1)
             ListeFocSel.push_back(r.get());
+    Optique = reglages.Optique;
     CalculerCadres();
     {
         const QSignalBlocker bloqueur(tbZoom);
@@ -619,13 +627,42 @@ void TfmMain::DefinirPositionZoom(int position) {
 }
 
 void TfmMain::CalculerCadres() {
-    AfficherFocale(0);
+    // The positions: the selected entries of the list, or, when the photo's Exif gives its focal
+    // length, the photo itself followed by the longer entries.
+    std::vector<TFoc*> selection;
+    for (const auto& r : ListeFoc)
+        if (r->Selection == 1)
+            selection.push_back(r.get());
+    const double facteur = Optique.Facteur();
+    const std::optional<double> f0 =
+        Optique.ReferenceExif()
+            ? FocaleReferenceExif(InfosPhoto.focale, InfosPhoto.focale35, facteur)
+            : std::nullopt;
+    FocaleExif = f0.value_or(0);
+    if (f0) {
+        FocalePhoto = TFoc{1, TexteFocale(*f0), AngleDeChamp(*f0, facteur).value_or(0)};
+        ListeFocSel = {&FocalePhoto};
+        for (std::size_t i : FocalesPlusLongues(*f0, selection))
+            ListeFocSel.push_back(selection[i]);
+    } else {
+        ListeFocSel = std::move(selection);
+    }
     std::vector<MesureFocale> mesures = Mesures();
-    zelvane::CalculerCadres(mesures, imDst->largeurImage(), imDst->hauteurImage());
+    zelvane::CalculerCadres(mesures, imDst->largeurImage(), imDst->hauteurImage(),
+                            ModeCadresCourant());
     for (std::size_t i = 0; i < ListeFocSel.size(); ++i) {
         ListeFocSel[i]->MargeX = mesures[i].margeX;
         ListeFocSel[i]->MargeY = mesures[i].margeY;
     }
+    {
+        const QSignalBlocker bloqueur(tbZoom);
+        tbZoom->setMaximum(static_cast<int>(ListeFocSel.size()) - 1);
+    }
+    AfficherFocale(0);
+}
+
+ModeCadres TfmMain::ModeCadresCourant() const {
+    return FocaleExif > 0 ? ModeCadres::Optique : Optique.Mode();
 }
 
 void TfmMain::AfficherFocale(int index) {
@@ -634,6 +671,25 @@ void TfmMain::AfficherFocale(int index) {
     stAngle->setText(QStringLiteral("%1°").arg(r->Angle));
     AjusterPolice(stFoc);
     AjusterPolice(stAngle);
+    AfficherReference(index);
+}
+
+void TfmMain::AfficherReference(int index) {
+    const int w = imDst->largeurImage();
+    const int h = imDst->hauteurImage();
+    if (w <= 0 || h <= 0) {
+        stReference->clear();
+    } else {
+        // A frame wider than the photo (a reference longer than the record) still has only the
+        // photo's pixels.
+        const TFoc* r = ListeFocSel.at(static_cast<std::size_t>(index));
+        const auto reste = [](int taille, int marge) {
+            return static_cast<int>(std::clamp(taille - 2LL * marge, 0LL, 1LL * taille));
+        };
+        stReference->setText(TexteReference(FocaleExif > 0, ListeFocSel.at(0)->Focale,
+                                            reste(w, r->MargeX), reste(h, r->MargeY)));
+    }
+    stReference->resize(stReference->sizeHint().width(), 17);
 }
 
 void TfmMain::AfficherVue() {
@@ -779,7 +835,8 @@ std::vector<MesureFocale> TfmMain::Mesures() const {
     std::vector<MesureFocale> mesures;
     mesures.reserve(ListeFocSel.size());
     for (const TFoc* r : ListeFocSel)
-        mesures.push_back({r->Angle, r->MargeX, r->MargeY});
+        mesures.push_back({r->Angle, r->MargeX, r->MargeY,
+                           r == &FocalePhoto ? FocaleExif : LireFocale(r->Focale).value_or(0)});
     return mesures;
 }
 
@@ -792,7 +849,7 @@ void TfmMain::imDstMouseDown(Qt::MouseButton bouton, int x, int y) {
             DeplacementEnCours = true;
             plateforme().DefinirCurseur(CurseurApp::Main);
             const std::vector<MesureFocale> mesures = Mesures();
-            RapportAngles = zelvane::RapportAngles(mesures, p);
+            RapportAngles = zelvane::RapportAngles(mesures, p, ModeCadresCourant());
             const AncreDeplacement ancre =
                 DebuterDeplacement(RapportAngles, x, y, Decalage{DecalageX, DecalageY});
             OrigineX = ancre.origineX;
@@ -856,7 +913,7 @@ void TfmMain::SelectionnerFocale() {
     const std::vector<MesureFocale> mesures = Mesures();
     const ChoixFocale choix = zelvane::SelectionnerFocale(
         mesures, PositionZoom(), imDst->largeurImage(), Bande{SelX1, SelY1, SelX2, SelY2},
-        Decalage{DecalageX, DecalageY});
+        Decalage{DecalageX, DecalageY}, ModeCadresCourant());
     if (choix.bip) {
         plateforme().Bip();
         return;

@@ -5,6 +5,7 @@
 
 #include "core/Focale.h"
 #include "core/Geometrie.h"
+#include "core/OptionsOptique.h"
 #include "imaging/InfosImage.h"
 #include "imaging/RenduVue.h"
 #include "imaging/TamponImage.h"
@@ -137,6 +138,17 @@ public:
     int CoulCourCadre = 0;
     int CoulAutrCadre = 0;
     int DelaiAnim = 0;
+
+    // Optics: the settings of the configuration file, and the photo's own focal length as the
+    // reference. While FocaleExif > 0 (millimetres on the chosen format), position 0 is
+    // FocalePhoto, a record that is never in ListeFoc, and the frames are the lens's.
+    OptionsOptique Optique;
+    TFoc FocalePhoto;
+    double FocaleExif = 0;
+    QLabel* stReference = nullptr;
+    ModeCadres ModeCadresCourant() const;
+    // The command bar's line about the reference and what the crop at `index` leaves.
+    void AfficherReference(int index);
 
     // The tool window, or null when none was created at start-up.
     TfmTraitementImage* fmTraitementImage = nullptr;

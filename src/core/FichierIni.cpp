@@ -406,6 +406,10 @@ int FichierIni::ReadInteger(const QString& section, const QString& cle, int defa
     return ConvertirEntierIni(doc.Valeur(section, cle)).value_or(defaut);
 }
 
+bool FichierIni::ValueExists(const QString& section, const QString& cle) const {
+    return lireDocument().Contient(section, cle);
+}
+
 void FichierIni::WriteString(const QString& section, const QString& cle, const QString& valeur) {
     Lot lot(*this);
     lot.WriteString(section, cle, valeur);

@@ -86,6 +86,8 @@ public:
     // text after the first "=", without surrounding blanks nor one pair of enclosing quotes.
     QString ReadString(const QString& section, const QString& cle, const QString& defaut) const;
     int ReadInteger(const QString& section, const QString& cle, int defaut) const;
+    // Whether the section holds the key, whatever its value.
+    bool ValueExists(const QString& section, const QString& cle) const;
 
     // An existing key keeps its place (and its spelling), a new key goes at the end of its
     // section, a new section at the end of the file; a missing file is created. A value that

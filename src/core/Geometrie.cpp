@@ -46,15 +46,46 @@ int CalculerMarge(int taille, int angleRef, int angle) {
     return static_cast<int>(std::llrint(reste) / 2);
 }
 
-void CalculerCadres(std::span<MesureFocale> focales, int largeur, int hauteur) {
+std::optional<long double> RapportOptique(const MesureFocale& ref, const MesureFocale& r) {
+    // A focal length of 0 (or anything not positive) means its text was not a number.
+    if (ref.focale > 0 && r.focale > 0)
+        return static_cast<long double>(ref.focale) / static_cast<long double>(r.focale);
+    const auto utilisable = [](int angle) { return angle >= 1 && angle <= 179; };
+    if (utilisable(ref.angle) && utilisable(r.angle)) {
+        constexpr long double kDemiDegre = 3.14159265358979323846264338327950288L / 360.0L;
+        return std::tan(r.angle * kDemiDegre) / std::tan(ref.angle * kDemiDegre);
+    }
+    return std::nullopt;
+}
+
+long double RapportCadre(const MesureFocale& ref, const MesureFocale& r, ModeCadres mode) {
+    if (mode == ModeCadres::Optique)
+        if (const auto rapport = RapportOptique(ref, r))
+            return *rapport;
+    return static_cast<long double>(r.angle) / static_cast<long double>(ref.angle);
+}
+
+int CalculerMargeRapport(int taille, long double rapport) {
+    const long double t = taille;
+    return Arrondir(t - t * rapport) / 2;
+}
+
+void CalculerCadres(std::span<MesureFocale> focales, int largeur, int hauteur, ModeCadres mode) {
     if (focales.empty())
         return;
     focales[0].margeX = 0;
     focales[0].margeY = 0;
-    const int angleRef = focales[0].angle;
+    const MesureFocale& ref = focales[0];
     for (std::size_t i = 1; i < focales.size(); ++i) {
-        focales[i].margeX = CalculerMarge(largeur, angleRef, focales[i].angle);
-        focales[i].margeY = CalculerMarge(hauteur, angleRef, focales[i].angle);
+        MesureFocale& r = focales[i];
+        // The angles keep the original arithmetic (a 32-bit product) rather than going through
+        // the ratio, so that a file without the optical setting frames exactly as before.
+        const auto optique =
+            mode == ModeCadres::Optique ? RapportOptique(ref, r) : std::optional<long double>{};
+        r.margeX = optique ? CalculerMargeRapport(largeur, *optique)
+                           : CalculerMarge(largeur, ref.angle, r.angle);
+        r.margeY = optique ? CalculerMargeRapport(hauteur, *optique)
+                           : CalculerMarge(hauteur, ref.angle, r.angle);
     }
 }
 
@@ -83,9 +114,8 @@ Decalage DeplacerDecalage(Decalage decalage, int dx, int dy) {
             Saturer(static_cast<long long>(decalage.y) + dy)};
 }
 
-long double RapportAngles(std::span<const MesureFocale> focales, int position) {
-    return static_cast<long double>(focales[static_cast<std::size_t>(position)].angle) /
-           static_cast<long double>(focales[0].angle);
+long double RapportAngles(std::span<const MesureFocale> focales, int position, ModeCadres mode) {
+    return RapportCadre(focales[0], focales[static_cast<std::size_t>(position)], mode);
 }
 
 AncreDeplacement DebuterDeplacement(long double rapportAngles, int x, int y, Decalage decalage) {
@@ -121,12 +151,12 @@ bool BandeAssezLarge(const Bande& bande) {
 }
 
 ChoixFocale SelectionnerFocale(std::span<const MesureFocale> focales, int position, int largeurVue,
-                               const Bande& bande, Decalage decalage) {
+                               const Bande& bande, Decalage decalage, ModeCadres mode) {
     const ChoixFocale refus{true, position, decalage};
     if (position < 0 || static_cast<std::size_t>(position) >= focales.size())
         return refus;
 
-    const long double rapport = RapportAngles(focales, position);
+    const long double rapport = RapportAngles(focales, position, mode);
     const long long largeurBande = std::llabs(static_cast<long long>(bande.x2) - bande.x1);
     const long long largeurSel = Arrondir(static_cast<long double>(largeurBande) * rapport);
 

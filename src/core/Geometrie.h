@@ -2,16 +2,29 @@
 // The main window gathers its state, calls these and applies the results; nothing here draws.
 #pragma once
 
+#include <optional>
 #include <span>
 
 namespace zelvane {
 
 // One selected focal length as the geometry sees it: its angle of view in whole degrees and the
 // insets of its frame from the picture's edges, in picture pixels. Index 0 is the reference.
+// focale: its focal length in millimetres when its text reads as one (LireFocale), 0 otherwise.
 struct MesureFocale {
     int angle = 0;
     int margeX = 0;
     int margeY = 0;
+    double focale = 0;
+};
+
+// How wide a focal length's frame is against the reference's.
+enum class ModeCadres {
+    // The ratio of the angles of view, Angle / A0: what the configuration file gets when it
+    // says nothing.
+    Angles,
+    // What a lens frames from the same place on the same sensor: F0 / F, or from the angles
+    // tan(Angle / 2) / tan(A0 / 2) when a focal length is not a number.
+    Optique,
 };
 
 // A pan offset, in picture pixels (DecalageX, DecalageY).
@@ -44,9 +57,24 @@ struct Recadrage {
 // (the frame is the whole picture) rather than a division by zero.
 int CalculerMarge(int taille, int angleRef, int angle);
 
+// The ratio a lens gives between the width record r frames and the width the reference frames:
+// F0 / F when both focal lengths are known, otherwise tan(A / 2) / tan(A0 / 2) when both angles
+// lie within 1 to 179 degrees; nothing when neither applies.
+std::optional<long double> RapportOptique(const MesureFocale& ref, const MesureFocale& r);
+
+// Width of r's frame over the reference's, the one ratio behind the margins, the pan and the
+// band: in Optique mode the optical ratio where there is one, otherwise Angle / A0.
+long double RapportCadre(const MesureFocale& ref, const MesureFocale& r, ModeCadres mode);
+
+// Inset of a frame along one axis from its width ratio: Round(taille - taille * rapport) div 2,
+// halves to even in extended precision, saturated to the int range.
+int CalculerMargeRapport(int taille, long double rapport);
+
 // Sets the margins of every focal length for a picture of largeur x hauteur pixels; the
-// reference (index 0) gets 0 and its angle is the denominator of every other.
-void CalculerCadres(std::span<MesureFocale> focales, int largeur, int hauteur);
+// reference (index 0) gets 0. A record's margins come from its optical ratio in Optique mode
+// when it has one (CalculerMargeRapport), otherwise from the angles (CalculerMarge).
+void CalculerCadres(std::span<MesureFocale> focales, int largeur, int hauteur,
+                    ModeCadres mode = ModeCadres::Angles);
 
 // The frame of one focal length in the overlay, shifted by the saved pan offset:
 // (margeX - dx, margeY - dy) to (largeur - margeX - dx, hauteur - margeY - dy), exclusive.
@@ -69,9 +97,10 @@ Decalage DeplacerDecalage(Decalage decalage, int dx, int dy);
 
 // ---- Mouse pan --------------------------------------------------------------------------------
 
-// Angle of the current focal length over the reference's, in extended precision: about how many
-// picture pixels one view pixel stands for in the zoomed view. position must index focales.
-long double RapportAngles(std::span<const MesureFocale> focales, int position);
+// The current focal length's RapportCadre to the reference, in extended precision: about how
+// many picture pixels one view pixel stands for in the zoomed view. position must index focales.
+long double RapportAngles(std::span<const MesureFocale> focales, int position,
+                          ModeCadres mode = ModeCadres::Angles);
 
 // What a pan remembers from the press: the ratio and the anchor (OrigineX, OrigineY).
 struct AncreDeplacement {
@@ -120,8 +149,10 @@ struct ChoixFocale {
 // |largeurVue - 2 margeX - Round(|x2 - x1| * rapport)|, the lower index winning a tie. The same
 // position as now, or no candidate closer than 65535 pixels, gives a beep with the position and
 // offset unchanged. Otherwise the new crop starts where the band started:
-// decalage += Round((margeX - min(x1, x2)) * rapport), the same for y with margeY.
+// decalage += Round((margeX - min(x1, x2)) * rapport), the same for y with margeY. rapport is
+// the current position's RapportAngles in the given mode.
 ChoixFocale SelectionnerFocale(std::span<const MesureFocale> focales, int position, int largeurVue,
-                               const Bande& bande, Decalage decalage);
+                               const Bande& bande, Decalage decalage,
+                               ModeCadres mode = ModeCadres::Angles);
 
 } // namespace zelvane

@@ -3,12 +3,15 @@
 #include "core/Entier.h"
 #include "core/Erreur.h"
 #include "core/FichierIni.h"
+#include "core/Optique.h"
 #include "forms/ParametresCouleurs.h"
 #include "forms/ParametresPictos.h"
 #include "widgets/OutilsDialogue.h"
 #include "widgets/Plateforme.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -27,6 +30,9 @@
 namespace zelvane {
 
 namespace {
+
+// Height the optics controls add below the animation delay.
+constexpr int kHauteurOptique = 96;
 
 // An angle as the user typed it, read with the user's locale: a whole number, blanks around it
 // allowed. Anything else is refused.
@@ -68,7 +74,8 @@ void TfmParametres::ConstruireFenetre() {
     setWindowTitle(QStringLiteral("Paramètres"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFont(QFont(QApplication::font().family(), 8));
-    setFixedSize(208, 533);
+    // The original 533 pixels, and the optics below the animation delay.
+    setFixedSize(208, 533 + kHauteurOptique);
     if (const QScreen* ecran = parentWidget() != nullptr ? parentWidget()->screen() : screen())
         move(ecran->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 
@@ -182,6 +189,8 @@ void TfmParametres::ConstruireFenetre() {
     }
     stDelaiAnim->setBuddy(edDelaiAnim);
 
+    ConstruireOptique(492);
+
     // OK and Annuler.
     pnCommandes = new QFrame(this);
     pnCommandes->setObjectName(QStringLiteral("pnCommandes"));
@@ -198,6 +207,29 @@ void TfmParametres::ConstruireFenetre() {
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     grFoc->setFocus();
+}
+
+void TfmParametres::ConstruireOptique(int haut) {
+    ckCadresExacts = new QCheckBox(QStringLiteral("Cadres e&xacts (optique)"), this);
+    ckCadresExacts->setObjectName(QStringLiteral("ckCadresExacts"));
+    ckCadresExacts->setGeometry(16, haut, 185, 17);
+    ckFocaleExif = new QCheckBox(QStringLiteral("Focale de la &photo (Exif)"), this);
+    ckFocaleExif->setObjectName(QStringLiteral("ckFocaleExif"));
+    ckFocaleExif->setGeometry(16, haut + 20, 185, 17);
+    stCapteur = new QLabel(QStringLiteral("Capte&ur :"), this);
+    stCapteur->setObjectName(QStringLiteral("stCapteur"));
+    stCapteur->setGeometry(16, haut + 42, 56, 21);
+    cbCapteur = new QComboBox(this);
+    cbCapteur->setObjectName(QStringLiteral("cbCapteur"));
+    cbCapteur->setGeometry(72, haut + 42, 129, 21);
+    cbCapteur->addItems(NomsCapteurs());
+    cbCapteur->view()->setMinimumWidth(cbCapteur->view()->sizeHintForColumn(0) + 8);
+    stCapteur->setBuddy(cbCapteur);
+    btCalculerAngles = new QPushButton(QStringLiteral("Calculer les an&gles"), this);
+    btCalculerAngles->setObjectName(QStringLiteral("btCalculerAngles"));
+    btCalculerAngles->setGeometry(8, haut + 68, 193, 25);
+    connect(btCalculerAngles, &QPushButton::clicked, this,
+            [this] { Garder(this, [this] { btCalculerAnglesClick(); }); });
 }
 
 void TfmParametres::FormCreate(const ReglagesParametres& actuels) {
@@ -225,6 +257,11 @@ void TfmParametres::FormCreate(const ReglagesParametres& actuels) {
     lbCouleursClick();
     // 6. The field keeps the delay within its range.
     edDelaiAnim->setValue(actuels.DelaiAnim);
+    // Optics.
+    optique_ = actuels.Optique;
+    ckCadresExacts->setChecked(optique_.cadresExacts.valeur == 1);
+    ckFocaleExif->setChecked(optique_.focaleExif.valeur == 1);
+    cbCapteur->setCurrentIndex(optique_.capteur.valeur);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -392,6 +429,30 @@ void TfmParametres::cgCouleursChange() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Optics
+
+void TfmParametres::btCalculerAnglesClick() {
+    grFoc->TerminerEdition();
+    const double facteur = FacteurCapteur(cbCapteur->currentIndex());
+    for (const auto& r : ListeFocTravail)
+        if (const std::optional<double> focale = LireFocale(r->Focale))
+            if (const std::optional<int> angle = AngleDeChamp(*focale, facteur))
+                r->Angle = *angle;
+    ColorerLignes();
+    grFocEndRowEdit(-1);
+}
+
+void TfmParametres::RemettreOptique(OptionsOptique& options) const {
+    const auto remettre = [](OptionEntiere& option, bool coche) {
+        if (coche != (option.valeur == 1))
+            option.Changer(coche ? 1 : 0);
+    };
+    remettre(options.cadresExacts, ckCadresExacts->isChecked());
+    remettre(options.focaleExif, ckFocaleExif->isChecked());
+    options.capteur.Changer(cbCapteur->currentIndex());
+}
+
+// ---------------------------------------------------------------------------------------------
 // Closing
 
 void TfmParametres::done(int resultat) {
@@ -426,6 +487,8 @@ void TfmParametres::FormClose(int resultat) {
     reglages.CoulCourCadre = Couleurs[0];
     reglages.CoulAutrCadre = Couleurs[1];
     reglages.DelaiAnim = edDelaiAnim->value();
+    reglages.Optique = optique_;
+    RemettreOptique(reglages.Optique);
     Resultat = std::move(reglages);
 }
 

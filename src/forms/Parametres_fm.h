@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Focale.h"
+#include "core/OptionsOptique.h"
 #include "forms/ParametresGrille.h"
 
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -34,6 +36,8 @@ struct ReglagesParametres {
     int CoulCourCadre = 0;
     int CoulAutrCadre = 0;
     int DelaiAnim = 0;
+    // Optics: the settings, and which of them the exit save writes.
+    OptionsOptique Optique;
 };
 
 class TfmParametres final : public QDialog, public SourceFocales {
@@ -67,6 +71,12 @@ public:
     GrilleCouleurs* cgCouleurs = nullptr;
     QLabel* stDelaiAnim = nullptr;
     ChampEntier* edDelaiAnim = nullptr;
+    // Optics, below the animation delay.
+    QCheckBox* ckCadresExacts = nullptr;
+    QCheckBox* ckFocaleExif = nullptr;
+    QLabel* stCapteur = nullptr;
+    QComboBox* cbCapteur = nullptr;
+    QPushButton* btCalculerAngles = nullptr;
     QFrame* pnCommandes = nullptr;
     QPushButton* btOK = nullptr;
     QPushButton* btCancel = nullptr;
@@ -94,6 +104,11 @@ public:
     void btRestaurerSvgClick();
     void lbCouleursClick();
     void cgCouleursChange();
+    // Fills every row's angle from its focal length on the chosen format; an edit of the grid.
+    void btCalculerAnglesClick();
+    // The optics settings as the dialog shows them, over those it was opened with: a setting the
+    // user left as it was keeps its value.
+    void RemettreOptique(OptionsOptique& options) const;
 
     void ColorerLignes();
     void RemplirPlages();
@@ -112,9 +127,11 @@ private:
     void ConstruireFenetre();
     void FormCreate(const ReglagesParametres& actuels);
     void FormClose(int resultat);
+    void ConstruireOptique(int haut);
 
     FichierIni* ini_;
     ModeleFocales* modele_ = nullptr;
+    OptionsOptique optique_; // as the dialog got them
 };
 
 } // namespace zelvane
