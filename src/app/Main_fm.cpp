@@ -1,6 +1,7 @@
 #include "app/Main_fm.h"
 
 #include "app/BoutonPlat.h"
+#include "app/OuvertureImage.h"
 #include "app/Plateforme.h"
 #include "app/Ressources.h"
 #include "app/VueImage.h"
@@ -25,6 +26,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -175,6 +177,7 @@ void TfmMain::ConstruireFenetre() {
 
     // Keyboard preview: every key pressed in this window passes here before its control.
     qApp->installEventFilter(this);
+    setAcceptDrops(true);
 
     tbZoom->setFocus();
 }
@@ -209,9 +212,12 @@ bool TfmMain::FormCreate() {
     CoulCourCadre = ini.ReadInteger(kGeneral, QStringLiteral("nCoulCourCadre"), 255);
     CoulAutrCadre = ini.ReadInteger(kGeneral, QStringLiteral("nCoulAutrCadre"), 16777215);
     DelaiAnim = ini.ReadInteger(kGeneral, QStringLiteral("nDelaiAnim"), 50);
-    // 6. The picture and the tool window; any error here is dropped silently.
+    // 6. The picture and the tool window; any error here is dropped silently. A picture named
+    // on the command line stands in for the saved one when it loads.
+    const std::optional<bool> imageArgument =
+        ChargerImageDemarrage(*this, imageDemarrage_, erreurImageDemarrage_);
     try {
-        if (ChargerImage(FicImage)) {
+        if (imageArgument ? *imageArgument : ChargerImage(FicImage)) {
             AfficherTitre();
             CreerFenetreOutils();
         } else {
@@ -248,6 +254,9 @@ bool TfmMain::FormCreate() {
     SelectionEnCours = false;
     DecalageX = 0;
     DecalageY = 0;
+    // The exit asks to save the picture named on the command line.
+    if (imageArgument)
+        Modifie = true;
     // 12. The hand cursor is made on demand by the platform (CurseurApp::Main).
     return true;
 }
@@ -479,6 +488,23 @@ void TfmMain::btImageClick() {
     if (choisi.isEmpty())
         return;
     NouvelleImage(choisi);
+}
+
+void TfmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!ImageDeposee(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TfmMain::dropEvent(QDropEvent* event) {
+    const QString chemin = ImageDeposee(event->mimeData());
+    if (chemin.isEmpty())
+        return;
+    event->acceptProposedAction();
+    Garder(this, [&] {
+        VerifierImageDeposee(chemin);
+        NouvelleImage(chemin);
+    });
+    tbZoom->setFocus();
 }
 
 void TfmMain::btRechargerClick() {

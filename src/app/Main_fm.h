@@ -36,6 +36,10 @@ public:
 
     // Start-up. False when the program must end at once (too few selected focal lengths).
     bool FormCreate();
+    // The picture named on the command line, tried by start-up before the saved one; and why
+    // it could not be read (empty when it loaded or none was named).
+    void DefinirImageDemarrage(const QString& chemin) { imageDemarrage_ = chemin; }
+    const QString& ErreurImageDemarrage() const { return erreurImageDemarrage_; }
 
     // Controls, as the rest of the program and the tests reach them.
     QScrollArea* sbFoc = nullptr;
@@ -151,6 +155,9 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* objet, QEvent* evenement) override;
+    // A picture dropped on the window opens as if chosen with "&Image".
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void ConstruireFenetre();
@@ -179,6 +186,8 @@ private:
     } animation_;
 
     QString cheminIni_;
+    QString imageDemarrage_;
+    QString erreurImageDemarrage_;
     TamponImage reserve_; // decoding target, swapped with imSrc on success
     EtatVue etatVue_;
 };
