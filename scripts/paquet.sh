@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the Debian package in build-paquet/ (a Release build with Debian's hardening flags,
+# without the tests) and prints its path.
+# Usage: scripts/paquet.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh run paquet
+dossier=build-paquet
+# Debian's own compiler and linker flags (fortified functions, read-only relocations).
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    cmake -S . -B "$dossier" -DCMAKE_BUILD_TYPE=Release -DZELVANE_TESTS=OFF
+cmake --build "$dossier" -j"$(nproc)"
+rm -f "$dossier"/zelvane_*.deb
+(cd "$dossier" && cpack -G DEB >/dev/null)
+ls "$dossier"/zelvane_*.deb
