@@ -5,9 +5,9 @@ set(CPACK_PACKAGE_NAME zelvane)
 set(CPACK_PACKAGE_VERSION 1.00)
 set(CPACK_PACKAGE_CONTACT "Zelvane developers <zelvane@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "see what each focal length would have framed on a photo")
+# CPack puts the summary first, as the synopsis line: the text below is the long description.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Zelvane shows a photographer what each focal length of a lens range would
+    "Zelvane shows a photographer what each focal length of a lens range would
 have framed, on a real picture: the crop of every longer focal length,
 enlarged to the whole window, or all the frames drawn over the photo at
 once. It pans the crop, plays an animated zoom, steps through the pictures
