@@ -14,9 +14,16 @@
 #include <QTranslator>
 #include <cstdio>
 
+// The resources are compiled into a static library: the linker keeps them only when they are
+// named (and the macro must be used outside any namespace).
+static void InitialiserRessources() {
+    Q_INIT_RESOURCE(zelvane);
+}
+
 namespace zelvane {
 
 void PreparerApplication(QApplication& application) {
+    InitialiserRessources();
     QApplication::setApplicationName(QStringLiteral("Zelvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zelvane"));
     // The installed desktop entry and icon: the desktop finds the program's icon and name
