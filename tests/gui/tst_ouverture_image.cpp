@@ -1,5 +1,6 @@
 // Pictures from outside the window: the one named on the command line and the one dropped.
 #include "app/Main_fm.h"
+#include "app/VueImage.h"
 #include "forms/TraitementImage_fm.h"
 #include "support/Banc.h"
 
@@ -19,20 +20,22 @@ QString Titre(const QString& image) {
     return QStringLiteral("Zelvane, version 1.00 - [%1]").arg(image);
 }
 
-// Drops `chemins` on the window as a file manager would, and returns whether it was taken.
+// Drops `chemins` on the picture as a file manager would, and returns whether it was taken.
+// The view itself takes no drop: the event must find its way up to the window.
 bool Deposer(TfmMain& fenetre, const QStringList& chemins) {
     QMimeData donnees;
     QList<QUrl> adresses;
     for (const QString& c : chemins)
         adresses << QUrl::fromLocalFile(c);
     donnees.setUrls(adresses);
-    const QPoint centre = fenetre.rect().center();
-    QDragEnterEvent entree(centre, Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&fenetre, &entree);
+    QWidget* cible = fenetre.imDst;
+    const QPoint point(5, 5);
+    QDragEnterEvent entree(point, Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cible, &entree);
     if (!entree.isAccepted())
         return false;
-    QDropEvent depot(centre, Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&fenetre, &depot);
+    QDropEvent depot(point, Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cible, &depot);
     return true;
 }
 
