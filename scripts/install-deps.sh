@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need, when missing.
-# Usage: scripts/install-deps.sh [run|test|bench|fuzz]...
+# Usage: scripts/install-deps.sh [run|test|bench|fuzz|shots|paquet]...
 set -euo pipefail
 
 paquets=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev
          libxcb1-dev libexiv2-dev fonts-dejavu-core)
 for role in "$@"; do
     case "$role" in
-        run) ;;
-        test) paquets+=(libgtest-dev libjpeg-turbo-progs xvfb xauth x11-utils clang-format
-                       libbenchmark-dev) ;;
+        run) paquets+=(libqt6svg6) ;;
+        test) paquets+=(libqt6svg6 libgtest-dev libjpeg-turbo-progs xvfb xauth x11-utils
+                       clang-format libbenchmark-dev) ;;
         bench) paquets+=(libbenchmark-dev libopencv-dev) ;;
         fuzz) paquets+=(clang libclang-rt-14-dev libjpeg-turbo-progs valgrind) ;;
         shots) paquets+=(xvfb xauth imagemagick xdotool) ;;
+        paquet) paquets+=(libqt6svg6 dpkg-dev file lintian desktop-file-utils appstream) ;;
         *) echo "unknown role: $role" >&2; exit 2 ;;
     esac
 done

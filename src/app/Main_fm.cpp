@@ -1,6 +1,7 @@
 #include "app/Main_fm.h"
 
 #include "app/AvisImage.h"
+#include "app/OuvertureImage.h"
 #include "app/VueImage.h"
 #include "core/CheminFs.h"
 #include "core/FichierIni.h"
@@ -31,6 +32,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -188,6 +190,7 @@ void TfmMain::ConstruireFenetre() {
 
     // Keyboard preview: every key pressed in this window passes here before its control.
     qApp->installEventFilter(this);
+    setAcceptDrops(true);
 
     tbZoom->setFocus();
 }
@@ -230,9 +233,12 @@ bool TfmMain::FormCreate() {
     btAjuster->setChecked(ini.ReadInteger(kGeneral, QStringLiteral("nAjuster"), 0) != 0);
     imDst->DefinirAjuster(btAjuster->isChecked());
     Optique = LireOptionsOptique(ini);
-    // 6. The picture and the tool window; any error here is dropped silently.
+    // 6. The picture and the tool window; any error here is dropped silently. A picture named
+    // on the command line stands in for the saved one when it loads.
+    const std::optional<bool> imageArgument =
+        ChargerImageDemarrage(*this, imageDemarrage_, erreurImageDemarrage_);
     try {
-        if (ChargerImage(FicImage)) {
+        if (imageArgument ? *imageArgument : ChargerImage(FicImage)) {
             AfficherTitre();
             CreerFenetreOutils();
         } else {
@@ -269,6 +275,9 @@ bool TfmMain::FormCreate() {
     SelectionEnCours = false;
     DecalageX = 0;
     DecalageY = 0;
+    // The exit asks to save the picture named on the command line.
+    if (imageArgument)
+        Modifie = true;
     // 12. The hand cursor is made on demand by the platform (CurseurApp::Main).
     return true;
 }
@@ -579,6 +588,23 @@ void TfmMain::btImageClick() {
     if (!choisi.isEmpty())
         NouvelleImage(choisi);
     RendreFocus();
+}
+
+void TfmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (!ImageDeposee(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TfmMain::dropEvent(QDropEvent* event) {
+    const QString chemin = ImageDeposee(event->mimeData());
+    if (chemin.isEmpty())
+        return;
+    event->acceptProposedAction();
+    Garder(this, [&] {
+        VerifierImageDeposee(chemin);
+        NouvelleImage(chemin);
+    });
+    tbZoom->setFocus();
 }
 
 void TfmMain::btRechargerClick() {

@@ -38,6 +38,10 @@ public:
 
     // Start-up. False when the program must end at once (too few selected focal lengths).
     bool FormCreate();
+    // The picture named on the command line, tried by start-up before the saved one; and why
+    // it could not be read (empty when it loaded or none was named).
+    void DefinirImageDemarrage(const QString& chemin) { imageDemarrage_ = chemin; }
+    const QString& ErreurImageDemarrage() const { return erreurImageDemarrage_; }
 
     // Controls, as the rest of the program and the tests reach them.
     QScrollArea* sbFoc = nullptr;
@@ -173,6 +177,9 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* objet, QEvent* evenement) override;
+    // A picture dropped on the window opens as if chosen with "&Image".
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void ConstruireFenetre();
@@ -207,6 +214,8 @@ private:
 
     bool placementInitial_ = true; // the tool window follows the window manager's first moves
     QString cheminIni_;
+    QString imageDemarrage_;
+    QString erreurImageDemarrage_;
     TamponImage reserve_; // decoding target, swapped with imSrc on success
     EtatVue etatVue_;
     // nAjuster is written by the exit save only when the file had it or the user changed it.

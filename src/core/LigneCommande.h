@@ -1,0 +1,24 @@
+// The command line: `zelvane [fichier]`, with --help and --version. Parsed without exiting, so
+// that the caller decides what to print and which code to return.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace zelvane {
+
+struct LigneCommande {
+    // False when the program must end at once with `codeSortie` (help, version, bad usage).
+    bool demarrer = true;
+    int codeSortie = 0;
+    QString sortie; // for the standard output
+    QString erreur; // for the standard error
+    // The picture named on the line, as an absolute path; empty when none was named.
+    QString image;
+};
+
+// `arguments` as QCoreApplication::arguments() gives them, the program's name first. The
+// picture's existence is not checked here: start-up reports what its load says.
+LigneCommande AnalyserLigneCommande(const QStringList& arguments);
+
+} // namespace zelvane

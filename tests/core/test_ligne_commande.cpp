@@ -1,0 +1,79 @@
+// The command line: what starts, what prints and exits, and with which code.
+#include "core/LigneCommande.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace zelvane;
+
+namespace {
+
+struct CasLigne {
+    const char* nom;
+    QStringList arguments; // after the program's name
+    bool demarrer;
+    int code;
+    QString image; // expected picture (absolute)
+    const char* sortieContient;
+    const char* erreurContient;
+};
+
+// Named in the test list by its case, not by its bytes.
+void PrintTo(const CasLigne& cas, std::ostream* os) {
+    *os << cas.nom;
+}
+
+class Ligne : public testing::TestWithParam<CasLigne> {};
+
+TEST_P(Ligne, DemarreOuSortAvecLeBonCode) {
+    const CasLigne& cas = GetParam();
+    const LigneCommande ligne =
+        AnalyserLigneCommande(QStringList{QStringLiteral("zelvane")} + cas.arguments);
+    EXPECT_EQ(ligne.demarrer, cas.demarrer);
+    EXPECT_EQ(ligne.codeSortie, cas.code);
+    EXPECT_EQ(ligne.image, cas.image);
+    if (cas.sortieContient == nullptr)
+        EXPECT_TRUE(ligne.sortie.isEmpty()) << ligne.sortie.toStdString();
+    else
+        EXPECT_TRUE(ligne.sortie.contains(QString::fromUtf8(cas.sortieContient)))
+            << ligne.sortie.toStdString();
+    if (cas.erreurContient == nullptr)
+        EXPECT_TRUE(ligne.erreur.isEmpty()) << ligne.erreur.toStdString();
+    else
+        EXPECT_TRUE(ligne.erreur.contains(QString::fromUtf8(cas.erreurContient)))
+            << ligne.erreur.toStdString();
+}
+
+const QString kIci = QDir::currentPath();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, Ligne,
+    testing::Values(
+        CasLigne{"sans_argument", {}, true, 0, {}, nullptr, nullptr},
+        CasLigne{
+            "chemin_absolu", {"/photos/été/a.jpg"}, true, 0, "/photos/été/a.jpg", nullptr, nullptr},
+        // A missing file or a folder is the load's business, reported once the window is up.
+        CasLigne{"fichier_absent", {"absent.jpg"}, true, 0, kIci + "/absent.jpg", nullptr, nullptr},
+        CasLigne{"dossier", {"/tmp"}, true, 0, "/tmp", nullptr, nullptr},
+        CasLigne{
+            "chemin_relatif_nettoye", {"./x/../b.bmp"}, true, 0, kIci + "/b.bmp", nullptr, nullptr},
+        CasLigne{
+            "apres_double_tiret", {"--", "--help"}, true, 0, kIci + "/--help", nullptr, nullptr},
+        CasLigne{"aide", {"--help"}, false, 0, {}, "[fichier]", nullptr},
+        CasLigne{"aide_courte", {"-h"}, false, 0, {}, "--version", nullptr},
+        CasLigne{"aide_avant_fichier", {"a.jpg", "--help"}, false, 0, {}, "Usage", nullptr},
+        CasLigne{"version", {"--version"}, false, 0, {}, "Zelvane 1.00\n", nullptr},
+        CasLigne{"version_courte", {"-v"}, false, 0, {}, "Zelvane 1.00\n", nullptr},
+        CasLigne{"option_inconnue", {"--plein-ecran"}, false, 2, {}, nullptr, "plein-ecran"},
+        CasLigne{
+            "option_inconnue_montre_l_usage", {"-x", "a.jpg"}, false, 2, {}, nullptr, "[fichier]"},
+        CasLigne{"deux_fichiers",
+                 {"a.jpg", "b.jpg"},
+                 false,
+                 2,
+                 {},
+                 nullptr,
+                 "Une seule image à la fois."}),
+    [](const testing::TestParamInfo<CasLigne>& cas) { return std::string(cas.param.nom); });
+
+} // namespace
