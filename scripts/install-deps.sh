@@ -5,6 +5,8 @@ set -euo pipefail
 
 paquets=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev
          fonts-dejavu-core)
+# Saving pictures: the Exif block of the original, PNG output.
+paquets+=(libexiv2-dev libpng-dev)
 for role in "$@"; do
     case "$role" in
         run) ;;
