@@ -1,6 +1,7 @@
 #include "app/Main_fm.h"
 
 #include "app/BoutonPlat.h"
+#include "app/Enregistrement.h"
 #include "app/Plateforme.h"
 #include "app/Ressources.h"
 #include "app/VueImage.h"
@@ -140,6 +141,7 @@ void TfmMain::ConstruireFenetre() {
     btParametres->setObjectName(QStringLiteral("btParametres"));
     btFin = Bouton(760, 25, QString(), static_cast<int>(Picto::Fin));
     btFin->setObjectName(QStringLiteral("btFin"));
+    btEnregistrer = CreerBoutonEnregistrer(pnCommandes);
 
     const auto relier = [this](QToolButton* bouton, void (TfmMain::*gestionnaire)()) {
         connect(bouton, &QToolButton::clicked, this,
@@ -152,6 +154,7 @@ void TfmMain::ConstruireFenetre() {
     relier(btRecharger, &TfmMain::btRechargerClick);
     relier(btParametres, &TfmMain::btParametresClick);
     relier(btFin, &TfmMain::btFinClick);
+    relier(btEnregistrer, &TfmMain::btEnregistrerClick);
     for (QToolButton* nav : {btNavPrem, btNavPrec, btNavSuiv, btNavDern})
         connect(nav, &QToolButton::clicked, this,
                 [this, nav] { Garder(this, [&] { btNavClick(nav); }); });
@@ -486,6 +489,10 @@ void TfmMain::btRechargerClick() {
     AfficherVue();
 }
 
+void TfmMain::btEnregistrerClick() {
+    EnregistrerVue(*this);
+}
+
 void TfmMain::btNavClick(QToolButton* sender) {
     if (FicImage.isEmpty())
         return;
@@ -797,6 +804,10 @@ bool TfmMain::eventFilter(QObject* objet, QEvent* evenement) {
 bool TfmMain::FormKeyDown(int touche, Qt::KeyboardModifiers modificateurs) {
     if (touche == Qt::Key_Escape && SelectionEnCours)
         imDstMouseUp(Qt::MiddleButton, 0, 0);
+    if (modificateurs.testFlag(Qt::ControlModifier) && touche == Qt::Key_S) {
+        btEnregistrerClick();
+        return true;
+    }
     if (modificateurs.testFlag(Qt::ControlModifier)) {
         int dx = 0;
         int dy = 0;

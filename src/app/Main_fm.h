@@ -55,6 +55,7 @@ public:
     QToolButton* btNavDern = nullptr;
     QToolButton* btParametres = nullptr;
     QToolButton* btFin = nullptr;
+    QToolButton* btEnregistrer = nullptr;
 
     // The full-size reference picture (the hidden image of the form), and what its file told
     // besides the pixels (filled by every successful load).
@@ -71,6 +72,7 @@ public:
     void btNavClick(QToolButton* sender);
     void btParametresClick();
     void btFinClick();
+    void btEnregistrerClick();
     void imDstMouseDown(Qt::MouseButton bouton, int x, int y);
     void imDstMouseMove(int x, int y);
     void imDstMouseUp(Qt::MouseButton bouton, int x, int y);

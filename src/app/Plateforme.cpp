@@ -1,5 +1,6 @@
 #include "app/Plateforme.h"
 
+#include "app/DialogueEnregistrement.h"
 #include "app/DialogueImage.h"
 #include "app/Ressources.h"
 
@@ -29,6 +30,9 @@ public:
     void Bip() override { QApplication::beep(); }
     QString OuvrirImage(QWidget* parent, const QString& dossier, const QString& fichier) override {
         return OuvrirDialogueImage(parent, dossier, fichier);
+    }
+    QString EnregistrerImage(QWidget* parent, const QString& dossier, const QString& nom) override {
+        return EnregistrerDialogueImage(parent, dossier, nom);
     }
     void DefinirCurseur(CurseurApp curseur) override {
         while (QApplication::overrideCursor() != nullptr)

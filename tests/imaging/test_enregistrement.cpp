@@ -7,6 +7,7 @@
 #include "imaging/LecteurJpeg.h"
 #include "imaging/PixelsEnregistres.h"
 #include "imaging/RenduVue.h"
+#include "test_jpeg_reference.h"
 
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
@@ -197,33 +198,6 @@ TEST(BornerQualiteJpeg, GardeLaQualiteEntre1Et100) {
     EXPECT_EQ(BornerQualiteJpeg(101), 100);
 }
 
-// libjpeg's own memory destination with its defaults: what the saved JPEG must equal.
-Octets JpegDeReference(const ZoneOctets& zone, int qualite) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr erreurs{};
-    cinfo.err = jpeg_std_error(&erreurs);
-    jpeg_create_compress(&cinfo);
-    unsigned char* tampon = nullptr;
-    unsigned long taille = 0;
-    jpeg_mem_dest(&cinfo, &tampon, &taille);
-    cinfo.image_width = static_cast<JDIMENSION>(zone.largeur);
-    cinfo.image_height = static_cast<JDIMENSION>(zone.hauteur);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, qualite, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    for (int y = 0; y < zone.hauteur; ++y) {
-        JSAMPROW rang = const_cast<JSAMPROW>(zone.ligne(y));
-        jpeg_write_scanlines(&cinfo, &rang, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    Octets octets(tampon, tampon + taille);
-    std::free(tampon);
-    return octets;
-}
-
 struct CasJpeg {
     int largeur, hauteur, qualite;
 };
@@ -236,7 +210,8 @@ TEST_P(Jpeg, DonneLesOctetsDeLibjpegPourCesPixels) {
     const TamponImage image = ImageAleatoire(c.largeur + 5, c.hauteur + 3, 3);
     // A crop read in place, rows longer than the zone: the stride must be followed.
     const ZoneOctets zone{image.ligne(2) + 3 * 4, image.octetsParLigne(), c.largeur, c.hauteur};
-    const Octets attendu = JpegDeReference(zone, BornerQualiteJpeg(c.qualite));
+    const Octets attendu = test::JpegDeReference(zone.premier, zone.pas, zone.largeur, zone.hauteur,
+                                                 BornerQualiteJpeg(c.qualite));
     EXPECT_EQ(Copier(EncoderJpeg(zone, c.qualite)), attendu);
 }
 
