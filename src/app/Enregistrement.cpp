@@ -48,7 +48,27 @@ bool MemeFichier(const QString& a, const QString& b) {
            sa.st_ino == sb.st_ino;
 }
 
+// The encoder's output straight into the file being written.
+class SortieFichier final : public SortieOctets {
+public:
+    explicit SortieFichier(FichierAtomique& fichier) : fichier_(fichier) {}
+    void ecrire(const std::uint8_t* octets, std::size_t taille) override {
+        fichier_.ecrire(octets, taille);
+    }
+
+private:
+    FichierAtomique& fichier_;
+};
+
 } // namespace
+
+void EnregistrerJpeg(const QString& chemin, const ZoneOctets& zone, int qualite,
+                     std::span<const std::uint8_t> exif) {
+    FichierAtomique fichier(chemin);
+    SortieFichier sortie(fichier);
+    EncoderJpeg(zone, qualite, exif, sortie);
+    fichier.valider();
+}
 
 QToolButton* CreerBoutonEnregistrer(QWidget* barre) {
     auto* bouton = new BoutonPlat(barre);
@@ -114,8 +134,8 @@ void EnregistrerVue(TfmMain& fenetre) {
         changements.agrandissement = static_cast<double>(image.largeur()) / zone.largeur;
         const std::vector<std::uint8_t> exif =
             BlocExifEnregistre(QFile::encodeName(fenetre.FicImage).toStdString(), changements);
-        octets = EncoderJpeg(zone, BornerQualiteJpeg(qualite), exif);
-        break;
+        EnregistrerJpeg(chemin, zone, BornerQualiteJpeg(qualite), exif);
+        return;
     }
     case FormatImage::Png:
         octets = EncoderPng(zone);

@@ -2,12 +2,24 @@
 // retouched photo, or the frames overlay) as a JPEG, PNG or bitmap file.
 #pragma once
 
+#include "imaging/PixelsEnregistres.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <span>
+
 class QToolButton;
 class QWidget;
 
 namespace zelvane {
 
 class TfmMain;
+
+// Writes the pixels as the JPEG file `chemin`, atomically, the encoder's output going to disk
+// as it comes. Throws Erreur("Ne peut écrire dans <chemin>") with the old file left as it was.
+void EnregistrerJpeg(const QString& chemin, const ZoneOctets& zone, int qualite,
+                     std::span<const std::uint8_t> exif);
 
 // The command bar's button: "&Enregistrer" at 864, 8, 81 x 25, flat, taking no focus.
 QToolButton* CreerBoutonEnregistrer(QWidget* barre);

@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 
@@ -53,6 +54,8 @@ namespace {
 
 // Rows handed to libjpeg per call: two MCU rows of 4:2:0.
 constexpr int kLot = 32;
+// The encoder's output is handed on by pieces of this size.
+constexpr std::size_t kMorceau = 1 << 20;
 
 // Everything libjpeg's callbacks need, in one plain structure: nothing with a destructor lives
 // in the frames a longjmp crosses.
@@ -61,8 +64,9 @@ struct Encodeur {
     jpeg_error_mgr erreurs;
     jpeg_destination_mgr destination;
     std::jmp_buf saut;
-    OctetsEncodes* sortie;
-    bool memoire; // the output could not grow
+    SortieOctets* sortie;
+    std::uint8_t* morceau;
+    std::exception_ptr* echecSortie; // what the output threw
     char message[JMSG_LENGTH_MAX];
 };
 
@@ -78,35 +82,42 @@ void QuitterSurErreur(j_common_ptr cinfo) {
 
 void IgnorerMessage(j_common_ptr, int) {}
 
-// The output buffer hands libjpeg all its free room, and grows when libjpeg has filled it.
-bool Agrandir(Encodeur* e, std::size_t n) {
+// Hands the bytes on; false when the output failed (its exception is kept). The jump back into
+// the shim is the caller's, outside this handler.
+bool Transmettre(Encodeur* e, std::size_t taille) {
     try {
-        e->destination.next_output_byte = e->sortie->reserver(n);
-    } catch (const std::bad_alloc&) {
-        e->memoire = true;
+        e->sortie->ecrire(e->morceau, taille);
+    } catch (...) {
+        *e->echecSortie = std::current_exception();
         return false;
     }
-    e->destination.free_in_buffer = e->sortie->libre();
+    e->destination.next_output_byte = e->morceau;
+    e->destination.free_in_buffer = kMorceau;
     return true;
 }
 
-void InitialiserDestination(j_compress_ptr) {}
+void InitialiserDestination(j_compress_ptr cinfo) {
+    Encodeur* e = EncodeurDe(reinterpret_cast<j_common_ptr>(cinfo));
+    e->destination.next_output_byte = e->morceau;
+    e->destination.free_in_buffer = kMorceau;
+}
 
 boolean ViderTampon(j_compress_ptr cinfo) {
     Encodeur* e = EncodeurDe(reinterpret_cast<j_common_ptr>(cinfo));
-    // libjpeg calls this with the whole room full, whatever free_in_buffer says.
-    e->sortie->avancer(e->sortie->libre());
-    if (!Agrandir(e, e->sortie->taille() + 1))
+    // libjpeg calls this with the whole piece full, whatever free_in_buffer says.
+    if (!Transmettre(e, kMorceau))
         std::longjmp(e->saut, 1);
     return TRUE;
 }
 
 void TerminerDestination(j_compress_ptr cinfo) {
     Encodeur* e = EncodeurDe(reinterpret_cast<j_common_ptr>(cinfo));
-    e->sortie->avancer(e->sortie->libre() - e->destination.free_in_buffer);
+    if (!Transmettre(e, kMorceau - e->destination.free_in_buffer))
+        std::longjmp(e->saut, 1);
 }
 
-// The shim: sets its jump point, then every libjpeg call. False when libjpeg gave up.
+// The shim: sets its jump point, then every libjpeg call. False when libjpeg or the output
+// gave up.
 bool Compresser(Encodeur* e, const ZoneOctets* zone, int qualite, const std::uint8_t* app1,
                 std::size_t tailleApp1) {
     if (setjmp(e->saut) != 0)
@@ -140,33 +151,49 @@ struct Liberation {
     ~Liberation() { jpeg_destroy_compress(&e.cinfo); }
 };
 
+// An output into memory.
+class SortieMemoire final : public SortieOctets {
+public:
+    explicit SortieMemoire(OctetsEncodes& octets) : octets_(octets) {}
+    void ecrire(const std::uint8_t* octets, std::size_t taille) override {
+        std::memcpy(octets_.reserver(taille), octets, taille);
+        octets_.avancer(taille);
+    }
+
+private:
+    OctetsEncodes& octets_;
+};
+
 } // namespace
 
-OctetsEncodes EncoderJpeg(const ZoneOctets& zone, int qualite, std::span<const std::uint8_t> app1) {
-    OctetsEncodes sortie;
-    // About what a photo takes at high quality, so that the buffer seldom grows.
-    const std::size_t estimation =
-        static_cast<std::size_t>(zone.largeur) * static_cast<std::size_t>(zone.hauteur) / 2 +
-        app1.size() + 65536;
-
+void EncoderJpeg(const ZoneOctets& zone, int qualite, std::span<const std::uint8_t> app1,
+                 SortieOctets& sortie) {
+    const std::unique_ptr<std::uint8_t[]> morceau(new std::uint8_t[kMorceau]);
+    std::exception_ptr echecSortie;
     Encodeur e{};
     e.cinfo.err = jpeg_std_error(&e.erreurs);
     e.erreurs.error_exit = QuitterSurErreur;
     e.erreurs.emit_message = IgnorerMessage;
     e.cinfo.client_data = &e;
     e.sortie = &sortie;
+    e.morceau = morceau.get();
+    e.echecSortie = &echecSortie;
     e.destination.init_destination = InitialiserDestination;
     e.destination.empty_output_buffer = ViderTampon;
     e.destination.term_destination = TerminerDestination;
-    e.destination.next_output_byte = sortie.reserver(estimation);
-    e.destination.free_in_buffer = sortie.libre();
     Liberation liberation{e};
     if (!Compresser(&e, &zone, BornerQualiteJpeg(qualite), app1.data(), app1.size())) {
-        if (e.memoire)
-            throw std::bad_alloc();
+        if (echecSortie)
+            std::rethrow_exception(echecSortie);
         throw Erreur(std::string("Ne peut coder l'image en JPEG : ") + e.message);
     }
-    return sortie;
+}
+
+OctetsEncodes EncoderJpeg(const ZoneOctets& zone, int qualite, std::span<const std::uint8_t> app1) {
+    OctetsEncodes octets;
+    SortieMemoire sortie(octets);
+    EncoderJpeg(zone, qualite, app1, sortie);
+    return octets;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -175,15 +202,14 @@ OctetsEncodes EncoderJpeg(const ZoneOctets& zone, int qualite, std::span<const s
 namespace {
 
 struct EcriturePng {
-    OctetsEncodes* sortie;
+    SortieMemoire* sortie;
     bool memoire;
 };
 
 void EcrireOctetsPng(png_structp png, png_bytep donnees, png_size_t n) {
     auto* e = static_cast<EcriturePng*>(png_get_io_ptr(png));
     try {
-        std::memcpy(e->sortie->reserver(n), donnees, n);
-        e->sortie->avancer(n);
+        e->sortie->ecrire(donnees, n);
     } catch (const std::bad_alloc&) {
         e->memoire = true;
         png_error(png, "memoire");
@@ -219,7 +245,8 @@ OctetsEncodes EncoderPng(const ZoneOctets& zone) {
         png_destroy_write_struct(&png, nullptr);
         throw std::bad_alloc();
     }
-    EcriturePng e{&sortie, false};
+    SortieMemoire memoire(sortie);
+    EcriturePng e{&memoire, false};
     png_set_write_fn(png, &e, EcrireOctetsPng, ViderPng);
     const bool ok = CoderPng(png, info, &zone);
     png_destroy_write_struct(&png, &info);

@@ -42,6 +42,14 @@ private:
     std::size_t capacite_ = 0;
 };
 
+// Where an encoder puts its bytes as it produces them. A failure is thrown from ecrire; the
+// encoder then stops and lets it through.
+class SortieOctets {
+public:
+    virtual ~SortieOctets() = default;
+    virtual void ecrire(const std::uint8_t* octets, std::size_t taille) = 0;
+};
+
 // Default JPEG quality, and its bounds: a value outside is taken as the nearest bound.
 inline constexpr int kQualiteJpegDefaut = 92;
 int BornerQualiteJpeg(int qualite);
@@ -49,6 +57,8 @@ int BornerQualiteJpeg(int qualite);
 // Baseline JPEG at `qualite` (1 to 100), libjpeg's default 4:2:0 sampling, with `app1` (an
 // Exif block: "Exif\0\0" and its TIFF structure) as an APP1 marker when it is not empty.
 // Throws Erreur when the picture cannot be encoded (a side beyond 65500 pixels).
+void EncoderJpeg(const ZoneOctets& zone, int qualite, std::span<const std::uint8_t> app1,
+                 SortieOctets& sortie);
 OctetsEncodes EncoderJpeg(const ZoneOctets& zone, int qualite,
                           std::span<const std::uint8_t> app1 = {});
 // PNG, 8 bits per channel, RGB.

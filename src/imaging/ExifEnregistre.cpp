@@ -3,8 +3,8 @@
 #include <exiv2/exiv2.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstring>
 #include <new>
 #include <numeric>
 #include <stdexcept>
@@ -15,7 +15,7 @@ namespace {
 
 // A JPEG marker holds 65533 bytes after its length, "Exif\0\0" included.
 constexpr std::size_t kTailleMaxApp1 = 65533;
-constexpr char kEnteteExif[] = "Exif\0";
+constexpr std::array<std::uint8_t, 6> kEnteteExif = {'E', 'x', 'i', 'f', 0, 0};
 
 // A value of a rational tag as a number; 0 when absent or unusable.
 double Nombre(const Exiv2::ExifData& exif, const char* cle) {
@@ -72,9 +72,9 @@ void MettreAJour(Exiv2::ExifData& exif, const ChangementsExif& c) {
 std::vector<std::uint8_t> Encoder(const Exiv2::ExifData& exif, Exiv2::ByteOrder ordre) {
     Exiv2::Blob tiff;
     Exiv2::ExifParser::encode(tiff, nullptr, 0, ordre, exif);
-    std::vector<std::uint8_t> bloc(sizeof kEnteteExif);
-    std::memcpy(bloc.data(), kEnteteExif, sizeof kEnteteExif);
-    bloc.insert(bloc.end(), tiff.begin(), tiff.end());
+    std::vector<std::uint8_t> bloc(kEnteteExif.size() + tiff.size());
+    std::copy(kEnteteExif.begin(), kEnteteExif.end(), bloc.begin());
+    std::copy(tiff.begin(), tiff.end(), bloc.begin() + kEnteteExif.size());
     return bloc;
 }
 

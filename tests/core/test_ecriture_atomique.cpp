@@ -140,6 +140,28 @@ INSTANTIATE_TEST_SUITE_P(Etapes, PanneTable,
                                          Etape::Synchroniser, Etape::Fermer, Etape::Renommer),
                          NomEtape);
 
+// Written by pieces, as the JPEG encoder does: nothing shows at the target before valider(),
+// and a file abandoned on the way (an error while encoding) leaves the old one and no trace.
+TEST_F(EcritureAtomiqueTest, ParMorceauxPuisValideOuAbandonne) {
+    const QString chemin = dossier.filePath("photo.jpg");
+    Ecrire(chemin, "ancien");
+    {
+        FichierAtomique fichier(chemin);
+        fichier.ecrire("nou", 3);
+        fichier.ecrire("veau", 4);
+        EXPECT_EQ(Lire(chemin), "ancien");
+        EXPECT_EQ(Contenu().size(), 2);
+    }
+    EXPECT_EQ(Lire(chemin), "ancien");
+    EXPECT_EQ(Contenu(), QStringList{"photo.jpg"});
+    FichierAtomique fichier(chemin);
+    fichier.ecrire("nou", 3);
+    fichier.ecrire("veau", 4);
+    fichier.valider();
+    EXPECT_EQ(Lire(chemin), "nouveau");
+    EXPECT_EQ(Contenu(), QStringList{"photo.jpg"});
+}
+
 TEST_F(EcritureAtomiqueTest, UnFichierEnLectureSeuleResteTel) {
     const QString chemin = dossier.filePath("original.jpg");
     Ecrire(chemin, "original");

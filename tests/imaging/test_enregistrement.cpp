@@ -14,6 +14,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -236,6 +237,41 @@ TEST(Jpeg, PorteLeBlocApp1JusteApresLEnTete) {
     EXPECT_TRUE(std::equal(app1.begin(), app1.end(), avec.begin() + apres + 4));
     EXPECT_TRUE(
         std::equal(sans.begin() + apres, sans.end(), avec.begin() + apres + 4 + app1.size()));
+}
+
+// The output handed on by pieces: the same bytes; a failing output stops the encoder with its
+// own error.
+class SortieLimitee final : public SortieOctets {
+public:
+    explicit SortieLimitee(std::size_t limite) : limite_(limite) {}
+    void ecrire(const std::uint8_t* octets, std::size_t taille) override {
+        if (recu.size() + taille > limite_)
+            throw Erreur("disque plein");
+        recu.insert(recu.end(), octets, octets + taille);
+    }
+    Octets recu;
+
+private:
+    std::size_t limite_;
+};
+
+TEST(Jpeg, UneSortieQuiEchoueArreteLeCodage) {
+    const TamponImage image = ImageAleatoire(1500, 1000, 4); // more than one piece of output
+    const ZoneOctets zone{image.octets(), image.octetsParLigne(), 1500, 1000};
+    const Octets attendu = Copier(EncoderJpeg(zone, 92));
+    ASSERT_GT(attendu.size(), 1u << 20);
+    SortieLimitee complete(SIZE_MAX);
+    EncoderJpeg(zone, 92, {}, complete);
+    EXPECT_EQ(complete.recu, attendu);
+    for (const std::size_t limite : {std::size_t{0}, std::size_t{1} << 20, attendu.size() - 1}) {
+        SortieLimitee limitee(limite);
+        try {
+            EncoderJpeg(zone, 92, {}, limitee);
+            ADD_FAILURE() << "no error at " << limite;
+        } catch (const Erreur& e) {
+            EXPECT_STREQ(e.what(), "disque plein");
+        }
+    }
 }
 
 TEST(Jpeg, UnCoteAuDelaDe65500PixelsEstRefuse) {
