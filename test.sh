@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer
-# in build-test/, and runs every test (GUI tests headless).
+# Installs what is missing, checks the formatting, builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-test/ (warnings as errors) and runs every test (GUI tests
+# headless); then builds in Release (-O2) in build-release/, runs the pixel kernels' tests there,
+# where the compiler's optimiser meets the vector code, and compiles the benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DZELVANE_SANITIZE=ON -DZELVANE_TESTS=ON
-cmake --build build-test -j"$(nproc)"
+scripts/verifier-format.sh
+
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-cd build-test
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DZELVANE_SANITIZE=ON -DZELVANE_TESTS=ON \
+    -DZELVANE_WERROR=ON
+cmake --build build-test -j"$(nproc)"
+(cd build-test && ctest --output-on-failure -j"$(nproc)" --timeout 600)
+
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DZELVANE_TESTS=ON -DZELVANE_BENCH=ON -DZELVANE_WERROR=ON
+cmake --build build-release -j"$(nproc)" --target test_imaging bench_chargement bench_vue \
+    bench_operations
+(cd build-release && ctest --output-on-failure -j"$(nproc)" --timeout 600 -R '^imaging\.' \
+    --no-tests=error)

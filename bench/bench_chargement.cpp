@@ -4,7 +4,13 @@
 // stay near the cost of filling the picture.
 //
 // The photo is made here: a synthetic scene (sky, sun, hills, buildings, textured ground and
-// sensor noise) compressed by libjpeg at quality 90 with its default 4:2:0 sampling.
+// sensor noise) compressed by libjpeg at quality 90 with its default 4:2:0 sampling. Its noise
+// is that of a real photo at base sensitivity: about 9 MB for 24 megapixels, as a camera writes
+// them; a cleaner picture compresses to half that and decodes a third faster, flattering every
+// ratio.
+//
+// Two reader cases: a store reused from load to load, and a fresh store, which the start-up and
+// every load after the previous picture was released pay for with its page faults.
 
 #include <algorithm>
 #include <chrono>
@@ -45,7 +51,7 @@ void RangDeScene(int y, std::uint32_t& graine, std::vector<std::uint8_t>& rang) 
         graine ^= graine << 13;
         graine ^= graine >> 17;
         graine ^= graine << 5;
-        const double bruit = static_cast<double>(graine % 13) - 6.0;
+        const double bruit = static_cast<double>(graine % 49) - 24.0;
 
         const double horizon =
             h * (0.55 + 0.06 * std::sin(x * 0.0011) + 0.02 * std::sin(x * 0.007));
@@ -172,9 +178,22 @@ void BM_LireJpeg_TamponReutilise(benchmark::State& etat) {
     }
 }
 
+// Our reader into a new store each time: the start-up, and every load once the picture left
+// was released.
+void BM_LireJpeg_TamponNeuf(benchmark::State& etat) {
+    const Octets& f = Photo();
+    for (auto _ : etat) {
+        zelvane::TamponImage image;
+        zelvane::LireJpeg(f.data(), f.size(), image);
+        benchmark::DoNotOptimize(image.octets());
+        benchmark::ClobberMemory();
+    }
+}
+
 // The two decodings alternated within one loop, so that both see the same load of the machine;
-// the best time of each and their ratio are reported as counters.
-void BM_Alternance_LireJpeg_Libjpeg(benchmark::State& etat) {
+// the best time of each and their ratio are reported as counters. With `neuf`, our reader gets a
+// new store each time.
+void Alternance(benchmark::State& etat, bool neuf) {
     using Horloge = std::chrono::steady_clock;
     const Octets& f = Photo();
     const std::size_t pas = 3 * static_cast<std::size_t>(kLargeur);
@@ -184,6 +203,8 @@ void BM_Alternance_LireJpeg_Libjpeg(benchmark::State& etat) {
     double meilleurLibjpeg = std::numeric_limits<double>::max();
     double meilleurLecteur = std::numeric_limits<double>::max();
     for (auto _ : etat) {
+        if (neuf)
+            image.liberer();
         const auto t0 = Horloge::now();
         DecoderAvecLibjpeg(f, tampon.data(), pas);
         const auto t1 = Horloge::now();
@@ -200,6 +221,14 @@ void BM_Alternance_LireJpeg_Libjpeg(benchmark::State& etat) {
     etat.counters["libjpeg_ms"] = meilleurLibjpeg;
     etat.counters["LireJpeg_ms"] = meilleurLecteur;
     etat.counters["ratio"] = meilleurLecteur / meilleurLibjpeg;
+}
+
+void BM_Alternance_LireJpeg_Libjpeg(benchmark::State& etat) {
+    Alternance(etat, false);
+}
+
+void BM_Alternance_TamponNeuf_Libjpeg(benchmark::State& etat) {
+    Alternance(etat, true);
 }
 
 // The same through the file: reading it whole into memory adds its copy.
@@ -292,7 +321,9 @@ void BM_LireJpeg_BombeALaLimiteDesPasses(benchmark::State& etat) {
 
 BENCHMARK(BM_Libjpeg_TamponPrealloue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_TamponReutilise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LireJpeg_TamponNeuf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Alternance_LireJpeg_Libjpeg)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Alternance_TamponNeuf_Libjpeg)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_LireImage_Fichier)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_CoupeAuDixieme)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_DixiemeEtMarqueurDeFin)->Unit(benchmark::kMillisecond);
@@ -309,30 +340,30 @@ public:
             if (r.run_type == Run::RT_Iteration) {
                 Garder(meilleurs_[r.run_name.function_name], r);
                 if (const auto i = r.counters.find("ratio"); i != r.counters.end())
-                    ratiosAlternes_.push_back(i->second.value);
+                    ratiosAlternes_[r.run_name.function_name].push_back(i->second.value);
             } else if (r.aggregate_name == "mean") {
                 Garder(moyennes_[r.run_name.function_name], r);
                 if (const auto i = r.counters.find("ratio"); i != r.counters.end())
-                    ratioAlterneMoyen_ = i->second.value;
+                    ratioAlterneMoyen_[r.run_name.function_name] = i->second.value;
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // The alternated measure: the median over the repetitions of the ratio of best times.
-    void Alternance(double but) const {
-        if (ratiosAlternes_.empty()) {
-            if (ratioAlterneMoyen_ > 0)
-                std::printf("%-48s %.3f  (goal <= %.2f; mean of the repetitions)\n",
-                            "Alternated: LireJpeg / plain libjpeg:", ratioAlterneMoyen_, but);
+    // An alternated measure: the median over the repetitions of the ratio of best times.
+    void Alternance(const char* texte, const std::string& nom, double but) const {
+        const auto lus = ratiosAlternes_.find(nom);
+        if (lus == ratiosAlternes_.end() || lus->second.empty()) {
+            if (const auto m = ratioAlterneMoyen_.find(nom); m != ratioAlterneMoyen_.end())
+                std::printf("%-48s %.3f  (goal <= %.2f; mean of the repetitions)\n", texte,
+                            m->second, but);
             return;
         }
-        std::vector<double> tries = ratiosAlternes_;
+        std::vector<double> tries = lus->second;
         std::sort(tries.begin(), tries.end());
-        std::printf("%-48s %.3f  (goal <= %.2f; %zu repetitions:",
-                    "Alternated: LireJpeg / plain libjpeg:", tries[tries.size() / 2], but,
-                    tries.size());
-        for (double r : ratiosAlternes_)
+        std::printf("%-48s %.3f  (goal <= %.2f; %zu repetitions:", texte, tries[tries.size() / 2],
+                    but, tries.size());
+        for (double r : lus->second)
             std::printf(" %.3f", r);
         std::printf(")\n");
     }
@@ -369,8 +400,8 @@ private:
 
     std::map<std::string, Temps> meilleurs_;
     std::map<std::string, Temps> moyennes_;
-    std::vector<double> ratiosAlternes_;
-    double ratioAlterneMoyen_ = 0;
+    std::map<std::string, std::vector<double>> ratiosAlternes_;
+    std::map<std::string, double> ratioAlterneMoyen_;
 };
 
 } // namespace
@@ -384,9 +415,14 @@ int main(int argc, char** argv) {
     // On a shared machine the alternated measure is the one to trust: both decodings run under
     // the same load. The others compare benchmarks run one after the other.
     std::printf("\nRatios of this run (best times, or means when only aggregates are reported):\n");
-    rapport.Alternance(1.10);
+    rapport.Alternance(
+        "Alternated: LireJpeg (reused) / plain libjpeg:", "BM_Alternance_LireJpeg_Libjpeg", 1.10);
+    rapport.Alternance(
+        "Alternated: LireJpeg (fresh) / plain libjpeg:", "BM_Alternance_TamponNeuf_Libjpeg", 1.12);
     rapport.Ratio("LireJpeg (reused store) / plain libjpeg:", "BM_LireJpeg_TamponReutilise",
                   "BM_Libjpeg_TamponPrealloue", 1.10);
+    rapport.Ratio("LireJpeg (fresh store) / plain libjpeg:", "BM_LireJpeg_TamponNeuf",
+                  "BM_Libjpeg_TamponPrealloue", 1.12);
     rapport.Ratio("LireImage (file read whole) / plain libjpeg:", "BM_LireImage_Fichier",
                   "BM_Libjpeg_TamponPrealloue", 1.10);
     rapport.Ratio("file cut to a tenth / whole file:", "BM_LireJpeg_CoupeAuDixieme",

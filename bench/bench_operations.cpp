@@ -9,7 +9,11 @@
 // the store is far larger than the caches, so every pass reads and writes it from memory, as the
 // copy does: the copy reads the store and writes a second buffer of the same size whose pages
 // were touched beforehand, so both move the same bytes. The copy is measured before and after
-// the operations of each size and the ratios use the mean of the two. Ratios use CPU time (the
+// the operations of each size and the ratios use the mean of the two. The copy touches two
+// buffers; an operation in place touches one, read and written back. So a second yardstick is
+// that very pass: every byte of the store read and written in place, with the caches flushed
+// before each pass (the 1920 x 1080 store would otherwise stay in the cache from one pass to
+// the next). Ratios use CPU time (the
 // machine is shared; CPU time leaves out the moments another process held the core); real time
 // is printed beside it.
 //
@@ -110,6 +114,33 @@ void MesurerMemcpy(benchmark::State& state, const Taille& t) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(image.taille()));
+}
+
+// The in-place yardstick: each byte read and written back changed, after a flush of the caches
+// (outside the timing) by writing a buffer larger than any of them.
+void MesurerPassage(benchmark::State& state, const Taille& t) {
+    TamponImage& image = Image(t);
+    Remplir(image);
+    static std::vector<std::uint8_t> balai(std::size_t{96} << 20, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (std::size_t i = 0; i < balai.size(); i += 64)
+            balai[i] = static_cast<std::uint8_t>(balai[i] + 1);
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        std::uint8_t* p = image.octets();
+        const std::size_t n = image.taille();
+        for (std::size_t i = 0; i < n; ++i)
+            p[i] = static_cast<std::uint8_t>(p[i] ^ 0x5A);
+        benchmark::DoNotOptimize(image.octets());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(image.taille()));
+}
+
+std::string NomPassage(const Taille& t) {
+    return "passage_en_place/" + t.nom();
 }
 
 template <void (*F)(int, int, int, std::uint8_t*)> Operation Simple() {
@@ -303,6 +334,8 @@ void Enregistrer() {
 #endif
         benchmark::RegisterBenchmark(NomMemcpy(t, 2).c_str(), MesurerMemcpy, t)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(NomPassage(t).c_str(), MesurerPassage, t)
+            ->Unit(benchmark::kMillisecond);
     }
 }
 
@@ -333,10 +366,13 @@ void Tableau(const Releve& releve) {
         if (!c1 || !c2)
             continue;
         const double copieReel = (c1->reel + c2->reel) / 2, copieCpu = (c1->cpu + c2->cpu) / 2;
-        std::printf("\n%s: memcpy %.2f ms cpu (%.2f, %.2f), %.2f ms real\n", t.nom().c_str(),
+        const Releve::Temps* passage = trouver(NomPassage(t));
+        std::printf("\n%s: memcpy %.2f ms cpu (%.2f, %.2f), %.2f ms real", t.nom().c_str(),
                     copieCpu, c1->cpu, c2->cpu, copieReel);
-        std::printf("%-20s %8s %8s %9s %7s %-8s %9s  %s\n", "operation", "ms cpu", "ms real",
-                    "x memcpy", "target", "", "x OpenCV", "OpenCV counterpart (ms cpu)");
+        if (passage)
+            std::printf("; in-place pass %.2f ms cpu", passage->cpu);
+        std::printf("\n%-20s %8s %8s %9s %7s %-8s %9s %9s  %s\n", "operation", "ms cpu", "ms real",
+                    "x memcpy", "target", "", "x pass", "x OpenCV", "OpenCV counterpart (ms cpu)");
         for (const CasOperation& cas : Operations) {
             const Releve::Temps* o = trouver(std::string(cas.nom) + "/" + t.nom());
             if (!o)
@@ -345,6 +381,10 @@ void Tableau(const Releve& releve) {
             const bool atteint = rapport <= cas.cible;
             std::printf("%-20s %8.2f %8.2f %9.2f %7.1f %-8s", cas.nom, o->cpu, o->reel, rapport,
                         cas.cible, atteint ? "met" : "MISSED");
+            if (passage)
+                std::printf(" %9.2f", o->cpu / passage->cpu);
+            else
+                std::printf(" %9s", "-");
             manques += atteint ? 0 : 1;
             const Releve::Temps* cv = trouver(std::string(cas.opencv) + "/" + t.nom());
             if (cv)

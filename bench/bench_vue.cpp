@@ -1,7 +1,9 @@
 // What a repaint of the zoomed view costs: it must follow the size of the screen, not the photo's.
-// Compares, in one run, a 1920 x 1080 visible region of a 24-megapixel view with a plain copy of
-// that picture's store, and the same 1000 x 700 region (render alone, and one pan step) for a
-// 24-megapixel picture and a 1200 x 800 one. The ratios and their targets are printed at the end.
+// The yardstick is what a repaint cannot do without: copying one screen's pixels (1920 x 1080,
+// 3 bytes each). Compares, in one run, a 1920 x 1080 visible region of a 24-megapixel view with
+// that copy, and the same 1000 x 700 region (render alone, and one pan step) for a 24-megapixel
+// picture and a 1200 x 800 one. The ratios and their targets are printed at the end, from the
+// single runs or, when only aggregates are reported, from their medians.
 #include "core/Geometrie.h"
 #include "imaging/RenduVue.h"
 #include "imaging/TamponImage.h"
@@ -78,6 +80,17 @@ void BM_Vue1000x700_1200x800(benchmark::State& state) {
     RendreRegion(state, Petite(), 1000, 700);
 }
 
+// One screen's pixels copied from one buffer to another, both touched before timing.
+void BM_CopieEcran(benchmark::State& state) {
+    const std::size_t taille = std::size_t{1920} * 1080 * 3;
+    std::vector<std::uint8_t> source(taille, 1), copie(taille, 0);
+    for (auto _ : state) {
+        std::memcpy(copie.data(), source.data(), taille);
+        benchmark::DoNotOptimize(copie.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 void BM_Memcpy_24Mpx(benchmark::State& state) {
     const TamponImage& image = Grande();
     std::vector<std::uint8_t> copie(image.taille(), 0); // pages touched before timing
@@ -119,6 +132,7 @@ void BM_PasDeDeplacement_1200x800(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Vue1920x1080_24Mpx)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopieEcran)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy_24Mpx)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Vue1000x700_24Mpx)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Vue1000x700_1200x800)->Unit(benchmark::kMicrosecond);
@@ -132,27 +146,47 @@ class Releve : public benchmark::ConsoleReporter {
 public:
     Releve() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            temps[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+        for (const Run& r : runs) {
+            const Temps t{r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+            const std::string& nom = r.run_name.function_name;
+            if (r.run_type == Run::RT_Iteration) {
+                // The best of the repetitions.
+                auto [i, neuf] = temps.try_emplace(nom, t);
+                if (!neuf)
+                    i->second = {std::min(i->second.reel, t.reel), std::min(i->second.cpu, t.cpu)};
+            } else if (r.aggregate_name == "median") {
+                medianes[nom] = t;
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     struct Temps {
         double reel, cpu;
     };
     std::map<std::string, Temps> temps;
+    std::map<std::string, Temps> medianes;
+
+    const Temps* Trouver(const std::string& nom) const {
+        if (const auto i = temps.find(nom); i != temps.end())
+            return &i->second;
+        if (const auto i = medianes.find(nom); i != medianes.end())
+            return &i->second;
+        return nullptr;
+    }
 };
 
 void Ratio(const Releve& releve, const char* titre, const char* a, const char* b, double cible,
            bool symetrique) {
-    const auto ia = releve.temps.find(a), ib = releve.temps.find(b);
-    if (ia == releve.temps.end() || ib == releve.temps.end())
+    const Releve::Temps* ia = releve.Trouver(a);
+    const Releve::Temps* ib = releve.Trouver(b);
+    if (ia == nullptr || ib == nullptr)
         return;
     auto rapport = [&](double ta, double tb) {
         double r = ta / tb;
         return symetrique && r < 1 ? 1 / r : r;
     };
-    const double reel = rapport(ia->second.reel, ib->second.reel);
-    const double cpu = rapport(ia->second.cpu, ib->second.cpu);
+    const double reel = rapport(ia->reel, ib->reel);
+    const double cpu = rapport(ia->cpu, ib->cpu);
     std::printf("%-52s real %6.3f  cpu %6.3f  (target <= %.2f: %s)\n", titre, reel, cpu, cible,
                 reel <= cible && cpu <= cible ? "met" : "MISSED");
 }
@@ -168,6 +202,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::printf("\n");
+    Ratio(releve, "1920x1080 region / copy of one screen's pixels", "BM_Vue1920x1080_24Mpx",
+          "BM_CopieEcran", 1.5, false);
     Ratio(releve, "1920x1080 region / memcpy of the 24 MP store", "BM_Vue1920x1080_24Mpx",
           "BM_Memcpy_24Mpx", 0.5, false);
     Ratio(releve, "1000x700 region, 24 MP vs 1200x800 (larger/smaller)", "BM_Vue1000x700_24Mpx",

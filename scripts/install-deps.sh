@@ -4,13 +4,14 @@
 set -euo pipefail
 
 paquets=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev
-         fonts-dejavu-core)
+         libxcb1-dev fonts-dejavu-core)
 # Saving pictures: the Exif block of the original, PNG output.
 paquets+=(libexiv2-dev libpng-dev)
 for role in "$@"; do
     case "$role" in
         run) ;;
-        test) paquets+=(libgtest-dev libjpeg-turbo-progs xvfb xauth) ;;
+        test) paquets+=(libgtest-dev libjpeg-turbo-progs xvfb xauth x11-utils clang-format
+                       libbenchmark-dev) ;;
         bench) paquets+=(libbenchmark-dev libopencv-dev) ;;
         fuzz) paquets+=(clang libclang-rt-14-dev libjpeg-turbo-progs valgrind) ;;
         shots) paquets+=(xvfb xauth imagemagick xdotool) ;;

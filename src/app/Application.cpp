@@ -11,7 +11,6 @@ namespace zelvane {
 
 void PreparerApplication(QApplication& application) {
     QApplication::setApplicationName(QStringLiteral("Zelvane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zelvane"));
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     auto* traduction = new QTranslator(&application);
     if (traduction->load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),

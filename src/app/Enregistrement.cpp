@@ -1,8 +1,6 @@
 #include "app/Enregistrement.h"
 
-#include "app/BoutonPlat.h"
 #include "app/Main_fm.h"
-#include "app/Plateforme.h"
 #include "core/EcritureAtomique.h"
 #include "core/Erreur.h"
 #include "core/FichierIni.h"
@@ -10,6 +8,8 @@
 #include "imaging/EcrivainsImage.h"
 #include "imaging/ExifEnregistre.h"
 #include "imaging/PixelsEnregistres.h"
+#include "widgets/BoutonPlat.h"
+#include "widgets/Plateforme.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,13 +1,11 @@
 #include "app/Main_fm.h"
 
-#include "app/BoutonPlat.h"
 #include "app/Enregistrement.h"
-#include "app/Plateforme.h"
-#include "app/Ressources.h"
 #include "app/VueImage.h"
 #include "core/FichierIni.h"
 #include "core/Geometrie.h"
 #include "core/ListeImages.h"
+#include "core/Placement.h"
 #include "core/Version.h"
 #include "forms/AffecterCouleurSi_fm.h"
 #include "forms/ContrasteLuminosite_fm.h"
@@ -21,6 +19,11 @@
 #include "imaging/Filtres.h"
 #include "imaging/LecteurImage.h"
 #include "imaging/Miroirs.h"
+#include "widgets/BoutonPlat.h"
+#include "widgets/Etiquette.h"
+#include "widgets/LegendeVide.h"
+#include "widgets/Plateforme.h"
+#include "widgets/Ressources.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -40,8 +43,6 @@
 
 namespace zelvane {
 
-TfmMain* fmMain = nullptr;
-
 namespace {
 
 const QString kGeneral = QStringLiteral("GENERAL");
@@ -51,14 +52,11 @@ const QString kSpecifications = QStringLiteral("SPECIFICATIONS");
 
 TfmMain::TfmMain(const QString& cheminIni, QWidget* parent)
     : QWidget(parent), cheminIni_(cheminIni) {
-    fmMain = this;
     ConstruireFenetre();
 }
 
 TfmMain::~TfmMain() {
     FormDestroy();
-    if (fmMain == this)
-        fmMain = nullptr;
 }
 
 void TfmMain::ConstruireFenetre() {
@@ -306,21 +304,85 @@ void TfmMain::btFinClick() {
     close();
 }
 
+ReglagesParametres TfmMain::ReglagesActuels() const {
+    ReglagesParametres actuels;
+    actuels.ListeFoc.reserve(ListeFoc.size());
+    for (const auto& r : ListeFoc)
+        actuels.ListeFoc.push_back(std::make_unique<TFoc>(*r));
+    actuels.CoulCourCadre = CoulCourCadre;
+    actuels.CoulAutrCadre = CoulAutrCadre;
+    actuels.DelaiAnim = DelaiAnim;
+    return actuels;
+}
+
 void TfmMain::btParametresClick() {
-    // Created for this one use and gone when it returns; its close handler hands the settings
-    // over on a valid OK, so the result is of no interest here.
-    TfmParametres fmParametres(*this);
-    plateforme().ExecuterDialogue(&fmParametres);
+    std::optional<ReglagesParametres> resultat;
+    {
+        // Created for this one use; its result is read before it goes.
+        TfmParametres fmParametres(this, ReglagesActuels(), FichierIniOuvert.get());
+        plateforme().ExecuterDialogue(&fmParametres);
+        resultat = std::move(fmParametres.Resultat);
+    }
+    if (resultat)
+        AppliquerParametres(std::move(*resultat));
+    RendreFocus();
+}
+
+void TfmMain::AppliquerParametres(ReglagesParametres reglages) {
+    // In this order. No step of an animation may run on the replaced list.
+    ArreterAnimation();
+    Modifie = true;
+    ListeFocSel.clear();
+    ListeFoc = std::move(reglages.ListeFoc);
+    for (const auto& r : ListeFoc)
+        if (r->Selection == 1)
+            ListeFocSel.push_back(r.get());
+    CalculerCadres();
+    {
+        const QSignalBlocker bloqueur(tbZoom);
+        tbZoom->setMinimum(0);
+        tbZoom->setMaximum(static_cast<int>(ListeFocSel.size()) - 1);
+    }
+    DefinirPositionZoom(0);
+    tbZoomChange();
+    {
+        const QSignalBlocker bloqueur(btCadres);
+        btCadres->setChecked(false);
+    }
+    btCadresClick();
+    // The overlay is off by now: the new colours show the next time the frames are drawn.
+    CoulCourCadre = reglages.CoulCourCadre;
+    CoulAutrCadre = reglages.CoulAutrCadre;
+    DelaiAnim = reglages.DelaiAnim;
+}
+
+void TfmMain::RendreFocus() {
+    // The keyboard goes back to the zoom bar, so that the arrows move it at once.
+    activateWindow();
+    tbZoom->setFocus(Qt::OtherFocusReason);
 }
 
 void TfmMain::CreerFenetreOutils() {
-    fmTraitementImage = new TfmTraitementImage(this);
+    fmTraitementImage =
+        new TfmTraitementImage(this, [this](QToolButton* bouton) { LancerOperation(bouton); });
     fmTraitementImage->setWindowTitle(QString());
     fmTraitementImage->setFixedWidth(49);
     fmTraitementImage->show();
-    // Flush with the right edge of the screen, 32 pixels below the main window's top.
-    const int largeurEcran = fmTraitementImage->screen()->geometry().width();
-    fmTraitementImage->move(largeurEcran - fmTraitementImage->frameGeometry().width(), y() + 32);
+    ViderLegende(fmTraitementImage);
+    PlacerFenetreOutils();
+}
+
+void TfmMain::PlacerFenetreOutils() {
+    if (fmTraitementImage == nullptr)
+        return;
+    // Flush with the right edge of the screen, 32 pixels below the main window's top, its
+    // frame (title bar included) kept within the screen's usable area.
+    const QScreen* ecran = fmTraitementImage->screen();
+    if (ecran == nullptr)
+        return;
+    fmTraitementImage->move(PlacementFenetreOutils(ecran->availableGeometry(),
+                                                   fmTraitementImage->frameGeometry().size(),
+                                                   frameGeometry().top()));
 }
 
 FichierIni& TfmMain::Configuration() {
@@ -359,9 +421,8 @@ void TfmMain::LancerOperation(QToolButton* sender) {
                 break;
             }
     }
-    // An error above leaves the focus where it is; otherwise it comes back here.
-    activateWindow();
-    setFocus();
+    // An error above leaves the focus where it is; otherwise it comes back to the zoom bar.
+    RendreFocus();
 }
 
 void TfmMain::ExecuterOperation(TOperationImage operation) {
@@ -443,8 +504,15 @@ bool TfmMain::ChargerImage(const QString& nomFichier) {
     // Decoded into the spare store, swapped in only on success: a failed load leaves the
     // current picture whole, on screen and in the store.
     InfosImage infos;
-    LireImage(QFile::encodeName(nomFichier).toStdString(), reserve_, &infos);
+    try {
+        LireImage(QFile::encodeName(nomFichier).toStdString(), reserve_, &infos);
+    } catch (...) {
+        reserve_.liberer();
+        throw;
+    }
     imSrc.echanger(reserve_);
+    // The picture left goes at once: one picture costs one store.
+    reserve_.liberer();
     InfosPhoto = infos;
     imDst->Dimensionner(imSrc.largeur(), imSrc.hauteur());
     etatVue_ = EtatVue{};
@@ -479,9 +547,9 @@ void TfmMain::btImageClick() {
     const QString dossier = QFileInfo(FicImage).absolutePath();
     const QString choisi =
         plateforme().OuvrirImage(this, FicImage.isEmpty() ? QString() : dossier, FicImage);
-    if (choisi.isEmpty())
-        return;
-    NouvelleImage(choisi);
+    if (!choisi.isEmpty())
+        NouvelleImage(choisi);
+    RendreFocus();
 }
 
 void TfmMain::btRechargerClick() {
@@ -533,17 +601,12 @@ void TfmMain::DefinirPositionZoom(int position) {
 }
 
 void TfmMain::CalculerCadres() {
-    TFoc* ref = ListeFocSel.at(0);
-    ref->MargeX = 0;
-    ref->MargeY = 0;
-    const int a0 = ref->Angle;
     AfficherFocale(0);
-    const int w = imDst->largeurImage();
-    const int h = imDst->hauteurImage();
-    for (std::size_t i = 1; i < ListeFocSel.size(); ++i) {
-        TFoc* r = ListeFocSel[i];
-        r->MargeX = CalculerMarge(w, a0, r->Angle);
-        r->MargeY = CalculerMarge(h, a0, r->Angle);
+    std::vector<MesureFocale> mesures = Mesures();
+    zelvane::CalculerCadres(mesures, imDst->largeurImage(), imDst->hauteurImage());
+    for (std::size_t i = 0; i < ListeFocSel.size(); ++i) {
+        ListeFocSel[i]->MargeX = mesures[i].margeX;
+        ListeFocSel[i]->MargeY = mesures[i].margeY;
     }
 }
 
@@ -551,19 +614,21 @@ void TfmMain::AfficherFocale(int index) {
     const TFoc* r = ListeFocSel.at(static_cast<std::size_t>(index));
     stFoc->setText(QStringLiteral("%1mm").arg(r->Focale));
     stAngle->setText(QStringLiteral("%1°").arg(r->Angle));
+    AjusterPolice(stFoc);
+    AjusterPolice(stAngle);
 }
 
 void TfmMain::AfficherVue() {
     const TFoc* r = ListeFocSel.at(static_cast<std::size_t>(PositionZoom()));
     BornerDecalage(DecalageX, r->MargeX);
     BornerDecalage(DecalageY, r->MargeY);
-    const int w = imDst->largeurImage();
-    const int h = imDst->hauteurImage();
+    const Recadrage crop = CalculerRecadrage(imDst->largeurImage(), imDst->hauteurImage(),
+                                             r->MargeX, r->MargeY, {DecalageX, DecalageY});
     etatVue_ = EtatVue{};
-    etatVue_.x0 = r->MargeX - DecalageX;
-    etatVue_.y0 = r->MargeY - DecalageY;
-    etatVue_.largeurCrop = w - 2 * r->MargeX;
-    etatVue_.hauteurCrop = h - 2 * r->MargeY;
+    etatVue_.x0 = crop.x0;
+    etatVue_.y0 = crop.y0;
+    etatVue_.largeurCrop = crop.largeur;
+    etatVue_.hauteurCrop = crop.hauteur;
     imDst->update();
 }
 
@@ -575,11 +640,13 @@ void TfmMain::DessinerCadres(int courante) {
     etatVue_.cadresVue.clear();
     for (std::size_t i = 0; i < ListeFocSel.size(); ++i) {
         const TFoc* r = ListeFocSel[i];
+        const Rectangle rect =
+            RectangleCadre(w, h, r->MargeX, r->MargeY, {DecalageSvgX, DecalageSvgY});
         CadreVue cadre;
-        cadre.gauche = r->MargeX - DecalageSvgX;
-        cadre.haut = r->MargeY - DecalageSvgY;
-        cadre.droite = w - r->MargeX - DecalageSvgX;
-        cadre.bas = h - r->MargeY - DecalageSvgY;
+        cadre.gauche = rect.gauche;
+        cadre.haut = rect.haut;
+        cadre.droite = rect.droite;
+        cadre.bas = rect.bas;
         cadre.couleur = static_cast<int>(i) == courante ? static_cast<std::uint32_t>(CoulCourCadre)
                                                         : static_cast<std::uint32_t>(CoulAutrCadre);
         etatVue_.cadresVue.push_back(cadre);
@@ -624,7 +691,7 @@ void TfmMain::btCadresClick() {
         DecalageY = DecalageSvgY;
         tbZoomChange();
     }
-    tbZoom->setFocus();
+    RendreFocus();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -650,6 +717,7 @@ void TfmMain::EtapeSuivante() {
     emit EtapeAnimation(animation_.position);
     // A delay outside what the settings offer is used as the nearest bound, here only.
     animation_.minuterie->start(std::clamp(DelaiAnim, 5, 5000));
+    animation_.toucheVue = false;
 }
 
 void TfmMain::FinEtape() {
@@ -683,7 +751,7 @@ void TfmMain::ArreterAnimation() {
     DecalageY = animation_.svgY;
     DefinirPositionZoom(animation_.svgP);
     tbZoomChange();
-    tbZoom->setFocus();
+    RendreFocus();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -717,10 +785,11 @@ void TfmMain::imDstMouseDown(Qt::MouseButton bouton, int x, int y) {
         plateforme().DefinirCurseur(CurseurApp::Croix);
         // Moves and the release reach the view even outside it: Qt grabs the mouse for the
         // widget that got the press.
-        SelX1 = x;
-        SelY1 = y;
-        SelX2 = x;
-        SelY2 = y;
+        const Bande bande = DebuterBande(x, y);
+        SelX1 = bande.x1;
+        SelY1 = bande.y1;
+        SelX2 = bande.x2;
+        SelY2 = bande.y2;
     }
 }
 
@@ -791,10 +860,20 @@ bool TfmMain::eventFilter(QObject* objet, QEvent* evenement) {
         return QWidget::eventFilter(objet, evenement);
     auto* touche = static_cast<QKeyEvent*>(evenement);
     if (animation_.enCours) {
-        // While the animation runs, Escape ends it after the step; other keys are swallowed.
+        // Between two steps, the first key pressed is the one the animation checks: Escape
+        // ends it after the step, any other key is used up. Keys after it act as usual.
+        if (!animation_.toucheVue) {
+            animation_.toucheVue = true;
+            if (touche->key() == Qt::Key_Escape)
+                animation_.echap = true;
+            return true;
+        }
         if (touche->key() == Qt::Key_Escape)
-            animation_.echap = true;
-        return true;
+            return true;
+        bool consommee = false;
+        Garder(this, [&] { consommee = FormKeyDown(touche->key(), touche->modifiers()); });
+        // The zoom bar belongs to the animation while it runs.
+        return consommee || widget == tbZoom;
     }
     bool consommee = false;
     Garder(this, [&] { consommee = FormKeyDown(touche->key(), touche->modifiers()); });
@@ -840,8 +919,9 @@ bool TfmMain::FormKeyDown(int touche, Qt::KeyboardModifiers modificateurs) {
             return false;
         }
         if (!btCadres->isChecked() && PositionZoom() > 0) {
-            DecalageX += dx;
-            DecalageY += dy;
+            const Decalage d = DeplacerDecalage({DecalageX, DecalageY}, dx, dy);
+            DecalageX = d.x;
+            DecalageY = d.y;
             AfficherVue();
         }
         return true;
@@ -867,6 +947,26 @@ bool TfmMain::FormKeyDown(int touche, Qt::KeyboardModifiers modificateurs) {
         btNavClick(bouton);
         // Used up here: a focused zoom bar would otherwise move on Alt + arrows.
         return true;
+    }
+    if (modificateurs == Qt::NoModifier && tbZoom->hasFocus()) {
+        // The zoom bar moves toward the longer focal lengths with Right, Down and Page Down,
+        // back with Left, Up and Page Up, whatever the style's own idea of vertical keys.
+        switch (touche) {
+        case Qt::Key_Down:
+            tbZoom->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            return true;
+        case Qt::Key_Up:
+            tbZoom->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            return true;
+        case Qt::Key_PageDown:
+            tbZoom->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            return true;
+        case Qt::Key_PageUp:
+            tbZoom->triggerAction(QAbstractSlider::SliderPageStepSub);
+            return true;
+        default:
+            break;
+        }
     }
     return false;
 }

@@ -26,6 +26,7 @@ namespace zelvane {
 class FichierIni;
 class VueImage;
 class TfmTraitementImage;
+struct ReglagesParametres;
 
 class TfmMain : public QWidget {
     Q_OBJECT
@@ -71,6 +72,10 @@ public:
     void btRechargerClick();
     void btNavClick(QToolButton* sender);
     void btParametresClick();
+    // The settings the settings dialog edits, as they are now (copies of the records).
+    ReglagesParametres ReglagesActuels() const;
+    // Takes the settings a valid OK of the settings dialog handed over.
+    void AppliquerParametres(ReglagesParametres reglages);
     void btFinClick();
     void btEnregistrerClick();
     void imDstMouseDown(Qt::MouseButton bouton, int x, int y);
@@ -143,6 +148,8 @@ public:
     bool AnimationEnCours() const { return animation_.enCours; }
     // Ends a running animation as Escape would, restoring the position and the offset it had.
     void ArreterAnimation();
+    // Bytes the picture stores hold (the current picture and any decoding target).
+    std::size_t OctetsImages() const { return imSrc.capacite() + reserve_.capacite(); }
     // The rubber band as it is drawn now, and the view's state (for tests).
     const EtatVue& etatVue() const { return etatVue_; }
 
@@ -162,6 +169,9 @@ private:
     void NouvelleImage(const QString& chemin);
     void RendreZone(int x, int y, int w, int h, std::uint32_t* dest, int pas) const;
     void CreerFenetreOutils();
+    void PlacerFenetreOutils();
+    // The keyboard focus back on the zoom bar after an action.
+    void RendreFocus();
     // The open configuration file (reopened on the same path after the exit save released it).
     FichierIni& Configuration();
     std::vector<MesureFocale> Mesures() const;
@@ -172,7 +182,8 @@ private:
     struct Animation {
         bool enCours = false;
         bool echap = false;
-        int etape = 0; // count of steps within one sweep up and down
+        bool toucheVue = false; // a key was pressed since the last step
+        int etape = 0;          // count of steps within one sweep up and down
         int position = 0;
         int svgX = 0;
         int svgY = 0;
@@ -184,8 +195,5 @@ private:
     TamponImage reserve_; // decoding target, swapped with imSrc on success
     EtatVue etatVue_;
 };
-
-// The main window of the running program (null before it is created and after it is gone).
-extern TfmMain* fmMain;
 
 } // namespace zelvane

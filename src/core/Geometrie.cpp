@@ -78,6 +78,11 @@ Recadrage CalculerRecadrage(int largeur, int hauteur, int margeX, int margeY, De
             Saturer(hauteur - 2 * my)};
 }
 
+Decalage DeplacerDecalage(Decalage decalage, int dx, int dy) {
+    return {Saturer(static_cast<long long>(decalage.x) + dx),
+            Saturer(static_cast<long long>(decalage.y) + dy)};
+}
+
 long double RapportAngles(std::span<const MesureFocale> focales, int position) {
     return static_cast<long double>(focales[static_cast<std::size_t>(position)].angle) /
            static_cast<long double>(focales[0].angle);

@@ -63,6 +63,10 @@ void BornerDecalage(int& decalage, int marge);
 // (largeur - 2 margeX) x (hauteur - 2 margeY) pixels.
 Recadrage CalculerRecadrage(int largeur, int hauteur, int margeX, int margeY, Decalage decalage);
 
+// The offset moved by (dx, dy) from the keyboard, each sum held within int's range. The caller
+// clamps it with BornerDecalage before drawing.
+Decalage DeplacerDecalage(Decalage decalage, int dx, int dy);
+
 // ---- Mouse pan --------------------------------------------------------------------------------
 
 // Angle of the current focal length over the reference's, in extended precision: about how many

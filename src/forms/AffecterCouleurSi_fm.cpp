@@ -1,9 +1,9 @@
 #include "forms/AffecterCouleurSi_fm.h"
 
-#include "app/Plateforme.h"
 #include "core/FichierIni.h"
 #include "forms/EffetsCouleursBoutons.h"
-#include "forms/FiltrePersoOutils.h"
+#include "widgets/OutilsDialogue.h"
+#include "widgets/Plateforme.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,9 +1,9 @@
 #include "forms/ContrasteLuminosite_fm.h"
 
-#include "app/BoutonPlat.h"
-#include "app/Plateforme.h"
 #include "core/FichierIni.h"
-#include "forms/FiltrePersoOutils.h"
+#include "widgets/BoutonPlat.h"
+#include "widgets/OutilsDialogue.h"
+#include "widgets/Plateforme.h"
 
 #include <QFrame>
 #include <QGroupBox>

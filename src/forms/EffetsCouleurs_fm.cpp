@@ -1,8 +1,8 @@
 #include "forms/EffetsCouleurs_fm.h"
 
-#include "app/Plateforme.h"
 #include "forms/EffetsCouleursBoutons.h"
-#include "forms/FiltrePersoOutils.h"
+#include "widgets/OutilsDialogue.h"
+#include "widgets/Plateforme.h"
 
 #include <QGroupBox>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "forms/FiltrePerso_fm.h"
 
-#include "app/Plateforme.h"
 #include "core/FichierIni.h"
-#include "forms/FiltrePersoOutils.h"
+#include "widgets/OutilsDialogue.h"
+#include "widgets/Plateforme.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "forms/ParametresGrille.h"
 
-#include "app/Plateforme.h"
+#include "widgets/Plateforme.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,12 +1,12 @@
 #include "forms/Parametres_fm.h"
 
-#include "app/Main_fm.h"
-#include "app/Plateforme.h"
 #include "core/Entier.h"
 #include "core/Erreur.h"
 #include "core/FichierIni.h"
 #include "forms/ParametresCouleurs.h"
 #include "forms/ParametresPictos.h"
+#include "widgets/OutilsDialogue.h"
+#include "widgets/Plateforme.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,10 +47,11 @@ bool EstVide(const QString& texte) {
 
 } // namespace
 
-TfmParametres::TfmParametres(TfmMain& principale) : QDialog(&principale), principale_(principale) {
+TfmParametres::TfmParametres(QWidget* parent, const ReglagesParametres& actuels, FichierIni* ini)
+    : QDialog(parent), ini_(ini) {
     setObjectName(QStringLiteral("fmParametres"));
     ConstruireFenetre();
-    FormCreate();
+    FormCreate(actuels);
 }
 
 TfmParametres::~TfmParametres() {
@@ -68,7 +69,7 @@ void TfmParametres::ConstruireFenetre() {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFont(QFont(QApplication::font().family(), 8));
     setFixedSize(208, 533);
-    if (const QScreen* ecran = principale_.screen())
+    if (const QScreen* ecran = parentWidget() != nullptr ? parentWidget()->screen() : screen())
         move(ecran->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 
     const auto relier = [this](QAbstractButton* bouton, void (TfmParametres::*gestionnaire)()) {
@@ -163,9 +164,8 @@ void TfmParametres::ConstruireFenetre() {
     // The animation delay.
     stDelaiAnim = new QLabel(QStringLiteral("&Délai animation (en ms) :"), this);
     stDelaiAnim->setObjectName(QStringLiteral("stDelaiAnim"));
-    edDelaiAnim = new QSpinBox(this);
+    edDelaiAnim = new ChampEntier(5, 5000, this);
     edDelaiAnim->setObjectName(QStringLiteral("edDelaiAnim"));
-    edDelaiAnim->setRange(5, 5000);
     edDelaiAnim->setSingleStep(5);
     {
         // The caption ends where the field begins (16 + 115, 136 + 57). A font wider than the
@@ -200,11 +200,11 @@ void TfmParametres::ConstruireFenetre() {
     grFoc->setFocus();
 }
 
-void TfmParametres::FormCreate() {
+void TfmParametres::FormCreate(const ReglagesParametres& actuels) {
     // 1, 2. A copy of every record, selected or not; the grid has one row for each.
     ModeleFocales::Liste copie;
-    copie.reserve(principale_.ListeFoc.size());
-    for (const auto& r : principale_.ListeFoc) {
+    copie.reserve(actuels.ListeFoc.size());
+    for (const auto& r : actuels.ListeFoc) {
         auto enregistrement = std::make_unique<TFoc>();
         enregistrement->Selection = r->Selection;
         enregistrement->Focale = r->Focale;
@@ -216,15 +216,15 @@ void TfmParametres::FormCreate() {
     ColorerLignes();
     RemplirPlages();
     // 4, 5.
-    Couleurs[0] = principale_.CoulCourCadre;
-    Couleurs[1] = principale_.CoulAutrCadre;
+    Couleurs[0] = actuels.CoulCourCadre;
+    Couleurs[1] = actuels.CoulAutrCadre;
     {
         const QSignalBlocker bloqueur(lbCouleurs);
         lbCouleurs->setCurrentRow(0);
     }
     lbCouleursClick();
     // 6. The field keeps the delay within its range.
-    edDelaiAnim->setValue(principale_.DelaiAnim);
+    edDelaiAnim->setValue(actuels.DelaiAnim);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -358,8 +358,8 @@ void TfmParametres::btSupprimerClick() {
 
 void TfmParametres::btRestaurerSvgClick() {
     ModeleFocales::Liste liste;
-    if (principale_.FichierIniOuvert != nullptr)
-        for (TFoc& lu : LireFocales(*principale_.FichierIniOuvert))
+    if (ini_ != nullptr)
+        for (TFoc& lu : LireFocales(*ini_))
             liste.push_back(std::make_unique<TFoc>(std::move(lu)));
     modele_->Remplacer(std::move(liste));
     ColorerLignes();
@@ -421,34 +421,12 @@ void TfmParametres::FormClose(int resultat) {
         return;
     }
 
-    // The hand-over, in this order. No step of an animation may run on the replaced list.
-    TfmMain& m = principale_;
-    m.ArreterAnimation();
-    m.Modifie = true;
-    m.ListeFocSel.clear();
-    m.ListeFoc.clear();
-    for (auto& r : modele_->Extraire()) {
-        if (r->Selection == 1)
-            m.ListeFocSel.push_back(r.get());
-        m.ListeFoc.push_back(std::move(r));
-    }
-    m.CalculerCadres();
-    {
-        const QSignalBlocker bloqueur(m.tbZoom);
-        m.tbZoom->setMinimum(0);
-        m.tbZoom->setMaximum(static_cast<int>(m.ListeFocSel.size()) - 1);
-    }
-    m.DefinirPositionZoom(0);
-    m.tbZoomChange();
-    {
-        const QSignalBlocker bloqueur(m.btCadres);
-        m.btCadres->setChecked(false);
-    }
-    m.btCadresClick();
-    // The overlay is off by now: the new colours show the next time the frames are drawn.
-    m.CoulCourCadre = Couleurs[0];
-    m.CoulAutrCadre = Couleurs[1];
-    m.DelaiAnim = edDelaiAnim->value();
+    ReglagesParametres reglages;
+    reglages.ListeFoc = modele_->Extraire();
+    reglages.CoulCourCadre = Couleurs[0];
+    reglages.CoulAutrCadre = Couleurs[1];
+    reglages.DelaiAnim = edDelaiAnim->value();
+    Resultat = std::move(reglages);
 }
 
 } // namespace zelvane

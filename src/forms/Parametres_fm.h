@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -22,15 +23,25 @@ class QToolButton;
 
 namespace zelvane {
 
+class ChampEntier;
+class FichierIni;
 class GrilleCouleurs;
-class TfmMain;
+
+// What the dialog edits: the whole focal-length list, selected or not, the colours of the
+// current and of the other frames (0x00BBGGRR) and the animation delay.
+struct ReglagesParametres {
+    std::vector<std::unique_ptr<TFoc>> ListeFoc;
+    int CoulCourCadre = 0;
+    int CoulAutrCadre = 0;
+    int DelaiAnim = 0;
+};
 
 class TfmParametres final : public QDialog, public SourceFocales {
     Q_OBJECT
 public:
-    // Reads the main window's settings (its list, colours and delay); changes nothing of it
-    // before a valid OK.
-    explicit TfmParametres(TfmMain& principale);
+    // Edits copies of `actuels`; "Restaurer" reads the list saved in `ini` (none: an empty
+    // list). Nothing of the caller changes: a valid OK leaves the new settings in Resultat.
+    TfmParametres(QWidget* parent, const ReglagesParametres& actuels, FichierIni* ini);
     ~TfmParametres() override;
 
     // The colours the colour grid offers, 0x00BBGGRR, in grid order.
@@ -55,13 +66,17 @@ public:
     QListWidget* lbCouleurs = nullptr;
     GrilleCouleurs* cgCouleurs = nullptr;
     QLabel* stDelaiAnim = nullptr;
-    QSpinBox* edDelaiAnim = nullptr;
+    ChampEntier* edDelaiAnim = nullptr;
     QFrame* pnCommandes = nullptr;
     QPushButton* btOK = nullptr;
     QPushButton* btCancel = nullptr;
 
-    // The working copy of the focal-length list; the main window takes these very records on
-    // a valid OK.
+    // The settings a valid OK hands over (at least two selected focal lengths); empty after
+    // Annuler, Escape, the close box or a refused OK.
+    std::optional<ReglagesParametres> Resultat;
+
+    // The working copy of the focal-length list; Resultat takes these very records on a valid
+    // OK.
     std::vector<std::unique_ptr<TFoc>> ListeFocTravail;
     // [0] the current frame ("Cadre sélectionné"), [1] the other frames ("Autres cadres").
     std::array<int, 2> Couleurs{};
@@ -95,10 +110,10 @@ public:
 
 private:
     void ConstruireFenetre();
-    void FormCreate();
+    void FormCreate(const ReglagesParametres& actuels);
     void FormClose(int resultat);
 
-    TfmMain& principale_;
+    FichierIni* ini_;
     ModeleFocales* modele_ = nullptr;
 };
 

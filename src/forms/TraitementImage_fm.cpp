@@ -1,9 +1,9 @@
 #include "forms/TraitementImage_fm.h"
 
-#include "app/BoutonPlat.h"
-#include "app/Main_fm.h"
-#include "app/Plateforme.h"
+#include "widgets/BoutonPlat.h"
+#include "widgets/Plateforme.h"
 
+#include <QCloseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -182,9 +182,10 @@ QIcon IconeOutil(PictoOutil picto) {
 
 } // namespace
 
-TfmTraitementImage::TfmTraitementImage(QWidget* parent)
+TfmTraitementImage::TfmTraitementImage(QWidget* parent, Operation surOperation)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint) {
+                          Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint),
+      surOperation_(std::move(surOperation)) {
     setObjectName(QStringLiteral("fmTraitementImage"));
     setFont(QFont(font().family(), 8));
     setFixedHeight(201);
@@ -222,8 +223,12 @@ QToolButton* TfmTraitementImage::Bouton(int x, int y, const QString& conseil, in
 }
 
 void TfmTraitementImage::btClick(QToolButton* sender) {
-    if (fmMain != nullptr)
-        Garder(fmMain, [sender] { fmMain->LancerOperation(sender); });
+    if (surOperation_)
+        Garder(parentWidget(), [this, sender] { surOperation_(sender); });
+}
+
+void TfmTraitementImage::closeEvent(QCloseEvent* evenement) {
+    evenement->ignore();
 }
 
 void TfmTraitementImage::ActiverBoutons(bool actif) {

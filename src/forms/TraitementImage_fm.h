@@ -1,8 +1,9 @@
 // The floating tool window: thirteen flat buttons, one per retouching operation, in five groups.
-// A click hands the button to the main window, which runs the operation on the picture.
+// A click hands the button to the callback its owner gave, which runs the operation.
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class QToolButton;
 
@@ -11,7 +12,9 @@ namespace zelvane {
 class TfmTraitementImage : public QWidget {
     Q_OBJECT
 public:
-    explicit TfmTraitementImage(QWidget* parent);
+    // `surOperation` receives the clicked button; it runs inside the event handler's guard.
+    using Operation = std::function<void(QToolButton*)>;
+    TfmTraitementImage(QWidget* parent, Operation surOperation);
 
     QToolButton* btMiroirHorizontal = nullptr;
     QToolButton* btMiroirVertical = nullptr;
@@ -34,9 +37,16 @@ public:
     // Enables or disables every operation button; the separators are left alone.
     void ActiverBoutons(bool actif);
 
+protected:
+    // The window stays for as long as the main window: a close request (the title bar's box,
+    // Alt+F4) is refused, or the operations would be gone until the next start.
+    void closeEvent(QCloseEvent* evenement) override;
+
 private:
     QToolButton* Bouton(int x, int y, const QString& conseil, int picto);
     void btClick(QToolButton* sender);
+
+    Operation surOperation_;
 };
 
 } // namespace zelvane

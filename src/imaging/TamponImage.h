@@ -13,6 +13,14 @@ constexpr std::int64_t OctetsParLigne(std::int64_t largeur) {
     return (3 * largeur + 1) & ~std::int64_t{1};
 }
 
+// Large stores come straight from the system, aligned on 2 MiB and marked for transparent huge
+// pages: a fresh store then takes one page fault per 2 MiB instead of one per 4 KiB. This gives
+// each block back the way it came.
+struct LibererBloc {
+    std::size_t taille = 0; // 0: the block came from new[]
+    void operator()(std::uint8_t* bloc) const noexcept;
+};
+
 class TamponImage {
 public:
     TamponImage() = default;
@@ -45,10 +53,13 @@ public:
     // Releases the block.
     void liberer();
 
+    // Bytes held, whatever the current size (the block is kept when the picture shrinks).
+    std::size_t capacite() const { return capacite_; }
+
     void echanger(TamponImage& autre) noexcept;
 
 private:
-    std::unique_ptr<std::uint8_t[]> donnees_;
+    std::unique_ptr<std::uint8_t[], LibererBloc> donnees_;
     std::size_t capacite_ = 0;
     int largeur_ = 0;
     int hauteur_ = 0;

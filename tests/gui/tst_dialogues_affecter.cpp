@@ -3,8 +3,8 @@
 // read after closing, and the 13 keys written on OK and never on Annuler.
 #include "forms/AffecterCouleurSi_fm.h"
 #include "forms/EffetsCouleursBoutons.h"
-#include "forms/FiltrePersoOutils.h"
 #include "tst_dialogues_outils.h"
+#include "widgets/OutilsDialogue.h"
 
 #include <QComboBox>
 #include <QFrame>

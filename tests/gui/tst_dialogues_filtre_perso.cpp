@@ -1,8 +1,8 @@
 // The custom filter's dialog: the stored coefficients at opening, the examples, OK only while
 // the sum is not 0, and what OK and Annuler leave in the configuration file.
-#include "forms/FiltrePersoOutils.h"
 #include "forms/FiltrePerso_fm.h"
 #include "tst_dialogues_outils.h"
+#include "widgets/OutilsDialogue.h"
 
 #include <QComboBox>
 #include <QPushButton>

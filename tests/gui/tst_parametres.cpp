@@ -5,6 +5,7 @@
 #include "forms/Parametres_fm.h"
 #include "imaging/RenduVue.h"
 #include "support/Banc.h"
+#include "widgets/OutilsDialogue.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -774,8 +775,10 @@ private slots:
         f.btAnimation->click();
         QVERIFY(f.AnimationEnCours());
         {
-            TfmParametres d(f);
+            TfmParametres d(&f, f.ReglagesActuels(), nullptr);
             d.accept();
+            QVERIFY(d.Resultat.has_value());
+            f.AppliquerParametres(std::move(*d.Resultat));
         }
         QVERIFY(!f.AnimationEnCours());
         QCOMPARE(f.tbZoom->value(), 0);

@@ -255,10 +255,13 @@ private slots:
         for (int i = 0; i < attendues.size(); ++i)
             vues << etapes.at(i).at(0).toInt();
         QCOMPARE(vues, attendues);
-        // Another key is swallowed; Escape ends it and brings back position and offset.
-        QTest::keyClick(f.tbZoom, Qt::Key_Right, Qt::ControlModifier);
+        // A first key other than Escape is swallowed; Escape, the first key pressed after the
+        // next step, ends it and brings back position and offset.
+        QTest::keyClick(&f, Qt::Key_Right, Qt::ControlModifier);
         QVERIFY(f.AnimationEnCours());
-        QTest::keyClick(f.tbZoom, Qt::Key_Escape);
+        const auto vuesAvant = etapes.size();
+        QTRY_VERIFY_WITH_TIMEOUT(etapes.size() > vuesAvant, 5000);
+        QTest::keyClick(&f, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!f.AnimationEnCours(), 5000);
         QVERIFY(f.pnCommandes->isEnabled());
         QCOMPARE(f.tbZoom->value(), focales - 1);

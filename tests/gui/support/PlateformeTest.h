@@ -2,7 +2,7 @@
 // so that no test ever waits on a real modal window.
 #pragma once
 
-#include "app/Plateforme.h"
+#include "widgets/Plateforme.h"
 
 #include <QString>
 #include <QStringList>

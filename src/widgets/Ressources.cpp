@@ -1,4 +1,4 @@
-#include "app/Ressources.h"
+#include "widgets/Ressources.h"
 
 #include <QBitmap>
 #include <QPainter>

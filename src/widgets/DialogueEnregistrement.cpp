@@ -1,4 +1,4 @@
-#include "app/DialogueEnregistrement.h"
+#include "widgets/DialogueEnregistrement.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "app/Apercu.h"
+#include "widgets/Apercu.h"
 
 #include "imaging/LecteurImage.h"
 #include "imaging/TamponImage.h"

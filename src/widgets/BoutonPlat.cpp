@@ -1,4 +1,4 @@
-#include "app/BoutonPlat.h"
+#include "widgets/BoutonPlat.h"
 
 #include <QStyleOptionToolButton>
 #include <QStylePainter>

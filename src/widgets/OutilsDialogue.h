@@ -39,8 +39,10 @@ void PlacerLegende(QLabel* legende, int gaucheMin, int gauche, QWidget* champ, c
 void DetacherControles(QDialog& dialogue);
 
 // A whole-number spin field. Whatever its text holds, Valeur() is a number within the range: a
-// text that is no whole number (empty, a lone sign) counts as the minimum. When the text is
-// interpreted (focus leaving, Enter, interpretText()) the field shows that value.
+// text that is no whole number (empty, a lone sign) counts as the minimum, a number beyond a
+// bound as that bound. Typing may go beyond the bounds (a digit is never refused because the
+// number would be too large: "6000" must not end as "600"); when the text is interpreted
+// (focus leaving, Enter, interpretText()) the field shows the bounded value.
 class ChampEntier final : public QSpinBox {
     Q_OBJECT
 public:
@@ -53,6 +55,7 @@ signals:
     void texteChange();
 
 protected:
+    QValidator::State validate(QString& texte, int& position) const override;
     void fixup(QString& texte) const override;
 
 private:

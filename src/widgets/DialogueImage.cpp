@@ -1,6 +1,6 @@
-#include "app/DialogueImage.h"
+#include "widgets/DialogueImage.h"
 
-#include "app/Apercu.h"
+#include "widgets/Apercu.h"
 
 #include <QFileDialog>
 #include <QGridLayout>

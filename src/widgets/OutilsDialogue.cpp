@@ -1,4 +1,4 @@
-#include "forms/FiltrePersoOutils.h"
+#include "widgets/OutilsDialogue.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -74,8 +74,31 @@ ChampEntier::ChampEntier(int minimum, int maximum, QWidget* parent) : QSpinBox(p
 
 int ChampEntier::Lire(const QString& texte) const {
     bool ok = false;
-    const int valeur = locale().toInt(texte.trimmed(), &ok);
-    return ok ? std::clamp(valeur, minimum(), maximum()) : minimum();
+    // Read wide, so that a number beyond an int's range still becomes the nearest bound.
+    const qlonglong valeur = locale().toLongLong(texte.trimmed(), &ok);
+    return ok ? static_cast<int>(std::clamp<qlonglong>(valeur, minimum(), maximum())) : minimum();
+}
+
+QValidator::State ChampEntier::validate(QString& texte, int&) const {
+    // Blanks, an optional sign, then digits: a whole number on its way, whatever its size.
+    const QString t = texte.trimmed();
+    int i = 0;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
+        ++i;
+    const int chiffres = static_cast<int>(t.size()) - i;
+    if (chiffres > 18)
+        return QValidator::Invalid;
+    for (int k = i; k < t.size(); ++k)
+        if (!t[k].isDigit())
+            return QValidator::Invalid;
+    if (i > 0 && t[0] == u'-' && minimum() >= 0)
+        return QValidator::Invalid;
+    if (chiffres == 0)
+        return QValidator::Intermediate;
+    bool ok = false;
+    const qlonglong valeur = t.toLongLong(&ok);
+    return ok && valeur >= minimum() && valeur <= maximum() ? QValidator::Acceptable
+                                                            : QValidator::Intermediate;
 }
 
 int ChampEntier::Valeur() const {

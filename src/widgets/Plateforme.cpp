@@ -1,8 +1,8 @@
-#include "app/Plateforme.h"
+#include "widgets/Plateforme.h"
 
-#include "app/DialogueEnregistrement.h"
-#include "app/DialogueImage.h"
-#include "app/Ressources.h"
+#include "widgets/DialogueEnregistrement.h"
+#include "widgets/DialogueImage.h"
+#include "widgets/Ressources.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -24,8 +24,7 @@ public:
                                      QMessageBox::Yes) == QMessageBox::Yes;
     }
     void ErreurStandard(QWidget* parent, const QString& texte) override {
-        QMessageBox::critical(parent, QApplication::applicationDisplayName(), texte,
-                              QMessageBox::Ok);
+        QMessageBox::critical(parent, QStringLiteral("Zelvane"), texte, QMessageBox::Ok);
     }
     void Bip() override { QApplication::beep(); }
     QString OuvrirImage(QWidget* parent, const QString& dossier, const QString& fichier) override {

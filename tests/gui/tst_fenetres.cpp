@@ -1,0 +1,324 @@
+// How the windows behave around the picture: where the keyboard focus goes after each action,
+// labels that show their whole text, the tool window that stays, bounded number fields, the zoom
+// bar's keys, keys pressed during the animation, and extreme angles from a hand-edited file.
+#include "app/VueImage.h"
+#include "forms/Parametres_fm.h"
+#include "forms/TraitementImage_fm.h"
+#include "support/Banc.h"
+#include "widgets/OutilsDialogue.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QToolButton>
+#include <QtTest>
+#include <functional>
+
+using namespace zelvane;
+
+namespace {
+
+const std::vector<FocaleBanc> kFocales = {{1, QStringLiteral("24"), 84},
+                                          {1, QStringLiteral("35"), 63},
+                                          {1, QStringLiteral("50"), 46},
+                                          {1, QStringLiteral("85"), 28}};
+
+struct Montage {
+    Banc banc;
+    TfmMain* f = nullptr;
+    explicit Montage(const std::vector<FocaleBanc>& focales = kFocales, int delai = 50) {
+        const QString image = banc.EcrireImage(QStringLiteral("a.bmp"), 320, 240);
+        banc.EcrireImage(QStringLiteral("b.bmp"), 200, 150);
+        banc.EcrireIni(focales, image, delai);
+        f = &banc.Demarrer();
+        if (!QTest::qWaitForWindowActive(f))
+            qWarning("the main window did not become active");
+    }
+    // The zoom bar has the focus and Right moves it one step.
+    void VerifierFocus(const char* apres) {
+        QTRY_VERIFY2(QApplication::focusWidget() == f->tbZoom, apres);
+        const int avant = f->tbZoom->value();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCoreApplication::processEvents();
+        QVERIFY2(f->tbZoom->value() == std::min(avant + 1, f->tbZoom->maximum()), apres);
+        f->DefinirPositionZoom(avant);
+        f->tbZoomChange();
+    }
+};
+
+QList<QToolButton*> Operations(TfmTraitementImage& o) {
+    return {o.btMiroirHorizontal, o.btMiroirVertical,    o.btMirageHaut,  o.btMirageBas,
+            o.btMirageGauche,     o.btMirageDroit,       o.btNoirEtBlanc, o.btContrasteLuminosite,
+            o.btEffetsCouleurs,   o.btAffecterCouleurSi, o.btFiltreFlou,  o.btFiltreNet,
+            o.btFiltrePerso};
+}
+
+} // namespace
+
+class TestFenetres : public QObject {
+    Q_OBJECT
+
+private slots:
+    void leFocusRevientALaBarreDeZoom() {
+        Montage m;
+        TfmTraitementImage& outils = *m.f->fmTraitementImage;
+        // Each operation clicked from the tool window, its dialog (if any) cancelled.
+        for (QToolButton* b : Operations(outils)) {
+            outils.activateWindow();
+            QTRY_VERIFY(outils.isActiveWindow());
+            b->click();
+            m.VerifierFocus(qPrintable(b->toolTip()));
+        }
+        // The settings dialog, cancelled then confirmed.
+        for (int reponse : {0, 1}) {
+            m.banc.plateforme.dialogue = [reponse](QWidget* w) {
+                auto* d = qobject_cast<QDialog*>(w);
+                d->show();
+                if (!QTest::qWaitForWindowActive(d))
+                    qWarning("the settings dialog did not become active");
+                reponse != 0 ? d->accept() : d->reject();
+                return d->result();
+            };
+            m.f->btParametres->click();
+            m.VerifierFocus(reponse != 0 ? "Paramètres OK" : "Paramètres Annuler");
+        }
+        m.banc.plateforme.dialogue = nullptr;
+        // The open dialog, cancelled then with a picture chosen.
+        m.f->btImage->click();
+        m.VerifierFocus("Image annulé");
+        m.banc.plateforme.fichiersChoisis = {m.banc.chemin(QStringLiteral("b.bmp"))};
+        m.f->btImage->click();
+        m.VerifierFocus("Image choisie");
+        // The frames toggle, down and up.
+        m.f->btCadres->click();
+        m.VerifierFocus("cadres affichés");
+        m.f->btCadres->click();
+        m.VerifierFocus("cadres masqués");
+        // The end of the animation.
+        m.f->btAnimation->click();
+        QVERIFY(m.f->AnimationEnCours());
+        m.f->ArreterAnimation();
+        m.VerifierFocus("fin de l'animation");
+    }
+
+    void uneImageCouteUnTampon() {
+        Montage m;
+        const std::size_t a = static_cast<std::size_t>(OctetsParLigne(320)) * 240;
+        const std::size_t b = static_cast<std::size_t>(OctetsParLigne(200)) * 150;
+        QCOMPARE(m.f->OctetsImages(), a);
+        QTest::keyClick(m.f, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(m.f->OctetsImages(), b);
+        // A failed load keeps the picture shown, and holds nothing more.
+        QFile::resize(m.banc.chemin(QStringLiteral("a.bmp")), 10);
+        QTest::keyClick(m.f, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(m.f->imSrc.largeur(), 200);
+        QCOMPARE(m.f->OctetsImages(), b);
+    }
+
+    void lesEtiquettesMontrentToutLeTexte_data() {
+        QTest::addColumn<QString>("focale");
+        QTest::addColumn<int>("angle");
+        for (const auto& [focale, angle] :
+             std::vector<std::pair<QString, int>>{{QStringLiteral("1200"), 2},
+                                                  {QStringLiteral("200"), 12},
+                                                  {QStringLiteral("135"), 18},
+                                                  {QStringLiteral("14"), 114},
+                                                  {QStringLiteral("16"), 107}})
+            QTest::newRow(qPrintable(focale)) << focale << angle;
+    }
+    void lesEtiquettesMontrentToutLeTexte() {
+        QFETCH(QString, focale);
+        QFETCH(int, angle);
+        Montage m({{1, focale, angle}, {1, QStringLiteral("2000"), 1}});
+        for (QLabel* l : {m.f->stFoc, m.f->stAngle}) {
+            const int place = l->contentsRect().width() - 2 * l->margin();
+            QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= place, qPrintable(l->text()));
+        }
+        QCOMPARE(m.f->stFoc->text(), focale + QStringLiteral("mm"));
+        QCOMPARE(m.f->stAngle->text(), QString::number(angle) + QStringLiteral("°"));
+        // The Parts' places are kept.
+        QCOMPARE(m.f->stFoc->geometry(), QRect(176, 12, 40, 17));
+        QCOMPARE(m.f->stAngle->geometry(), QRect(216, 12, 28, 17));
+    }
+
+    void laFenetreOutilsReste() {
+        Montage m;
+        TfmTraitementImage* outils = m.f->fmTraitementImage;
+        QVERIFY(outils->isVisible());
+        // The close box and Alt+F4 both arrive as a close request: refused.
+        QVERIFY(!outils->close());
+        QCloseEvent demande;
+        QApplication::sendEvent(outils, &demande);
+        QVERIFY(!demande.isAccepted());
+        QVERIFY(outils->isVisible());
+        const QRect zone = outils->screen()->availableGeometry();
+        QVERIFY(zone.contains(outils->frameGeometry()));
+        // The main window still closes, and the program with it.
+        QVERIFY(m.f->close());
+    }
+
+    void lesChampsBornesPrennentLaBorne_data() {
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<QString>("tape");
+        QTest::addColumn<int>("valeur");
+        QTest::newRow("précision 100") << 0 << 64 << QStringLiteral("100") << 64;
+        QTest::newRow("coefficient 35") << -20 << 20 << QStringLiteral("35") << 20;
+        QTest::newRow("coefficient -35") << -20 << 20 << QStringLiteral("-35") << -20;
+        QTest::newRow("délai 3") << 5 << 5000 << QStringLiteral("3") << 5;
+        QTest::newRow("délai 6000") << 5 << 5000 << QStringLiteral("6000") << 5000;
+        QTest::newRow("délai 99999999999") << 5 << 5000 << QStringLiteral("99999999999") << 5000;
+        QTest::newRow("délai 250") << 5 << 5000 << QStringLiteral("250") << 250;
+        QTest::newRow("délai vide") << 5 << 5000 << QString() << 5;
+    }
+    void lesChampsBornesPrennentLaBorne() {
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
+        QFETCH(QString, tape);
+        QFETCH(int, valeur);
+        QWidget fenetre;
+        auto* champ = new ChampEntier(minimum, maximum, &fenetre);
+        auto* suivant = new QLineEdit(&fenetre);
+        suivant->move(0, 40);
+        fenetre.show();
+        QVERIFY(QTest::qWaitForWindowActive(&fenetre));
+        champ->setFocus();
+        auto* editeur = champ->findChild<QLineEdit*>();
+        editeur->selectAll();
+        QTest::keyClick(editeur, Qt::Key_Delete);
+        QTest::keyClicks(editeur, tape);
+        // Every digit typed is kept, whatever the bounds.
+        QCOMPARE(editeur->text(), tape);
+        suivant->setFocus();
+        QTRY_VERIFY(suivant->hasFocus());
+        QCOMPARE(champ->value(), valeur);
+        QCOMPARE(champ->Valeur(), valeur);
+        QCOMPARE(champ->text(), QString::number(valeur));
+    }
+
+    void leDelaiTapeArriveBorneParOK() {
+        Montage m;
+        m.banc.plateforme.dialogue = [](QWidget* w) {
+            auto* d = qobject_cast<TfmParametres*>(w);
+            d->show();
+            if (!QTest::qWaitForWindowActive(d))
+                qWarning("the settings dialog did not become active");
+            d->edDelaiAnim->setFocus();
+            auto* editeur = d->edDelaiAnim->findChild<QLineEdit*>();
+            editeur->selectAll();
+            QTest::keyClicks(editeur, QStringLiteral("6000"));
+            d->btOK->click();
+            return d->result();
+        };
+        m.f->btParametres->click();
+        QCOMPARE(m.f->DelaiAnim, 5000);
+    }
+
+    void lesTouchesDeLaBarreDeZoom_data() {
+        QTest::addColumn<int>("touche");
+        QTest::addColumn<int>("position");
+        // From position 1 of 0..3; a page is two steps.
+        QTest::newRow("Droite") << int(Qt::Key_Right) << 2;
+        QTest::newRow("Bas") << int(Qt::Key_Down) << 2;
+        QTest::newRow("Page suivante") << int(Qt::Key_PageDown) << 3;
+        QTest::newRow("Gauche") << int(Qt::Key_Left) << 0;
+        QTest::newRow("Haut") << int(Qt::Key_Up) << 0;
+        QTest::newRow("Page précédente") << int(Qt::Key_PageUp) << 0;
+        QTest::newRow("Fin") << int(Qt::Key_End) << 3;
+        QTest::newRow("Début") << int(Qt::Key_Home) << 0;
+    }
+    void lesTouchesDeLaBarreDeZoom() {
+        QFETCH(int, touche);
+        QFETCH(int, position);
+        Montage m;
+        m.f->DefinirPositionZoom(1);
+        m.f->tbZoomChange();
+        QTest::keyClick(m.f->tbZoom, static_cast<Qt::Key>(touche));
+        QCoreApplication::processEvents();
+        QCOMPARE(m.f->tbZoom->value(), position);
+        // The view follows: the zoom bar's handler ran.
+        QCOMPARE(m.f->stFoc->text(), kFocales[static_cast<std::size_t>(position)].focale + "mm");
+    }
+
+    void pendantLAnimationLaPremiereToucheVaAEchap() {
+        Montage m({kFocales[0], kFocales[1]}, 200);
+        QSignalSpy etapes(m.f, &TfmMain::EtapeAnimation);
+        const QString premiere = m.f->FicImage;
+        // A first key other than Escape is used up; the animation goes on.
+        m.f->btAnimation->click();
+        QTest::keyClick(m.f, Qt::Key_A);
+        QTRY_VERIFY_WITH_TIMEOUT(etapes.size() >= 2, 5000);
+        QVERIFY(m.f->AnimationEnCours());
+        // Between two steps, the first key goes to the check; the next one acts as usual:
+        // Alt+Right steps to the next picture of the folder.
+        QTest::keyClick(m.f, Qt::Key_B);
+        QTest::keyClick(m.f, Qt::Key_Right, Qt::AltModifier);
+        QVERIFY(m.f->FicImage != premiere);
+        QVERIFY(!m.f->AnimationEnCours());
+        // Escape as the first key ends it at the next step.
+        m.f->btAnimation->click();
+        QTest::keyClick(m.f, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!m.f->AnimationEnCours(), 5000);
+        m.VerifierFocus("Échap");
+    }
+
+    // A hand-edited file can hold any angles: no action may overflow, stop the program or
+    // leave a view that cannot be drawn (run under UndefinedBehaviorSanitizer).
+    void anglesExtremes_data() {
+        QTest::addColumn<int>("angleRef");
+        QTest::addColumn<int>("angle");
+        QTest::addColumn<QString>("action");
+        const std::vector<std::pair<int, int>> paires = {
+            {1, 715828}, {1, 2147484}, {0, 40}, {40, 0}, {-5, 40}};
+        for (const auto& [a0, a1] : paires)
+            for (const char* action : {"Fin", "Début", "cadres", "Ctrl+Début", "bande"})
+                QTest::newRow(qPrintable(
+                    QStringLiteral("%1/%2 %3").arg(a0).arg(a1).arg(QString::fromUtf8(action))))
+                    << a0 << a1 << QString::fromUtf8(action);
+    }
+    void anglesExtremes() {
+        QFETCH(int, angleRef);
+        QFETCH(int, angle);
+        QFETCH(QString, action);
+        Montage m({{1, QStringLiteral("10"), angleRef}, {1, QStringLiteral("20"), angle}});
+        const std::map<QString, std::function<void()>> actions = {
+            {QStringLiteral("Fin"), [&] { QTest::keyClick(m.f->tbZoom, Qt::Key_End); }},
+            {QStringLiteral("Début"),
+             [&] {
+                 QTest::keyClick(m.f->tbZoom, Qt::Key_End);
+                 QCoreApplication::processEvents();
+                 QTest::keyClick(m.f->tbZoom, Qt::Key_Home);
+             }},
+            {QStringLiteral("cadres"), [&] { m.f->btCadres->click(); }},
+            {QStringLiteral("Ctrl+Début"),
+             [&] {
+                 QTest::keyClick(m.f->tbZoom, Qt::Key_End);
+                 QCoreApplication::processEvents();
+                 for (int i = 0; i < 3; ++i)
+                     QTest::keyClick(m.f->tbZoom, Qt::Key_Home, Qt::ControlModifier);
+                 QTest::keyClick(m.f->tbZoom, Qt::Key_End, Qt::ControlModifier);
+             }},
+            {QStringLiteral("bande"),
+             [&] {
+                 m.banc.Souris(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, 10, 10);
+                 m.banc.Souris(QEvent::MouseMove, Qt::NoButton, Qt::RightButton, 200, 10);
+                 m.banc.Souris(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, 200, 10);
+                 m.banc.Souris(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 50, 50);
+                 m.banc.Souris(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 300, 200);
+                 m.banc.Souris(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 300, 200);
+             }},
+        };
+        actions.at(action)();
+        QCoreApplication::processEvents();
+        const QImage vue = m.f->imDst->Capture();
+        QCOMPARE(vue.size(), QSize(320, 240));
+        QVERIFY(m.f->isVisible());
+    }
+};
+
+QTEST_MAIN(TestFenetres)
+#include "tst_fenetres.moc"
