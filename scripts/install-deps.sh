@@ -4,7 +4,7 @@
 set -euo pipefail
 
 paquets=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev
-         libxcb1-dev libexiv2-dev fonts-dejavu-core)
+         libxcb1-dev libexiv2-dev libpng-dev fonts-dejavu-core)
 for role in "$@"; do
     case "$role" in
         run) paquets+=(libqt6svg6) ;;

@@ -1,6 +1,7 @@
 #include "app/Main_fm.h"
 
 #include "app/AvisImage.h"
+#include "app/Enregistrement.h"
 #include "app/OuvertureImage.h"
 #include "app/VueImage.h"
 #include "core/CheminFs.h"
@@ -154,6 +155,7 @@ void TfmMain::ConstruireFenetre() {
     btAjuster->setText(QStringLiteral("A&juster"));
     btAjuster->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btAjuster->setCheckable(true);
+    btEnregistrer = CreerBoutonEnregistrer(pnCommandes);
 
     const auto relier = [this](QToolButton* bouton, void (TfmMain::*gestionnaire)()) {
         connect(bouton, &QToolButton::clicked, this,
@@ -167,6 +169,7 @@ void TfmMain::ConstruireFenetre() {
     relier(btParametres, &TfmMain::btParametresClick);
     relier(btFin, &TfmMain::btFinClick);
     relier(btAjuster, &TfmMain::btAjusterClick);
+    relier(btEnregistrer, &TfmMain::btEnregistrerClick);
     for (QToolButton* nav : {btNavPrem, btNavPrec, btNavSuiv, btNavDern})
         connect(nav, &QToolButton::clicked, this,
                 [this, nav] { Garder(this, [&] { btNavClick(nav); }); });
@@ -613,6 +616,10 @@ void TfmMain::btRechargerClick() {
     SignalerImageTronquee(this, InfosPhoto, FicImage);
 }
 
+void TfmMain::btEnregistrerClick() {
+    EnregistrerVue(*this);
+}
+
 void TfmMain::btNavClick(QToolButton* sender) {
     if (FicImage.isEmpty())
         return;
@@ -959,8 +966,8 @@ bool TfmMain::eventFilter(QObject* objet, QEvent* evenement) {
         placementInitial_ = false;
     if (placementInitial_ && fmTraitementImage != nullptr &&
         ((objet == fmTraitementImage && type == QEvent::Paint) ||
-         (objet == this && (type == QEvent::Move || type == QEvent::Resize ||
-                            type == QEvent::WindowActivate)))) {
+         (objet == this &&
+          (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowActivate)))) {
         // The window manager puts its frame around the tool window after it was placed, and the
         // main window takes its final place (maximised) only once shown: until the user's first
         // key or click, the tool window follows, as soon as its frame is known, so that it ends
@@ -999,6 +1006,10 @@ bool TfmMain::eventFilter(QObject* objet, QEvent* evenement) {
 bool TfmMain::FormKeyDown(int touche, Qt::KeyboardModifiers modificateurs) {
     if (touche == Qt::Key_Escape && SelectionEnCours)
         imDstMouseUp(Qt::MiddleButton, 0, 0);
+    if (modificateurs.testFlag(Qt::ControlModifier) && touche == Qt::Key_S) {
+        btEnregistrerClick();
+        return true;
+    }
     if (modificateurs.testFlag(Qt::ControlModifier)) {
         int dx = 0;
         int dy = 0;

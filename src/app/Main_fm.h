@@ -63,6 +63,7 @@ public:
     QToolButton* btFin = nullptr;
     // Beyond the original controls: the fitted view's toggle (down = fit).
     QToolButton* btAjuster = nullptr;
+    QToolButton* btEnregistrer = nullptr;
 
     // The full-size reference picture (the hidden image of the form), and what its file told
     // besides the pixels (filled by every successful load).
@@ -84,6 +85,7 @@ public:
     // Takes the settings a valid OK of the settings dialog handed over.
     void AppliquerParametres(ReglagesParametres reglages);
     void btFinClick();
+    void btEnregistrerClick();
     void imDstMouseDown(Qt::MouseButton bouton, int x, int y);
     void imDstMouseMove(int x, int y);
     void imDstMouseUp(Qt::MouseButton bouton, int x, int y);

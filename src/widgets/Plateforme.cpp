@@ -1,5 +1,6 @@
 #include "widgets/Plateforme.h"
 
+#include "widgets/DialogueEnregistrement.h"
 #include "widgets/DialogueImage.h"
 #include "widgets/Ressources.h"
 
@@ -31,6 +32,9 @@ public:
     void Bip() override { QApplication::beep(); }
     QString OuvrirImage(QWidget* parent, const QString& dossier, const QString& fichier) override {
         return OuvrirDialogueImage(parent, dossier, fichier);
+    }
+    QString EnregistrerImage(QWidget* parent, const QString& dossier, const QString& nom) override {
+        return EnregistrerDialogueImage(parent, dossier, nom);
     }
     void DefinirCurseur(CurseurApp curseur) override {
         while (QApplication::overrideCursor() != nullptr)

@@ -28,6 +28,10 @@ public:
     // The open-picture dialog; an empty result means the user cancelled.
     virtual QString OuvrirImage(QWidget* parent, const QString& dossier,
                                 const QString& fichier) = 0;
+    // The save-picture dialog on `dossier` with `nom` proposed; an empty result means the user
+    // cancelled. It never asks about an existing file.
+    virtual QString EnregistrerImage(QWidget* parent, const QString& dossier,
+                                     const QString& nom) = 0;
     // The cursor of the whole application.
     virtual void DefinirCurseur(CurseurApp curseur) = 0;
     // A modal dialog of the program's own: runs it and returns its result (QDialog::exec()).

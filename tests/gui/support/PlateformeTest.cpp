@@ -4,6 +4,19 @@
 
 namespace zelvane {
 
+namespace {
+
+// The next scripted path, or none (a cancelled dialog).
+QString Prochain(std::deque<QString>& script) {
+    if (script.empty())
+        return {};
+    QString f = script.front();
+    script.pop_front();
+    return f;
+}
+
+} // namespace
+
 int PlateformeTest::compter(const QString& prefixe) const {
     int n = 0;
     for (const QString& ligne : journal)
@@ -39,11 +52,12 @@ void PlateformeTest::Bip() {
 
 QString PlateformeTest::OuvrirImage(QWidget*, const QString&, const QString&) {
     journal << QStringLiteral("Ouvrir");
-    if (fichiersChoisis.empty())
-        return {};
-    QString f = fichiersChoisis.front();
-    fichiersChoisis.pop_front();
-    return f;
+    return Prochain(fichiersChoisis);
+}
+
+QString PlateformeTest::EnregistrerImage(QWidget*, const QString& dossier, const QString& nom) {
+    journal << QStringLiteral("Enregistrer: ") + dossier + u'/' + nom;
+    return Prochain(fichiersEnregistres);
 }
 
 void PlateformeTest::DefinirCurseur(CurseurApp c) {

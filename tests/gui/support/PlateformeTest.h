@@ -17,13 +17,15 @@ public:
     ~PlateformeTest() override { DefinirPlateforme(nullptr); }
 
     // Everything asked, in order: "STOP: text", "Attention: text", "Erreur: text",
-    // "Information: caption: text", "Bip",
-    // "Ouvrir", "Curseur: n", "Dialogue: name".
+    // "Information: caption: text", "Bip", "Ouvrir", "Curseur: n", "Dialogue: name",
+    // "Enregistrer: folder/proposed name".
     QStringList journal;
     // Replies to "Attention" questions, oldest first (Yes when the script is empty).
     std::deque<bool> reponsesOuiNon;
     // Paths the open dialog returns, oldest first (cancel when the script is empty).
     std::deque<QString> fichiersChoisis;
+    // Paths the save dialog returns, oldest first (cancel when the script is empty).
+    std::deque<QString> fichiersEnregistres;
     // Runs a program dialog in place of its modal loop and gives its result; by default the
     // dialog is cancelled (0).
     std::function<int(QWidget*)> dialogue;
@@ -37,6 +39,7 @@ public:
     void Information(QWidget*, const QString& titre, const QString& texte) override;
     void Bip() override;
     QString OuvrirImage(QWidget*, const QString& dossier, const QString& fichier) override;
+    QString EnregistrerImage(QWidget*, const QString& dossier, const QString& nom) override;
     void DefinirCurseur(CurseurApp c) override;
     int ExecuterDialogue(QWidget* d) override;
 };
