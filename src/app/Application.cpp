@@ -1,9 +1,9 @@
 #include "app/Application.h"
 
 #include "app/Main_fm.h"
-#include "widgets/Plateforme.h"
 #include "core/EmplacementConfiguration.h"
 #include "core/LigneCommande.h"
+#include "widgets/Plateforme.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,7 +1,7 @@
 #include "app/AvisImage.h"
 
-#include "widgets/Plateforme.h"
 #include "core/CheminFs.h"
+#include "widgets/Plateforme.h"
 
 namespace zelvane {
 
