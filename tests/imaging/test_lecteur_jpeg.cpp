@@ -408,7 +408,7 @@ TEST(LecteurJpeg, UnFichierHostileCouteCeQuIlContient) {
     for (CasBorne c : cas) {
         if (c.taille == 0)
             c.taille = c.debut.size();
-        VerifierBorne(c, LireJpeg);
+        VerifierBorne(c, [](SourceOctets& s, TamponImage& t, InfosImage* i) { LireJpeg(s, t, i); });
     }
 }
 
