@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/Ajustement.h"
+#include "imaging/SimdCibles.h"
 
 namespace zelvane {
 
@@ -92,6 +93,82 @@ long long SourceReplication(long long e, double echelle, long long tailleEcran, 
     return s >= 0 && s < tailleVue ? s : -1;
 }
 
+// Four device pixels whose source pixels lie within 16 bytes of the first one's: one load, one
+// byte shuffle and the opaque alpha give them. The shuffles depend on the columns only, so they
+// are made once per paint and serve every row.
+struct GroupeQuatre {
+    std::ptrdiff_t base = 0; // source byte offset of the load within the row
+    std::uint8_t masque[16]; // for each device pixel: its blue, green, red, then 0x80 (zero)
+};
+
+// Groups of four columns from `debut`, as long as each group's source fits one 16-byte load
+// that stays within the row's pixels (enlarged views and 1:1 always do, but for the row's end).
+// Returns the first column after the groups.
+std::size_t PreparerGroupes(const std::vector<std::ptrdiff_t>& colonnes, std::size_t debut,
+                            std::size_t fin, std::ptrdiff_t octetsPixels,
+                            std::vector<GroupeQuatre>& groupes) {
+    groupes.clear();
+    std::size_t k = debut;
+    for (; k + 4 <= fin; k += 4) {
+        const std::ptrdiff_t base = colonnes[k];
+        if (colonnes[k + 3] - base > 13 || base + 16 > octetsPixels)
+            break;
+        GroupeQuatre g;
+        g.base = base;
+        for (std::size_t j = 0; j < 4; ++j) {
+            const auto o = static_cast<std::uint8_t>(colonnes[k + j] - base);
+            g.masque[4 * j] = o;
+            g.masque[4 * j + 1] = static_cast<std::uint8_t>(o + 1);
+            g.masque[4 * j + 2] = static_cast<std::uint8_t>(o + 2);
+            g.masque[4 * j + 3] = 0x80;
+        }
+        groupes.push_back(g);
+    }
+    return k;
+}
+
+#ifdef ZELVANE_SIMD_X86
+__attribute__((target("ssse3"))) void CopierGroupes(const std::uint8_t* ligneSrc,
+                                                    const std::vector<GroupeQuatre>& groupes,
+                                                    std::uint32_t* sortie) {
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(kNoir));
+    for (const GroupeQuatre& g : groupes) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ligneSrc + g.base));
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.masque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sortie),
+                         _mm_or_si128(_mm_shuffle_epi8(s, m), alpha));
+        sortie += 4;
+    }
+}
+
+// The same, two groups at a time: AVX2 shuffles each 16-byte half on its own, one group per half.
+__attribute__((target("avx2"))) void CopierGroupesAvx2(const std::uint8_t* ligneSrc,
+                                                       const std::vector<GroupeQuatre>& groupes,
+                                                       std::uint32_t* sortie) {
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(kNoir));
+    const std::size_t n = groupes.size();
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const GroupeQuatre& a = groupes[i];
+        const GroupeQuatre& b = groupes[i + 1];
+        const __m256i s = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(ligneSrc + b.base),
+                                              reinterpret_cast<const __m128i*>(ligneSrc + a.base));
+        const __m256i m = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(b.masque),
+                                              reinterpret_cast<const __m128i*>(a.masque));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sortie),
+                            _mm256_or_si256(_mm256_shuffle_epi8(s, m), alpha));
+        sortie += 8;
+    }
+    if (i < n) {
+        const GroupeQuatre& a = groupes[i];
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ligneSrc + a.base));
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.masque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sortie),
+                         _mm_or_si128(_mm_shuffle_epi8(s, m), _mm256_castsi256_si128(alpha)));
+    }
+}
+#endif
+
 // Enlarged or at one source pixel per device pixel: each device pixel repeats one source pixel.
 void RendreReplication(const TamponImage& image, const Source& src, double echelle,
                        long long largeurEcran, long long hauteurEcran, int rx, int ry, int rw,
@@ -103,10 +180,35 @@ void RendreReplication(const TamponImage& image, const Source& src, double echel
     thread_local std::vector<std::ptrdiff_t> colonnes;
     colonnes.resize(static_cast<std::size_t>(rw));
     std::size_t debut = static_cast<std::size_t>(rw), fin = 0;
+    // At one view pixel per device pixel the columns advance one view pixel at a time, so the
+    // quotient is carried from one to the next instead of divided anew (a division per column
+    // costs as much as the rest of a row).
+    // Only for crops no wider than the view, so that a step carries at most once.
+    const bool pasAPas =
+        echelle == 1 && src.largeur > 0 && src.largeur <= largeur && largeurEcran == largeur;
+    long long quotient = 0, reste = 0;
+    bool entame = false;
     for (std::size_t k = 0; k < colonnes.size(); ++k) {
-        const long long sx =
-            SourceReplication(static_cast<long long>(rx) + static_cast<long long>(k), echelle,
-                              largeurEcran, largeur, src.x0, src.largeur);
+        long long sx = -1;
+        const long long e = static_cast<long long>(rx) + static_cast<long long>(k);
+        if (!pasAPas) {
+            sx = SourceReplication(e, echelle, largeurEcran, largeur, src.x0, src.largeur);
+        } else if (e >= 0 && e < largeur) {
+            if (!entame) {
+                quotient = e * src.largeur / largeur;
+                reste = e * src.largeur % largeur;
+                entame = true;
+            } else {
+                reste += src.largeur;
+                if (reste >= largeur) {
+                    reste -= largeur;
+                    ++quotient;
+                }
+            }
+            sx = src.x0 + quotient;
+            if (sx >= largeur)
+                sx = -1;
+        }
         if (sx < 0)
             continue;
         colonnes[k] = static_cast<std::ptrdiff_t>(3 * sx);
@@ -118,6 +220,15 @@ void RendreReplication(const TamponImage& image, const Source& src, double echel
     std::size_t finMot = fin;
     while (finMot > debut && colonnes[finMot - 1] == 3 * (largeur - 1))
         --finMot;
+    // With byte shuffles, groups of four columns at once from `debut` to `finGroupes`.
+    thread_local std::vector<GroupeQuatre> groupes;
+    std::size_t finGroupes = debut;
+#ifdef ZELVANE_SIMD_X86
+    const simd::Jeu jeu = simd::JeuActif();
+    const bool avx2 = jeu >= simd::Jeu::Avx2;
+    if (jeu >= simd::Jeu::Sse41)
+        finGroupes = PreparerGroupes(colonnes, debut, finMot, 3 * largeur, groupes);
+#endif
 
     long long ligneSrcPrecedente = -1;
     for (long long i = 0; i < rh; ++i) {
@@ -139,7 +250,15 @@ void RendreReplication(const TamponImage& image, const Source& src, double echel
         // Blue, green, red and the next byte read as one little-endian word are 0x??RRGGBB
         // already: only the high byte needs replacing. The last picture column may have no next
         // byte (the store's very last pixel), so it is read byte by byte.
-        for (std::size_t k = debut; k < finMot; ++k) {
+#ifdef ZELVANE_SIMD_X86
+        if (finGroupes > debut) {
+            if (avx2)
+                CopierGroupesAvx2(ligneSrc, groupes, sortieLigne + debut);
+            else
+                CopierGroupes(ligneSrc, groupes, sortieLigne + debut);
+        }
+#endif
+        for (std::size_t k = finGroupes; k < finMot; ++k) {
             std::uint32_t mot;
             std::memcpy(&mot, ligneSrc + colonnes[k], 4);
             sortieLigne[k] = kNoir | (mot & 0x00FFFFFFu);

@@ -2,6 +2,7 @@
 // picture, copy the crop stretched over all of it, draw the frame outlines one after the other,
 // invert the band. Every pixel of every case must agree.
 #include "imaging/RenduVue.h"
+#include "imaging/SimdCibles.h"
 
 #include <gtest/gtest.h>
 
@@ -192,8 +193,13 @@ TEST_P(VueTest, EgaleALaLectureNaive) {
     const CasVue& c = GetParam();
     const TamponImage image = Motif(c.largeur, c.hauteur);
     const Bitmap naive = VueNaive(image, c.etat);
-    const Bitmap rendu = Rendre(image, c.etat, 0, 0, c.largeur, c.hauteur);
-    ComparerRectangle(naive, c.largeur, c.hauteur, rendu, 0, 0, c.largeur, c.hauteur);
+    // The portable loop and the byte-shuffle paths give the same pixels.
+    for (const simd::Jeu jeu : {simd::Jeu::Portable, simd::Jeu::Sse41, simd::Jeu::Avx512}) {
+        const simd::PlafondTemporaire plafond(jeu);
+        SCOPED_TRACE(simd::NomJeu(simd::JeuActif()));
+        const Bitmap rendu = Rendre(image, c.etat, 0, 0, c.largeur, c.hauteur);
+        ComparerRectangle(naive, c.largeur, c.hauteur, rendu, 0, 0, c.largeur, c.hauteur);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
