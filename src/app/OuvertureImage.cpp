@@ -1,7 +1,9 @@
 #include "app/OuvertureImage.h"
 
 #include "app/Main_fm.h"
+#include "core/CheminFs.h"
 #include "core/Erreur.h"
+#include "imaging/LecteurImage.h"
 
 #include <QFileInfo>
 #include <QMimeData>
@@ -40,9 +42,7 @@ void VerifierImageDeposee(const QString& chemin) {
     const QFileInfo fichier(chemin);
     if (fichier.isDir())
         throw Erreur("Ce chemin est un dossier, pas une image : " + chemin.toStdString());
-    const QString extension = fichier.suffix().toLower();
-    if (extension != QLatin1String("jpg") && extension != QLatin1String("jpeg") &&
-        extension != QLatin1String("bmp"))
+    if (!TypeImageLu(VersCheminFs(chemin).toStdString()))
         throw Erreur("Type d'image inconnu : " + fichier.fileName().toStdString());
 }
 

@@ -1,34 +1,20 @@
 #include "core/NomEnregistrement.h"
 
+#include "core/Optique.h"
+
 #include <QFileInfo>
 
 namespace zelvane {
 
 std::optional<NombreFocale> LireNombreFocale(const QString& texte) {
-    QString t = texte.trimmed();
-    if (t.endsWith(QStringLiteral("mm"), Qt::CaseInsensitive))
-        t = t.chopped(2).trimmed();
-    if (t.isEmpty())
+    // The same rule as the optics': one reading of a focal text for the whole program.
+    const std::optional<double> valeur = LireFocale(texte);
+    if (!valeur)
         return std::nullopt;
-    int separateurs = 0;
-    qsizetype chiffres = 0;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const char16_t c = t[i].unicode();
-        if (c >= u'0' && c <= u'9') {
-            ++chiffres;
-        } else if ((c == u'.' || c == u',') && i > 0 && i + 1 < t.size()) {
-            ++separateurs;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (separateurs > 1 || chiffres == 0)
-        return std::nullopt;
-    bool ok = false;
-    const double valeur = QString(t).replace(u',', u'.').toDouble(&ok);
-    if (!ok || !(valeur > 0))
-        return std::nullopt;
-    return NombreFocale{t, valeur};
+    QString chiffres = texte.trimmed();
+    if (chiffres.endsWith(QStringLiteral("mm"), Qt::CaseInsensitive))
+        chiffres = chiffres.chopped(2).trimmed();
+    return NombreFocale{chiffres, *valeur};
 }
 
 namespace {

@@ -126,15 +126,20 @@ void DimensionnerTampon(TamponImage& destination, std::int64_t largeur, std::int
     }
 }
 
+bool TypeImageLu(const std::string& chemin) {
+    const std::string extension = Extension(chemin);
+    return extension == "jpg" || extension == "jpeg" || extension == "bmp";
+}
+
 void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* infos) {
     InfosImage lues;
     if (infos == nullptr)
         infos = &lues;
     *infos = InfosImage{};
+    if (!TypeImageLu(chemin))
+        throw Erreur("Type d'image inconnu : " + NomDuFichier(chemin));
     const std::string extension = Extension(chemin);
     const bool jpeg = extension == "jpg" || extension == "jpeg";
-    if (!jpeg && extension != "bmp")
-        throw Erreur("Type d'image inconnu : " + NomDuFichier(chemin));
 
     // O_NONBLOCK: opening a named pipe must not wait for a writer; regular files ignore it.
     const Descripteur fd(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));

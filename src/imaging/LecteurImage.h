@@ -29,6 +29,9 @@ constexpr std::int64_t kMemoireDecodageMax = kOctetsImageMax / 2 * 3;
 // `infos`, when given, receives what the reader learnt besides the pixels (reset first).
 void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* infos = nullptr);
 
+// Whether LireImage has a reader for this file's name (its extension, any letter case).
+bool TypeImageLu(const std::string& chemin);
+
 // Shared by the readers. VerifierDimensions refuses sizes that are not positive or whose store
 // would exceed kOctetsImageMax, with the size in the message; DimensionnerTampon checks the
 // same, then sizes the store, turning a failed allocation into an Erreur.
