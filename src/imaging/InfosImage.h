@@ -14,6 +14,9 @@ struct InfosImage {
     double focale35 = 0;
     // The coded data ended before the last row or the last scan: what decoded is shown.
     bool tronquee = false;
+    // The picture is a preview the camera embedded, smaller than its sensor: the caption says so
+    // with the store's size.
+    bool apercuReduit = false;
 };
 
 } // namespace zelvane
