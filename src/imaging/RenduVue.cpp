@@ -1,9 +1,11 @@
 #include "imaging/RenduVue.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "core/Ajustement.h"
 #include "imaging/SimdCibles.h"
@@ -284,7 +286,8 @@ struct Filtre {
     int minimum = 0, maximum = 0; // level pixels any tap reads, [minimum, maximum)
 
     void Preparer(long long e0, int n, double echelle, long long tailleEcran, long long tailleVue,
-                  long long origine, long long taille, double facteur, int tailleNiveau) {
+                  long long origine, long long taille, double facteur, int tailleNiveau,
+                  std::uint32_t unite = kUnite) {
         premier.assign(static_cast<std::size_t>(n), -1);
         debut.assign(static_cast<std::size_t>(n) + 1, 0);
         poids.clear();
@@ -311,14 +314,14 @@ struct Filtre {
                 const double recouvre =
                     std::min(u1, i + 1.0) - std::max(u0, static_cast<double>(i));
                 const auto w =
-                    static_cast<std::uint32_t>(std::lround(recouvre / (u1 - u0) * kUnite));
+                    static_cast<std::uint32_t>(std::lround(recouvre / (u1 - u0) * unite));
                 poids.push_back(w);
                 somme += w;
             }
             // Rounding must not brighten or darken: the heaviest tap takes the difference.
             const auto plusLourd =
                 std::max_element(poids.begin() + static_cast<std::ptrdiff_t>(base), poids.end());
-            *plusLourd = *plusLourd + kUnite - somme;
+            *plusLourd = *plusLourd + unite - somme;
             premier[static_cast<std::size_t>(k)] = i0;
             minimum = std::min(minimum, i0);
             maximum = std::max(maximum, i1);
@@ -326,6 +329,306 @@ struct Filtre {
         debut[static_cast<std::size_t>(n)] = static_cast<std::uint32_t>(poids.size());
     }
 };
+
+// The reduction in its usual shape: read from the level just above the scale, a device pixel
+// spans one to two level pixels along each axis, so it touches at most three. Weights are then
+// 128ths, each below 128 when a pixel has two taps or more, which lets the vector paths multiply
+// bytes by signed bytes and add pairs (pmaddubsw) without saturating: a sum is at most
+// 128 x 255. The rows of a device row are blended into one byte row, rounded, then each device
+// pixel is the rounded blend of that row's taps. Every path gives the same bytes.
+constexpr std::uint32_t kUnite3 = 128;
+
+struct Axe3 {
+    std::vector<int> premier; // first tap, or -1 for a pixel with no source (black)
+    std::vector<std::array<std::uint8_t, 3>> poids; // taps premier, premier + 1, premier + 2
+    int minimum = 0, maximum = 0;                   // level pixels any nonzero tap reads
+
+    // From weights in 128ths; false when a pixel needs more than three taps.
+    bool Depuis(const Filtre& f) {
+        const std::size_t n = f.premier.size();
+        premier.assign(n, -1);
+        poids.assign(n, {0, 0, 0});
+        minimum = std::numeric_limits<int>::max();
+        maximum = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (f.premier[k] < 0)
+                continue;
+            std::uint32_t a = f.debut[k], b = f.debut[k + 1];
+            int x = f.premier[k];
+            while (a < b && f.poids[a] == 0) {
+                ++a;
+                ++x;
+            }
+            while (b > a && f.poids[b - 1] == 0)
+                --b;
+            if (b - a > 3)
+                return false;
+            if (a == b)
+                continue;
+            premier[k] = x;
+            for (std::uint32_t t = a; t < b; ++t)
+                poids[k][t - a] = static_cast<std::uint8_t>(f.poids[t]);
+            minimum = std::min(minimum, x);
+            maximum = std::max(maximum, x + static_cast<int>(b - a));
+        }
+        if (minimum >= maximum)
+            minimum = maximum = 0;
+        return true;
+    }
+
+    int taps(std::size_t k) const { return poids[k][2] != 0 ? 3 : poids[k][1] != 0 ? 2 : 1; }
+};
+
+// Rows a, b and c (c may be null) weighted wa + wb + wc = 128, rounded: byte i of the result.
+void MelangerLignes(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c,
+                    const std::array<std::uint8_t, 3>& w, std::size_t debut, std::size_t fin,
+                    std::uint8_t* sortie) {
+    for (std::size_t i = debut; i < fin; ++i) {
+        std::uint32_t s = std::uint32_t{w[0]} * a[i] + std::uint32_t{w[1]} * b[i] + 64;
+        if (c != nullptr)
+            s += std::uint32_t{w[2]} * c[i];
+        sortie[i] = static_cast<std::uint8_t>(s >> 7);
+    }
+}
+
+// Device pixel k of a row from the blended row (its byte 0 is level column `cmin`).
+std::uint32_t PixelReduit(const Axe3& colonnes, std::size_t k, const std::uint8_t* melange,
+                          int cmin) {
+    const std::uint8_t* p = melange + 3 * (colonnes.premier[k] - cmin);
+    const std::array<std::uint8_t, 3>& w = colonnes.poids[k];
+    std::uint32_t pixel = kNoir;
+    for (int c = 0; c < 3; ++c) {
+        const std::uint32_t s =
+            std::uint32_t{w[0]} * p[c] + std::uint32_t{w[1]} * p[3 + c] + w[2] * p[6 + c] + 64;
+        pixel |= (s >> 7) << (8 * c);
+    }
+    return pixel;
+}
+
+#ifdef ZELVANE_SIMD_X86
+__attribute__((target("avx2"))) void
+MelangerLignesAvx2(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c,
+                   const std::array<std::uint8_t, 3>& w, std::size_t octets, std::uint8_t* sortie) {
+    const __m256i pab = _mm256_set1_epi16(static_cast<short>(w[0] | w[1] << 8));
+    const __m256i pc = _mm256_set1_epi16(static_cast<short>(w[2]));
+    const __m256i arrondi = _mm256_set1_epi16(64);
+    std::size_t i = 0;
+    for (; i + 32 <= octets; i += 32) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        __m256i bas = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(va, vb), pab);
+        __m256i haut = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(va, vb), pab);
+        if (c != nullptr) {
+            const __m256i vc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + i));
+            const __m256i zero = _mm256_setzero_si256();
+            bas = _mm256_add_epi16(bas, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(vc, zero), pc));
+            haut = _mm256_add_epi16(haut, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(vc, zero), pc));
+        }
+        bas = _mm256_srli_epi16(_mm256_add_epi16(bas, arrondi), 7);
+        haut = _mm256_srli_epi16(_mm256_add_epi16(haut, arrondi), 7);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sortie + i), _mm256_packus_epi16(bas, haut));
+    }
+    MelangerLignes(a, b, c, w, i, octets, sortie);
+}
+#endif
+
+#ifdef ZELVANE_SIMD_X86
+__attribute__((target("avx512f,avx512bw"))) void
+MelangerLignesAvx512(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* c,
+                     const std::array<std::uint8_t, 3>& w, std::size_t octets,
+                     std::uint8_t* sortie) {
+    const __m512i pab = _mm512_set1_epi16(static_cast<short>(w[0] | w[1] << 8));
+    const __m512i pc = _mm512_set1_epi16(static_cast<short>(w[2]));
+    const __m512i arrondi = _mm512_set1_epi16(64);
+    const __m512i zero = _mm512_setzero_si512();
+    std::size_t i = 0;
+    for (; i + 64 <= octets; i += 64) {
+        const __m512i va = _mm512_loadu_si512(a + i);
+        const __m512i vb = _mm512_loadu_si512(b + i);
+        __m512i bas = _mm512_maddubs_epi16(_mm512_unpacklo_epi8(va, vb), pab);
+        __m512i haut = _mm512_maddubs_epi16(_mm512_unpackhi_epi8(va, vb), pab);
+        if (c != nullptr) {
+            const __m512i vc = _mm512_loadu_si512(c + i);
+            bas = _mm512_add_epi16(bas, _mm512_maddubs_epi16(_mm512_unpacklo_epi8(vc, zero), pc));
+            haut = _mm512_add_epi16(haut, _mm512_maddubs_epi16(_mm512_unpackhi_epi8(vc, zero), pc));
+        }
+        bas = _mm512_srli_epi16(_mm512_add_epi16(bas, arrondi), 7);
+        haut = _mm512_srli_epi16(_mm512_add_epi16(haut, arrondi), 7);
+        _mm512_storeu_si512(sortie + i, _mm512_packus_epi16(bas, haut));
+    }
+    MelangerLignes(a, b, c, w, i, octets, sortie);
+}
+#endif
+
+// Eight device pixels in two vectors, a pair of pixels per 16-byte half: each pair's taps lie
+// within 16 bytes of the blended row from its base. Vector 0 holds pairs 0 and 2, vector 1
+// pairs 1 and 3, so that packing the two gives the pixels in order. For each 16-bit lane (a
+// pixel's blue, green, red, then an unused one): the bytes of taps 0 and 1 with their weights,
+// then of tap 2 with its weight and zero.
+struct HuitPixels {
+    std::int32_t base[4];
+    std::uint8_t masque01[2][32], masque2[2][32];
+    std::int8_t poids01[2][32], poids2[2][32];
+};
+
+// The groups of eight from device pixel `debut` on, as long as every pixel has a source and each
+// pair's taps fit one load; returns the first pixel after them.
+std::size_t PreparerHuit(const Axe3& colonnes, std::size_t debut, int cmin,
+                         std::vector<HuitPixels>& groupes) {
+    groupes.clear();
+    const std::size_t n = colonnes.premier.size();
+    std::size_t k = debut;
+    for (; k + 8 <= n; k += 8) {
+        HuitPixels g{};
+        bool possible = true;
+        for (int paire = 0; paire < 4 && possible; ++paire) {
+            const std::size_t p0 = k + 2 * static_cast<std::size_t>(paire);
+            if (colonnes.premier[p0] < 0 || colonnes.premier[p0 + 1] < 0) {
+                possible = false;
+                break;
+            }
+            const int base = 3 * (colonnes.premier[p0] - cmin);
+            g.base[paire] = base;
+            const int v = paire & 1, moitie = 16 * (paire >> 1);
+            for (int j = 0; j < 2 && possible; ++j) {
+                const std::size_t kp = p0 + static_cast<std::size_t>(j);
+                const int x = 3 * (colonnes.premier[kp] - cmin) - base;
+                std::array<std::uint8_t, 3> w = colonnes.poids[kp];
+                // Taps of weight 0 read the first tap; a lone tap of 128 is two of 64.
+                int o[3] = {x, w[1] != 0 ? x + 3 : x, w[2] != 0 ? x + 6 : x};
+                if (w[0] == 128) {
+                    w[0] = w[1] = 64;
+                    o[1] = x;
+                }
+                if (o[0] < 0 || std::max({o[0], o[1], o[2]}) + 2 > 15) {
+                    possible = false;
+                    break;
+                }
+                for (int c = 0; c < 4; ++c) {
+                    const int b = moitie + 8 * j + 2 * c;
+                    if (c == 3) {
+                        g.masque01[v][b] = g.masque01[v][b + 1] = 0x80;
+                        g.masque2[v][b] = g.masque2[v][b + 1] = 0x80;
+                        continue;
+                    }
+                    g.masque01[v][b] = static_cast<std::uint8_t>(o[0] + c);
+                    g.masque01[v][b + 1] = static_cast<std::uint8_t>(o[1] + c);
+                    g.masque2[v][b] = static_cast<std::uint8_t>(o[2] + c);
+                    g.masque2[v][b + 1] = 0x80;
+                    g.poids01[v][b] = static_cast<std::int8_t>(w[0]);
+                    g.poids01[v][b + 1] = static_cast<std::int8_t>(w[1]);
+                    g.poids2[v][b] = static_cast<std::int8_t>(w[2]);
+                }
+            }
+        }
+        if (!possible)
+            break;
+        groupes.push_back(g);
+    }
+    return k;
+}
+
+#ifdef ZELVANE_SIMD_X86
+__attribute__((target("avx2"))) void ReduireHuitAvx2(const std::uint8_t* melange,
+                                                     const std::vector<HuitPixels>& groupes,
+                                                     std::uint32_t* sortie) {
+    const __m256i arrondi = _mm256_set1_epi16(64);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(kNoir));
+    for (const HuitPixels& g : groupes) {
+        __m256i r[2];
+        for (int v = 0; v < 2; ++v) {
+            const __m256i s =
+                _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(melange + g.base[v + 2]),
+                                    reinterpret_cast<const __m128i*>(melange + g.base[v]));
+            const __m256i* m01 = reinterpret_cast<const __m256i*>(g.masque01[v]);
+            const __m256i* m2 = reinterpret_cast<const __m256i*>(g.masque2[v]);
+            const __m256i* w01 = reinterpret_cast<const __m256i*>(g.poids01[v]);
+            const __m256i* w2 = reinterpret_cast<const __m256i*>(g.poids2[v]);
+            const __m256i t01 = _mm256_maddubs_epi16(
+                _mm256_shuffle_epi8(s, _mm256_loadu_si256(m01)), _mm256_loadu_si256(w01));
+            const __m256i t2 = _mm256_maddubs_epi16(_mm256_shuffle_epi8(s, _mm256_loadu_si256(m2)),
+                                                    _mm256_loadu_si256(w2));
+            r[v] = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t01, t2), arrondi), 7);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sortie),
+                            _mm256_or_si256(_mm256_packus_epi16(r[0], r[1]), alpha));
+        sortie += 8;
+    }
+}
+#endif
+
+// The reduction when every device pixel touches at most three level pixels per axis; false
+// (nothing written) otherwise.
+bool RendreReductionTroisPoints(const TamponImage& lu, const Filtre& filtreColonnes,
+                                const Filtre& filtreLignes, int rw, int rh,
+                                const Destination& sortie) {
+    thread_local Axe3 colonnes, lignes;
+    if (!colonnes.Depuis(filtreColonnes) || !lignes.Depuis(filtreLignes))
+        return false;
+    const int cmin = colonnes.minimum, cmax = colonnes.maximum;
+    const std::size_t octets = 3 * static_cast<std::size_t>(cmax - cmin);
+    // Padded: taps of weight 0 and the vector loads read up to 16 bytes past the last column.
+    const std::size_t n = static_cast<std::size_t>(rw);
+    std::size_t debut = 0;
+    while (debut < n && colonnes.premier[debut] < 0)
+        ++debut;
+    thread_local std::vector<HuitPixels> groupes;
+    std::size_t finGroupes = debut;
+    bool avx2 = false, avx512 = false;
+#ifdef ZELVANE_SIMD_X86
+    avx2 = simd::JeuActif() >= simd::Jeu::Avx2;
+    avx512 = simd::JeuActif() >= simd::Jeu::Avx512;
+    if (avx2)
+        finGroupes = PreparerHuit(colonnes, debut, cmin, groupes);
+#endif
+
+    // Device rows [premiere, derniere), with a blended row of their own.
+    const auto rangees = [&](int premiere, int derniere) {
+        // Padded: taps of weight 0 and the vector loads read up to 16 bytes past the last column.
+        std::vector<std::uint8_t> tampon(octets + 32, 0);
+        for (int i = premiere; i < derniere; ++i) {
+            std::uint32_t* sortieLigne = sortie.ligne(i);
+            const std::size_t iu = static_cast<std::size_t>(i);
+            const int y = lignes.premier[iu];
+            if (y < 0 || octets == 0) {
+                std::fill_n(sortieLigne, rw, kNoir);
+                continue;
+            }
+            const int nl = lignes.taps(iu);
+            const std::array<std::uint8_t, 3>& w = lignes.poids[iu];
+            const std::uint8_t* a = lu.ligne(y) + 3 * cmin;
+            const std::uint8_t* b = nl > 1 ? lu.ligne(y + 1) + 3 * cmin : nullptr;
+            const std::uint8_t* c = nl > 2 ? lu.ligne(y + 2) + 3 * cmin : nullptr;
+            const std::uint8_t* melange = tampon.data();
+            if (nl == 1) {
+                // One level row: read in place when the bytes past its end are still the store's.
+                if (y + 1 < lu.hauteur())
+                    melange = a;
+                else
+                    std::memcpy(tampon.data(), a, octets);
+            }
+#ifdef ZELVANE_SIMD_X86
+            else if (avx512)
+                MelangerLignesAvx512(a, b, c, w, octets, tampon.data());
+            else if (avx2)
+                MelangerLignesAvx2(a, b, c, w, octets, tampon.data());
+#endif
+            else
+                MelangerLignes(a, b, c, w, 0, octets, tampon.data());
+
+            std::fill_n(sortieLigne, debut, kNoir);
+#ifdef ZELVANE_SIMD_X86
+            if (finGroupes > debut)
+                ReduireHuitAvx2(melange, groupes, sortieLigne + debut);
+#endif
+            for (std::size_t k = finGroupes; k < n; ++k)
+                sortieLigne[k] =
+                    colonnes.premier[k] < 0 ? kNoir : PixelReduit(colonnes, k, melange, cmin);
+        }
+    };
+    rangees(0, rh);
+    return true;
+}
 
 // Reduced: each device pixel the area mean of what it covers, read from the pyramid's level
 // whose pixels are just smaller than the device pixels (2 to 3 taps per axis), in two passes:
@@ -344,6 +647,13 @@ void RendreReduction(const TamponImage& image, const Pyramide* pyramide, const S
 
     thread_local Filtre colonnes, lignes;
     thread_local std::vector<std::uint32_t> melange;
+    colonnes.Preparer(rx, rw, echelle, largeurEcran, image.largeur(), src.x0, src.largeur, facteur,
+                      lu.largeur(), kUnite3);
+    lignes.Preparer(ry, rh, echelle, hauteurEcran, image.hauteur(), src.y0, src.hauteur, facteur,
+                    lu.hauteur(), kUnite3);
+    if (RendreReductionTroisPoints(lu, colonnes, lignes, rw, rh, sortie))
+        return;
+    // Wider boxes (no pyramid to read from): any number of taps, in 256ths.
     colonnes.Preparer(rx, rw, echelle, largeurEcran, image.largeur(), src.x0, src.largeur, facteur,
                       lu.largeur());
     lignes.Preparer(ry, rh, echelle, hauteurEcran, image.hauteur(), src.y0, src.hauteur, facteur,

@@ -4,9 +4,11 @@
 // the scaled edges, and any rectangle of the view renders the same pixels.
 #include "imaging/Pyramide.h"
 #include "imaging/RenduVue.h"
+#include "imaging/SimdCibles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -253,6 +255,78 @@ TEST(RenduAjuste, IndependantDuRectangleDemande) {
                         << vx << ", " << vy;
                 }
         }
+    }
+}
+
+// Reductions of a busy picture: every instruction set gives the portable path's bytes, for
+// scales that read one, two or three level pixels per device pixel (0.5 falls on whole level
+// pixels), crops reaching outside the picture, odd sizes, and rectangles that start mid-view.
+TEST(RenduAjuste, ChaqueJeuDonneLesMemesOctets) {
+    const TamponImage image = Motif(997, 601);
+    Pyramide p;
+    p.Preparer(image);
+    EtatVue crop;
+    crop.x0 = -31;
+    crop.y0 = 17;
+    crop.largeurCrop = 700;
+    crop.hauteurCrop = 422;
+    const int rects[][4] = {{0, 0, -1, -1}, {13, 7, 203, 95}, {0, 50, 9, 3}};
+    for (const double echelle : {0.5, 0.3137, 0.27, 0.7, 0.1}) {
+        for (EtatVue e : {Ensemble(echelle), crop}) {
+            e.echelle = echelle;
+            const int l = static_cast<int>(std::lround(997 * echelle));
+            const int h = static_cast<int>(std::lround(601 * echelle));
+            for (const auto& r : rects) {
+                const int rw = r[2] < 0 ? l : r[2], rh = r[3] < 0 ? h : r[3];
+                SCOPED_TRACE(std::to_string(echelle) + (e.cadres ? " whole " : " crop ") +
+                             std::to_string(r[0]) + "," + std::to_string(r[1]));
+                Bitmap portable;
+                {
+                    const simd::PlafondTemporaire plafond(simd::Jeu::Portable);
+                    portable = Rendre(image, e, r[0], r[1], rw, rh, &p);
+                }
+                for (int j = 1; j < simd::NombreDeJeuxDisponibles(); ++j) {
+                    const simd::PlafondTemporaire plafond(simd::JeuxCroissants[j]);
+                    ASSERT_EQ(Rendre(image, e, r[0], r[1], rw, rh, &p), portable)
+                        << simd::NomJeu(simd::JeuActif());
+                }
+            }
+        }
+    }
+}
+
+// Read from the picture itself at 0.7 (up to three source pixels per device pixel and axis),
+// each device pixel is the area mean of the span it covers: weights in 128ths and the rows
+// rounded before the columns keep it within 3 levels on a busy picture, 1 on a smooth one.
+TEST(RenduAjuste, MoyenneDesSurfaces) {
+    const double echelle = 0.7;
+    const int l = 140, h = 105;
+    for (const bool lisse : {false, true}) {
+        TamponImage image = Motif(200, 150);
+        if (lisse)
+            for (int y = 0; y < 150; ++y)
+                for (int x = 0; x < 600; ++x)
+                    image.ligne(y)[x] = static_cast<std::uint8_t>((x / 3) + y / 2);
+        const Bitmap b = Rendre(image, Ensemble(echelle), 0, 0, l, h, nullptr);
+        int pire = 0;
+        for (int ey = 0; ey < h; ++ey)
+            for (int ex = 0; ex < l; ++ex)
+                for (int c = 0; c < 3; ++c) {
+                    const double x0 = ex / echelle, x1 = std::min(200.0, (ex + 1) / echelle);
+                    const double y0 = ey / echelle, y1 = std::min(150.0, (ey + 1) / echelle);
+                    double somme = 0;
+                    for (int y = static_cast<int>(y0); y < y1; ++y)
+                        for (int x = static_cast<int>(x0); x < x1; ++x) {
+                            const double wx = std::min<double>(x1, x + 1) - std::max<double>(x0, x);
+                            const double wy = std::min<double>(y1, y + 1) - std::max<double>(y0, y);
+                            somme += wx * wy * image.ligne(y)[3 * x + c];
+                        }
+                    const double attendu = somme / ((x1 - x0) * (y1 - y0));
+                    const int ecart = static_cast<int>(std::lround(
+                        std::abs(Canal(b[static_cast<std::size_t>(ey) * l + ex], c) - attendu)));
+                    pire = std::max(pire, ecart);
+                }
+        EXPECT_LE(pire, lisse ? 1 : 3) << (lisse ? "smooth" : "busy");
     }
 }
 
