@@ -171,6 +171,52 @@ __attribute__((target("avx2"))) void CopierGroupesAvx2(const std::uint8_t* ligne
 }
 #endif
 
+// Sixteen device pixels whose source pixels lie within 64 bytes of the first one's: one load and
+// one byte permutation (AVX-512 VBMI) give them; each pixel's fourth byte is replaced by the
+// opaque alpha afterwards.
+struct GroupeSeize {
+    std::ptrdiff_t base = 0;
+    std::uint8_t masque[64];
+};
+
+std::size_t PreparerGroupesSeize(const std::vector<std::ptrdiff_t>& colonnes, std::size_t debut,
+                                 std::size_t fin, std::ptrdiff_t octetsPixels,
+                                 std::vector<GroupeSeize>& groupes) {
+    groupes.clear();
+    std::size_t k = debut;
+    for (; k + 16 <= fin; k += 16) {
+        const std::ptrdiff_t base = colonnes[k];
+        if (colonnes[k + 15] - base > 61 || base + 64 > octetsPixels)
+            break;
+        GroupeSeize g;
+        g.base = base;
+        for (std::size_t j = 0; j < 16; ++j) {
+            const auto o = static_cast<std::uint8_t>(colonnes[k + j] - base);
+            g.masque[4 * j] = o;
+            g.masque[4 * j + 1] = static_cast<std::uint8_t>(o + 1);
+            g.masque[4 * j + 2] = static_cast<std::uint8_t>(o + 2);
+            g.masque[4 * j + 3] = o;
+        }
+        groupes.push_back(g);
+    }
+    return k;
+}
+
+#ifdef ZELVANE_SIMD_X86
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void
+CopierGroupesSeize(const std::uint8_t* ligneSrc, const std::vector<GroupeSeize>& groupes,
+                   std::uint32_t* sortie) {
+    const __m512i alpha = _mm512_set1_epi32(static_cast<int>(kNoir));
+    for (const GroupeSeize& g : groupes) {
+        const __m512i s = _mm512_loadu_si512(ligneSrc + g.base);
+        const __m512i m = _mm512_loadu_si512(g.masque);
+        _mm512_storeu_si512(
+            sortie, _mm512_or_si512(_mm512_maskz_permutexvar_epi8(~__mmask64{0}, m, s), alpha));
+        sortie += 16;
+    }
+}
+#endif
+
 // Enlarged or at one source pixel per device pixel: each device pixel repeats one source pixel.
 void RendreReplication(const TamponImage& image, const Source& src, double echelle,
                        long long largeurEcran, long long hauteurEcran, int rx, int ry, int rw,
@@ -224,12 +270,19 @@ void RendreReplication(const TamponImage& image, const Source& src, double echel
         --finMot;
     // With byte shuffles, groups of four columns at once from `debut` to `finGroupes`.
     thread_local std::vector<GroupeQuatre> groupes;
-    std::size_t finGroupes = debut;
+    thread_local std::vector<GroupeSeize> groupesSeize;
+    std::size_t finSeize = debut, finGroupes = debut;
 #ifdef ZELVANE_SIMD_X86
     const simd::Jeu jeu = simd::JeuActif();
     const bool avx2 = jeu >= simd::Jeu::Avx2;
+    if (jeu >= simd::Jeu::Avx512)
+        finSeize = PreparerGroupesSeize(colonnes, debut, finMot, 3 * largeur, groupesSeize);
     if (jeu >= simd::Jeu::Sse41)
-        finGroupes = PreparerGroupes(colonnes, debut, finMot, 3 * largeur, groupes);
+        finGroupes = PreparerGroupes(colonnes, finSeize, finMot, 3 * largeur, groupes);
+    else
+        finGroupes = finSeize;
+#else
+    finGroupes = finSeize;
 #endif
 
     long long ligneSrcPrecedente = -1;
@@ -253,11 +306,13 @@ void RendreReplication(const TamponImage& image, const Source& src, double echel
         // already: only the high byte needs replacing. The last picture column may have no next
         // byte (the store's very last pixel), so it is read byte by byte.
 #ifdef ZELVANE_SIMD_X86
-        if (finGroupes > debut) {
+        if (finSeize > debut)
+            CopierGroupesSeize(ligneSrc, groupesSeize, sortieLigne + debut);
+        if (finGroupes > finSeize) {
             if (avx2)
-                CopierGroupesAvx2(ligneSrc, groupes, sortieLigne + debut);
+                CopierGroupesAvx2(ligneSrc, groupes, sortieLigne + finSeize);
             else
-                CopierGroupes(ligneSrc, groupes, sortieLigne + debut);
+                CopierGroupes(ligneSrc, groupes, sortieLigne + finSeize);
         }
 #endif
         for (std::size_t k = finGroupes; k < finMot; ++k) {
