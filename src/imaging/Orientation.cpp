@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace zelvane {
@@ -23,6 +24,10 @@ void Tourner(const TamponImage& source, TamponImage& sortie, bool colonneInverse
     const std::ptrdiff_t pas = source.octetsParLigne();
     const std::ptrdiff_t pasSource = ligneInversee ? -pas : pas;
     const std::uint8_t* const src = source.octets();
+    // A pixel is copied as a 4-byte word: its fourth byte lands on the next output pixel, which
+    // is written after it. Not for an output row's last pixel (the next row's first is written
+    // already), nor from the store's last 3 bytes (no fourth byte to read).
+    const auto finSource = static_cast<std::ptrdiff_t>(source.taille()) - 4;
     for (int by = 0; by < largeur; by += kBloc) {
         const int fy = std::min(by + kBloc, largeur);
         for (int bx = 0; bx < hauteur; bx += kBloc) {
@@ -33,9 +38,15 @@ void Tourner(const TamponImage& source, TamponImage& sortie, bool colonneInverse
                 std::ptrdiff_t s = premiereLigne * pas + 3 * colonne;
                 std::uint8_t* d = sortie.ligne(y) + 3 * static_cast<std::ptrdiff_t>(bx);
                 for (int x = bx; x < fx; ++x, s += pasSource, d += 3) {
-                    d[0] = src[s];
-                    d[1] = src[s + 1];
-                    d[2] = src[s + 2];
+                    if (x + 1 < hauteur && s <= finSource) {
+                        std::uint32_t mot;
+                        std::memcpy(&mot, src + s, 4);
+                        std::memcpy(d, &mot, 4);
+                    } else {
+                        d[0] = src[s];
+                        d[1] = src[s + 1];
+                        d[2] = src[s + 2];
+                    }
                 }
             }
         }
