@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -24,6 +26,66 @@ void PreparerDialogue(QDialog& dialogue, const QString& nom, const QString& lege
     const QScreen* ecran = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
     if (ecran != nullptr)
         dialogue.move(ecran->availableGeometry().center() - QPoint(largeur / 2, hauteur / 2));
+}
+
+bool TenirSurEcran(QDialog& dialogue, const QRect& zoneLibre, const QSize& margeCadre) {
+    const QSize place = zoneLibre.size() - margeCadre;
+    if (place.width() <= 0 || place.height() <= 0 ||
+        (dialogue.width() <= place.width() && dialogue.height() <= place.height()))
+        return false;
+    if (dialogue.findChild<QScrollArea*>(QStringLiteral("zoneDefilement"),
+                                         Qt::FindDirectChildrenOnly) != nullptr)
+        return false;
+    auto* barre =
+        dialogue.findChild<QFrame*>(QStringLiteral("pnCommandes"), Qt::FindDirectChildrenOnly);
+    const int hauteurBarre = barre != nullptr ? barre->height() : 0;
+
+    auto* contenu = new QWidget;
+    contenu->setObjectName(QStringLiteral("contenuDefilement"));
+    contenu->setFixedSize(dialogue.width(), dialogue.height() - hauteurBarre);
+    for (QWidget* enfant : dialogue.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (enfant == barre || enfant->isWindow())
+            continue;
+        const bool visible = !enfant->isHidden();
+        const QRect geometrie = enfant->geometry();
+        enfant->setParent(contenu);
+        enfant->setGeometry(geometrie);
+        enfant->setVisible(visible);
+    }
+    auto* zone = new QScrollArea(&dialogue);
+    zone->setObjectName(QStringLiteral("zoneDefilement"));
+    zone->setFrameShape(QFrame::NoFrame);
+    zone->setWidget(contenu);
+
+    // Room for the scroll bar that appears along the side, when the width allows it.
+    const int barreDefilement = zone->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int hauteur = std::min(dialogue.height(), place.height());
+    int largeur = dialogue.width();
+    if (hauteur < dialogue.height())
+        largeur += barreDefilement;
+    largeur = std::min(largeur, place.width());
+    dialogue.setFixedSize(largeur, hauteur);
+    zone->setGeometry(0, 0, largeur, hauteur - hauteurBarre);
+    if (barre != nullptr) {
+        barre->setGeometry(0, hauteur - hauteurBarre, largeur, hauteurBarre);
+        barre->raise();
+    }
+    zone->show();
+    // A window's position is its frame's.
+    dialogue.move(zoneLibre.left() + (zoneLibre.width() - largeur - margeCadre.width()) / 2,
+                  zoneLibre.top() + (zoneLibre.height() - hauteur - margeCadre.height()) / 2);
+    return true;
+}
+
+bool TenirSurEcran(QDialog& dialogue) {
+    const QWidget* parent = dialogue.parentWidget();
+    const QScreen* ecran = parent != nullptr ? parent->screen() : dialogue.screen();
+    if (ecran == nullptr)
+        return false;
+    // Before the first show the window manager's frame is unknown: its title bar as the style
+    // draws one, and a few pixels of border.
+    const int titre = dialogue.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return TenirSurEcran(dialogue, ecran->availableGeometry(), QSize(8, titre + 8));
 }
 
 Commandes CreerCommandes(QDialog& dialogue, int gaucheOK, int gaucheAnnuler) {

@@ -9,6 +9,8 @@ class QDialog;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QRect;
+class QSize;
 
 namespace zelvane {
 
@@ -33,6 +35,16 @@ Commandes CreerCommandes(QDialog& dialogue, int gaucheOK, int gaucheAnnuler);
 // `garderDroite`. The caption is as high as the field, its text centred vertically.
 void PlacerLegende(QLabel* legende, int gaucheMin, int gauche, QWidget* champ, const QRect& place,
                    bool garderDroite);
+
+// Makes a dialog fit the free area of its screen (its frame included, `margeCadre` being the
+// window manager's title bar and borders) before it is shown: on a small or high-density screen
+// a dialog drawn for 1024 x 768 can be taller than the screen, and its bottom would be out of
+// reach. Its controls then go into a scroll area as large as the room allows, the OK / Annuler
+// bar (pnCommandes) staying along the bottom, and the dialog is centred again. A dialog that fits
+// is left as it is. Returns whether it changed anything.
+bool TenirSurEcran(QDialog& dialogue, const QRect& zoneLibre, const QSize& margeCadre);
+// The same on the free area of the dialog's own screen, with the style's title bar height.
+bool TenirSurEcran(QDialog& dialogue);
 
 // For a dialog's destructor: its controls tell it nothing more on their way out (a field losing
 // the focus as the window goes would otherwise call a handler of a dialog already half gone).

@@ -2,6 +2,7 @@
 
 #include "widgets/DialogueEnregistrement.h"
 #include "widgets/DialogueImage.h"
+#include "widgets/OutilsDialogue.h"
 #include "widgets/Ressources.h"
 
 #include <QApplication>
@@ -46,7 +47,10 @@ public:
     }
     int ExecuterDialogue(QWidget* dialogue) override {
         auto* d = qobject_cast<QDialog*>(dialogue);
-        return d != nullptr ? d->exec() : 0;
+        if (d == nullptr)
+            return 0;
+        TenirSurEcran(*d);
+        return d->exec();
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -675,6 +676,34 @@ private slots:
         QVERIFY(f.btCadres->isChecked());
         QCOMPARE(f.tbZoom->value(), 2);
         QVERIFY(!f.Modifie);
+    }
+
+    // On a screen too small for it (1920 x 1080 at scale factor 2 leaves 960 x 540), the dialog
+    // fits the free area with its frame, OK and Annuler stay along its bottom, the controls
+    // scroll, and OK still applies what was changed down there. A screen it fits changes nothing.
+    void tenuSurUnPetitEcran() {
+        Montage m;
+        m.Parametrer([&](TfmParametres& d) {
+            const QRect avant = d.geometry();
+            QVERIFY(!TenirSurEcran(d, QRect(0, 0, 1920, 1050), QSize(8, 30)));
+            QCOMPARE(d.geometry(), avant);
+
+            const QRect libre(0, 0, 960, 520);
+            QVERIFY(TenirSurEcran(d, libre, QSize(8, 30)));
+            QVERIFY(d.height() + 30 <= libre.height());
+            QVERIFY(d.width() + 8 <= libre.width());
+            QVERIFY(!TenirSurEcran(d, libre, QSize(8, 30))); // once only
+            const QRect ok(d.btOK->mapTo(&d, QPoint(0, 0)), d.btOK->size());
+            QVERIFY(d.rect().contains(ok));
+            QVERIFY(d.btOK->isVisible() && d.btCancel->isVisible());
+            auto* zone = d.findChild<QScrollArea*>(QStringLiteral("zoneDefilement"));
+            QVERIFY(zone != nullptr);
+            zone->ensureWidgetVisible(d.edDelaiAnim);
+            QVERIFY(d.edDelaiAnim->isVisible());
+            d.edDelaiAnim->setValue(500);
+            QTest::mouseClick(d.btOK, Qt::LeftButton);
+        });
+        QCOMPARE(m.f->DelaiAnim, 500);
     }
 
     void supprimerLaLigneCourante() {
