@@ -251,6 +251,17 @@ void Ratio(const Releve& releve, const char* titre, const char* a, const char* b
                 reel <= cible && cpu <= cible ? "met" : "MISSED");
 }
 
+// A time against a fixed budget: what a user feels is whether a step lands within the screen's
+// refresh, whatever the 1:1 view costs.
+void Budget(const Releve& releve, const char* titre, const char* a, double budgetUs, double cible) {
+    const Releve::Temps* ia = releve.Trouver(a);
+    if (ia == nullptr)
+        return;
+    const double reel = ia->reel / budgetUs, cpu = ia->cpu / budgetUs;
+    std::printf("%-52s real %6.3f  cpu %6.3f  (target <= %.2f: %s)\n", titre, reel, cpu, cible,
+                reel <= cible && cpu <= cible ? "met" : "MISSED");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -274,7 +285,12 @@ int main(int argc, char** argv) {
           "BM_Ajuste1920x1080_24Mpx", "BM_Memcpy_24Mpx", 0.5, false);
     Ratio(releve, "fitted 1920x1080 redraw, 100 MP vs 24 MP", "BM_Ajuste1920x1080_100Mpx",
           "BM_Ajuste1920x1080_24Mpx", 1.3, true);
-    Ratio(releve, "pan step, fitted 24 MP vs 1:1 24 MP", "BM_PasAjuste_24Mpx",
-          "BM_PasDeDeplacement_24Mpx", 1.3, true);
+    // A fitted pan step redraws the whole window (the crop moves by a fraction of a device
+    // pixel, nothing can be scrolled); at 1:1 it feels instant because it fits a frame with room
+    // to spare: a quarter of a 60 Hz frame leaves the rest to Qt and the X server.
+    Budget(releve, "pan step, fitted 24 MP window / a 60 Hz frame", "BM_PasAjuste_24Mpx", 1e6 / 60,
+           0.25);
+    Budget(releve, "pan step, 1:1 24 MP / a 60 Hz frame", "BM_PasDeDeplacement_24Mpx", 1e6 / 60,
+           0.25);
     return 0;
 }
