@@ -1,5 +1,6 @@
 #include "imaging/AffecterCouleurSi.h"
 
+#include "imaging/Bandes.h"
 #include "imaging/MiniMaxi.h"
 #include "imaging/Miroirs.h"
 #include "imaging/SimdCibles.h"
@@ -276,47 +277,26 @@ std::optional<AffectationVectorielle> PreparerAffectation(const ParametresAffect
     return a;
 }
 
-} // namespace
-
-void TransformerEnCouleur(Couleur dominante, Couleur cible, std::uint8_t& r, std::uint8_t& v,
-                          std::uint8_t& b) {
-    Transformer(dominante, cible, r, v, b);
-}
-
-void PixelNoirEtBlanc(std::uint8_t& r, std::uint8_t& v, std::uint8_t& b) {
-    NoirEtBlancPixel(r, v, b);
-}
-
-void PixelCouleurComposee(const CoefficientsCouleur& c, std::uint8_t& r, std::uint8_t& v,
-                          std::uint8_t& b) {
-    CouleurComposee(c, r, v, b);
-}
-
-void AffecterCouleurSi(int largeur, int hauteur, int octetsParLigne, std::uint8_t* octets,
-                       const ParametresAffecterCouleurSi& parametres) {
-    const auto dominante = static_cast<std::int32_t>(parametres.dominante);
-    const auto transformation = static_cast<std::int32_t>(parametres.transformation);
-    if (dominante < 1 || dominante > 6 || transformation < 1 || transformation > 8) {
-        throw std::invalid_argument("AffecterCouleurSi : couleur ou transformation inconnue");
-    }
-    if (transformation == dominante) {
-        return; // a colour turned into itself stays as it is
-    }
+// The vector pass of the instruction set.
+void AffecterVectoriel(simd::Jeu jeu, int largeur, int hauteur, int octetsParLigne,
+                       std::uint8_t* octets, const AffectationVectorielle& a) {
 #ifdef ZELVANE_SIMD_X86
-    const simd::Jeu jeu = simd::JeuActif();
-    if (jeu != simd::Jeu::Portable) {
-        if (const auto vectorielle = PreparerAffectation(parametres)) {
-            if (jeu == simd::Jeu::Avx512) {
-                avx512::AffecterSi(largeur, hauteur, octetsParLigne, octets, *vectorielle);
-            } else if (jeu == simd::Jeu::Avx2) {
-                avx2::AffecterSi(largeur, hauteur, octetsParLigne, octets, *vectorielle);
-            } else {
-                sse41::AffecterSi(largeur, hauteur, octetsParLigne, octets, *vectorielle);
-            }
-            return;
-        }
+    if (jeu == simd::Jeu::Avx512) {
+        avx512::AffecterSi(largeur, hauteur, octetsParLigne, octets, a);
+    } else if (jeu == simd::Jeu::Avx2) {
+        avx2::AffecterSi(largeur, hauteur, octetsParLigne, octets, a);
+    } else {
+        sse41::AffecterSi(largeur, hauteur, octetsParLigne, octets, a);
     }
+#else
+    (void)jeu, (void)largeur, (void)hauteur, (void)octetsParLigne, (void)octets, (void)a;
 #endif
+}
+
+// The portable pass, with the test and the transformation fixed at compile time.
+void AffecterPortable(int largeur, int hauteur, int octetsParLigne, std::uint8_t* octets,
+                      const ParametresAffecterCouleurSi& parametres) {
+    const auto transformation = static_cast<std::int32_t>(parametres.transformation);
     const std::int32_t p = parametres.precision;
     const CoefficientsCouleur coefficients = parametres.coefficients;
 
@@ -344,6 +324,45 @@ void AffecterCouleurSi(int largeur, int hauteur, int octetsParLigne, std::uint8_
             });
         }
     });
+}
+
+} // namespace
+
+void TransformerEnCouleur(Couleur dominante, Couleur cible, std::uint8_t& r, std::uint8_t& v,
+                          std::uint8_t& b) {
+    Transformer(dominante, cible, r, v, b);
+}
+
+void PixelNoirEtBlanc(std::uint8_t& r, std::uint8_t& v, std::uint8_t& b) {
+    NoirEtBlancPixel(r, v, b);
+}
+
+void PixelCouleurComposee(const CoefficientsCouleur& c, std::uint8_t& r, std::uint8_t& v,
+                          std::uint8_t& b) {
+    CouleurComposee(c, r, v, b);
+}
+
+void AffecterCouleurSi(int largeur, int hauteur, int octetsParLigne, std::uint8_t* octets,
+                       const ParametresAffecterCouleurSi& parametres) {
+    const auto dominante = static_cast<std::int32_t>(parametres.dominante);
+    const auto transformation = static_cast<std::int32_t>(parametres.transformation);
+    if (dominante < 1 || dominante > 6 || transformation < 1 || transformation > 8) {
+        throw std::invalid_argument("AffecterCouleurSi : couleur ou transformation inconnue");
+    }
+    if (transformation == dominante) {
+        return; // a colour turned into itself stays as it is
+    }
+    const simd::Jeu jeu = simd::JeuActif();
+    const std::optional<AffectationVectorielle> vectorielle =
+        jeu != simd::Jeu::Portable ? PreparerAffectation(parametres) : std::nullopt;
+    bandes::ParBandesDeLignes(largeur, hauteur, octetsParLigne, octets,
+                              [&](int l, int h, int pas, std::uint8_t* bande) {
+                                  if (vectorielle) {
+                                      AffecterVectoriel(jeu, l, h, pas, bande, *vectorielle);
+                                  } else {
+                                      AffecterPortable(l, h, pas, bande, parametres);
+                                  }
+                              });
 }
 
 } // namespace zelvane

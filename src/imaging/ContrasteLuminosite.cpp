@@ -1,5 +1,6 @@
 #include "imaging/ContrasteLuminosite.h"
 
+#include "imaging/Bandes.h"
 #include "imaging/MiniMaxi.h"
 #include "imaging/SimdCibles.h"
 #include "imaging/SimdSelection.h"
@@ -28,6 +29,29 @@ long double Facteur(std::int32_t v) {
 // Round of an extended value: nearest integer, ties to even (the default rounding mode).
 std::int32_t Arrondir(long double x) {
     return static_cast<std::int32_t>(std::lrint(x));
+}
+
+// Maps the bytes of every pixel through the table of their channel (blue, green, red).
+void AppliquerTables(simd::Jeu jeu, int largeur, int hauteur, int octetsParLigne,
+                     std::uint8_t* octets, const std::uint8_t* const tables[3]) {
+#ifdef ZELVANE_SIMD_X86
+    if (jeu == simd::Jeu::Avx512) {
+        avx512::AppliquerTables(largeur, hauteur, octetsParLigne, octets, tables);
+        return;
+    }
+#else
+    (void)jeu;
+#endif
+    const std::uint8_t *bleu = tables[0], *vert = tables[1], *rouge = tables[2];
+    for (int y = 0; y < hauteur; ++y) {
+        std::uint8_t* p =
+            octets + static_cast<std::size_t>(y) * static_cast<std::size_t>(octetsParLigne);
+        for (int x = 0; x < largeur; ++x, p += 3) {
+            p[0] = bleu[p[0]];
+            p[1] = vert[p[1]];
+            p[2] = rouge[p[2]];
+        }
+    }
 }
 
 } // namespace
@@ -74,22 +98,12 @@ void ContrasteLuminosite(int largeur, int hauteur, int octetsParLigne, std::uint
         rouge[i] = luminositeRouge[contraste[i]];
     }
 
-#ifdef ZELVANE_SIMD_X86
-    if (simd::JeuActif() == simd::Jeu::Avx512) {
-        const std::uint8_t* const tables[3] = {bleu.data(), vert.data(), rouge.data()};
-        avx512::AppliquerTables(largeur, hauteur, octetsParLigne, octets, tables);
-        return;
-    }
-#endif
-    for (int y = 0; y < hauteur; ++y) {
-        std::uint8_t* p =
-            octets + static_cast<std::size_t>(y) * static_cast<std::size_t>(octetsParLigne);
-        for (int x = 0; x < largeur; ++x, p += 3) {
-            p[0] = bleu[p[0]];
-            p[1] = vert[p[1]];
-            p[2] = rouge[p[2]];
-        }
-    }
+    const std::uint8_t* const tables[3] = {bleu.data(), vert.data(), rouge.data()};
+    const simd::Jeu jeu = simd::JeuActif();
+    bandes::ParBandesDeLignes(largeur, hauteur, octetsParLigne, octets,
+                              [&](int l, int h, int pas, std::uint8_t* bande) {
+                                  AppliquerTables(jeu, l, h, pas, bande, tables);
+                              });
 }
 
 } // namespace zelvane

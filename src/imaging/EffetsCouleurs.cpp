@@ -1,5 +1,6 @@
 #include "imaging/EffetsCouleurs.h"
 
+#include "imaging/Bandes.h"
 #include "imaging/SimdCibles.h"
 #include "imaging/SimdSelection.h"
 
@@ -108,17 +109,10 @@ template <std::size_t... I> constexpr std::array<Passe, 64> Passes(std::index_se
 
 constexpr std::array<Passe, 64> ToutesLesPasses = Passes(std::make_index_sequence<64>());
 
-} // namespace
-
-void EffetsCouleurs(int largeur, int hauteur, int octetsParLigne, std::uint8_t* octets,
-                    const ParametresEffetsCouleurs& parametres) {
-    std::uint8_t b = 0, v = 1, r = 2;
-    AppliquerEffets(parametres, r, v, b, Zero);
-    if (b == 0 && v == 1 && r == 2) {
-        return; // every group up: nothing changes
-    }
+// The pass that makes blue, green and red of bytes b, v, r of each pixel (Zero for 0).
+void PermuterLignes(simd::Jeu jeu, int largeur, int hauteur, int octetsParLigne,
+                    std::uint8_t* octets, std::uint8_t b, std::uint8_t v, std::uint8_t r) {
 #ifdef ZELVANE_SIMD_X86
-    const simd::Jeu jeu = simd::JeuActif();
     if (jeu != simd::Jeu::Portable) {
         const int sources[3] = {b == Zero ? -1 : b, v == Zero ? -1 : v, r == Zero ? -1 : r};
         if (jeu == simd::Jeu::Avx512) {
@@ -130,9 +124,27 @@ void EffetsCouleurs(int largeur, int hauteur, int octetsParLigne, std::uint8_t* 
         }
         return;
     }
+#else
+    (void)jeu;
 #endif
     ToutesLesPasses[static_cast<std::size_t>(b * 16 + v * 4 + r)](largeur, hauteur, octetsParLigne,
                                                                   octets);
+}
+
+} // namespace
+
+void EffetsCouleurs(int largeur, int hauteur, int octetsParLigne, std::uint8_t* octets,
+                    const ParametresEffetsCouleurs& parametres) {
+    std::uint8_t b = 0, v = 1, r = 2;
+    AppliquerEffets(parametres, r, v, b, Zero);
+    if (b == 0 && v == 1 && r == 2) {
+        return; // every group up: nothing changes
+    }
+    const simd::Jeu jeu = simd::JeuActif();
+    bandes::ParBandesDeLignes(largeur, hauteur, octetsParLigne, octets,
+                              [&](int l, int h, int pas, std::uint8_t* bande) {
+                                  PermuterLignes(jeu, l, h, pas, bande, b, v, r);
+                              });
 }
 
 } // namespace zelvane
