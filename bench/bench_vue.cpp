@@ -5,6 +5,7 @@
 // picture and a 1200 x 800 one; and the fitted view of a 1920 x 1080 window, drawn from the
 // pyramid, for 24 and 100 megapixels. The ratios and their targets are printed at the end, from
 // the single runs or, when only aggregates are reported, from their medians.
+#include "OptionJeu.h"
 #include "core/Ajustement.h"
 #include "core/Geometrie.h"
 #include "imaging/RenduVue.h"
@@ -265,6 +266,8 @@ void Budget(const Releve& releve, const char* titre, const char* a, double budge
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!banc::ChoisirJeu(argc, argv))
+        return 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

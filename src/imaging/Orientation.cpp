@@ -1,5 +1,7 @@
 #include "imaging/Orientation.h"
 
+#include "imaging/Bandes.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -28,29 +30,33 @@ void Tourner(const TamponImage& source, TamponImage& sortie, bool colonneInverse
     // is written after it. Not for an output row's last pixel (the next row's first is written
     // already), nor from the store's last 3 bytes (no fourth byte to read).
     const auto finSource = static_cast<std::ptrdiff_t>(source.taille()) - 4;
-    for (int by = 0; by < largeur; by += kBloc) {
-        const int fy = std::min(by + kBloc, largeur);
-        for (int bx = 0; bx < hauteur; bx += kBloc) {
-            const int fx = std::min(bx + kBloc, hauteur);
-            const std::ptrdiff_t premiereLigne = ligneInversee ? hauteur - 1 - bx : bx;
-            for (int y = by; y < fy; ++y) {
-                const std::ptrdiff_t colonne = colonneInversee ? largeur - 1 - y : y;
-                std::ptrdiff_t s = premiereLigne * pas + 3 * colonne;
-                std::uint8_t* d = sortie.ligne(y) + 3 * static_cast<std::ptrdiff_t>(bx);
-                for (int x = bx; x < fx; ++x, s += pasSource, d += 3) {
-                    if (x + 1 < hauteur && s <= finSource) {
-                        std::uint32_t mot;
-                        std::memcpy(&mot, src + s, 4);
-                        std::memcpy(d, &mot, 4);
-                    } else {
-                        d[0] = src[s];
-                        d[1] = src[s + 1];
-                        d[2] = src[s + 2];
+    // Bands of output block rows, one per core on a large picture.
+    const int blocs = (largeur + kBloc - 1) / kBloc;
+    bandes::ParBandes(blocs, source.taille(), [&](int premier, int dernier) {
+        for (int by = premier * kBloc; by < std::min(dernier * kBloc, largeur); by += kBloc) {
+            const int fy = std::min(by + kBloc, largeur);
+            for (int bx = 0; bx < hauteur; bx += kBloc) {
+                const int fx = std::min(bx + kBloc, hauteur);
+                const std::ptrdiff_t premiereLigne = ligneInversee ? hauteur - 1 - bx : bx;
+                for (int y = by; y < fy; ++y) {
+                    const std::ptrdiff_t colonne = colonneInversee ? largeur - 1 - y : y;
+                    std::ptrdiff_t s = premiereLigne * pas + 3 * colonne;
+                    std::uint8_t* d = sortie.ligne(y) + 3 * static_cast<std::ptrdiff_t>(bx);
+                    for (int x = bx; x < fx; ++x, s += pasSource, d += 3) {
+                        if (x + 1 < hauteur && s <= finSource) {
+                            std::uint32_t mot;
+                            std::memcpy(&mot, src + s, 4);
+                            std::memcpy(d, &mot, 4);
+                        } else {
+                            d[0] = src[s];
+                            d[1] = src[s + 1];
+                            d[2] = src[s + 2];
+                        }
                     }
                 }
             }
         }
-    }
+    });
     // The store's padding byte, present when the new width is odd.
     if ((hauteur & 1) != 0)
         for (int y = 0; y < largeur; ++y)

@@ -1,5 +1,7 @@
 #include "imaging/Pyramide.h"
 
+#include "imaging/Bandes.h"
+
 #include <cstdint>
 
 namespace zelvane {
@@ -9,25 +11,28 @@ void Reduire(const TamponImage& source, TamponImage& sortie) {
     const int l2 = (largeur + 1) / 2, h2 = (hauteur + 1) / 2;
     sortie.dimensionner(l2, h2);
     const int paires = largeur / 2; // output columns with two source columns
-    for (int y = 0; y < h2; ++y) {
-        const std::uint8_t* a = source.ligne(2 * y);
-        const std::uint8_t* b = 2 * y + 1 < hauteur ? source.ligne(2 * y + 1) : a;
-        std::uint8_t* d = sortie.ligne(y);
-        for (int p = 0; p < paires; ++p) {
-            const std::uint8_t* pa = a + 6 * p;
-            const std::uint8_t* pb = b + 6 * p;
-            for (int c = 0; c < 3; ++c)
-                d[3 * p + c] =
-                    static_cast<std::uint8_t>((pa[c] + pa[c + 3] + pb[c] + pb[c + 3] + 2) >> 2);
-        }
-        if (paires < l2)
-            for (int c = 0; c < 3; ++c) {
-                const int x = 6 * paires + c;
-                d[3 * paires + c] = static_cast<std::uint8_t>((a[x] + b[x] + 1) >> 1);
+    // Bands of output rows, one per core on a large level.
+    bandes::ParBandes(h2, source.taille(), [&](int premiere, int derniere) {
+        for (int y = premiere; y < derniere; ++y) {
+            const std::uint8_t* a = source.ligne(2 * y);
+            const std::uint8_t* b = 2 * y + 1 < hauteur ? source.ligne(2 * y + 1) : a;
+            std::uint8_t* d = sortie.ligne(y);
+            for (int p = 0; p < paires; ++p) {
+                const std::uint8_t* pa = a + 6 * p;
+                const std::uint8_t* pb = b + 6 * p;
+                for (int c = 0; c < 3; ++c)
+                    d[3 * p + c] =
+                        static_cast<std::uint8_t>((pa[c] + pa[c + 3] + pb[c] + pb[c + 3] + 2) >> 2);
             }
-        if (sortie.octetsParLigne() > 3 * l2)
-            d[3 * l2] = 0;
-    }
+            if (paires < l2)
+                for (int c = 0; c < 3; ++c) {
+                    const int x = 6 * paires + c;
+                    d[3 * paires + c] = static_cast<std::uint8_t>((a[x] + b[x] + 1) >> 1);
+                }
+            if (sortie.octetsParLigne() > 3 * l2)
+                d[3 * l2] = 0;
+        }
+    });
 }
 
 void Pyramide::Preparer(const TamponImage& image) {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/Ajustement.h"
+#include "imaging/Bandes.h"
 #include "imaging/SimdCibles.h"
 
 namespace zelvane {
@@ -225,7 +226,8 @@ void RendreReplication(const TamponImage& image, const Source& src, double echel
     // Source byte offset of every column of the rectangle, once per call. The mapping grows with
     // the device column, so the columns that have a source pixel form one run [debut, fin); the
     // others lie outside the view or the crop leaves the picture there, and are black.
-    thread_local std::vector<std::ptrdiff_t> colonnes;
+    thread_local std::vector<std::ptrdiff_t> colonnesDuFil;
+    std::vector<std::ptrdiff_t>& colonnes = colonnesDuFil;
     colonnes.resize(static_cast<std::size_t>(rw));
     std::size_t debut = static_cast<std::size_t>(rw), fin = 0;
     // At one view pixel per device pixel the columns advance one view pixel at a time, so the
@@ -269,8 +271,11 @@ void RendreReplication(const TamponImage& image, const Source& src, double echel
     while (finMot > debut && colonnes[finMot - 1] == 3 * (largeur - 1))
         --finMot;
     // With byte shuffles, groups of four columns at once from `debut` to `finGroupes`.
-    thread_local std::vector<GroupeQuatre> groupes;
-    thread_local std::vector<GroupeSeize> groupesSeize;
+    // The calling thread's (a band run by another thread must see these, not its own).
+    thread_local std::vector<GroupeQuatre> groupesDuFil;
+    std::vector<GroupeQuatre>& groupes = groupesDuFil;
+    thread_local std::vector<GroupeSeize> groupesSeizeDuFil;
+    std::vector<GroupeSeize>& groupesSeize = groupesSeizeDuFil;
     std::size_t finSeize = debut, finGroupes = debut;
 #ifdef ZELVANE_SIMD_X86
     const simd::Jeu jeu = simd::JeuActif();
@@ -285,48 +290,53 @@ void RendreReplication(const TamponImage& image, const Source& src, double echel
     finGroupes = finSeize;
 #endif
 
-    long long ligneSrcPrecedente = -1;
-    for (long long i = 0; i < rh; ++i) {
-        std::uint32_t* sortieLigne = sortie.ligne(i);
-        const long long sy =
-            SourceReplication(ry + i, echelle, hauteurEcran, hauteur, src.y0, src.hauteur);
-        if (sy < 0 || debut == fin) {
-            std::fill_n(sortieLigne, rw, kNoir);
-            ligneSrcPrecedente = -1;
-            continue;
-        }
-        if (sy == ligneSrcPrecedente) {
-            // An enlarged crop repeats each picture row on several rows: copy the last one.
-            std::memcpy(sortieLigne, sortie.ligne(i - 1), static_cast<std::size_t>(rw) * 4);
-            continue;
-        }
-        std::fill(sortieLigne, sortieLigne + debut, kNoir);
-        const std::uint8_t* ligneSrc = image.ligne(static_cast<int>(sy));
-        // Blue, green, red and the next byte read as one little-endian word are 0x??RRGGBB
-        // already: only the high byte needs replacing. The last picture column may have no next
-        // byte (the store's very last pixel), so it is read byte by byte.
+    // Rows [premiere, derniere); each band starts without a previous row to copy.
+    const auto rangees = [&](int premiere, int derniere) {
+        long long ligneSrcPrecedente = -1;
+        for (long long i = premiere; i < derniere; ++i) {
+            std::uint32_t* sortieLigne = sortie.ligne(i);
+            const long long sy =
+                SourceReplication(ry + i, echelle, hauteurEcran, hauteur, src.y0, src.hauteur);
+            if (sy < 0 || debut == fin) {
+                std::fill_n(sortieLigne, rw, kNoir);
+                ligneSrcPrecedente = -1;
+                continue;
+            }
+            if (sy == ligneSrcPrecedente) {
+                // An enlarged crop repeats each picture row on several rows: copy the last one.
+                std::memcpy(sortieLigne, sortie.ligne(i - 1), static_cast<std::size_t>(rw) * 4);
+                continue;
+            }
+            std::fill(sortieLigne, sortieLigne + debut, kNoir);
+            const std::uint8_t* ligneSrc = image.ligne(static_cast<int>(sy));
+            // Blue, green, red and the next byte read as one little-endian word are 0x??RRGGBB
+            // already: only the high byte needs replacing. The last picture column may have no next
+            // byte (the store's very last pixel), so it is read byte by byte.
 #ifdef ZELVANE_SIMD_X86
-        if (finSeize > debut)
-            CopierGroupesSeize(ligneSrc, groupesSeize, sortieLigne + debut);
-        if (finGroupes > finSeize) {
-            if (avx2)
-                CopierGroupesAvx2(ligneSrc, groupes, sortieLigne + finSeize);
-            else
-                CopierGroupes(ligneSrc, groupes, sortieLigne + finSeize);
-        }
+            if (finSeize > debut)
+                CopierGroupesSeize(ligneSrc, groupesSeize, sortieLigne + debut);
+            if (finGroupes > finSeize) {
+                if (avx2)
+                    CopierGroupesAvx2(ligneSrc, groupes, sortieLigne + finSeize);
+                else
+                    CopierGroupes(ligneSrc, groupes, sortieLigne + finSeize);
+            }
 #endif
-        for (std::size_t k = finGroupes; k < finMot; ++k) {
-            std::uint32_t mot;
-            std::memcpy(&mot, ligneSrc + colonnes[k], 4);
-            sortieLigne[k] = kNoir | (mot & 0x00FFFFFFu);
+            for (std::size_t k = finGroupes; k < finMot; ++k) {
+                std::uint32_t mot;
+                std::memcpy(&mot, ligneSrc + colonnes[k], 4);
+                sortieLigne[k] = kNoir | (mot & 0x00FFFFFFu);
+            }
+            for (std::size_t k = finMot; k < fin; ++k) {
+                const std::uint8_t* p = ligneSrc + colonnes[k];
+                sortieLigne[k] =
+                    kNoir | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+            }
+            std::fill(sortieLigne + fin, sortieLigne + rw, kNoir);
+            ligneSrcPrecedente = sy;
         }
-        for (std::size_t k = finMot; k < fin; ++k) {
-            const std::uint8_t* p = ligneSrc + colonnes[k];
-            sortieLigne[k] = kNoir | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
-        }
-        std::fill(sortieLigne + fin, sortieLigne + rw, kNoir);
-        ligneSrcPrecedente = sy;
-    }
+    };
+    bandes::ParBandes(rh, static_cast<std::size_t>(rw) * static_cast<std::size_t>(rh) * 4, rangees);
 }
 
 // Area weights along one axis: device pixel k covers the level span [u0, u1), each level pixel
@@ -617,7 +627,9 @@ __attribute__((target("avx2"))) void ReduireHuitAvx2(const std::uint8_t* melange
 bool RendreReductionTroisPoints(const TamponImage& lu, const Filtre& filtreColonnes,
                                 const Filtre& filtreLignes, int rw, int rh,
                                 const Destination& sortie) {
-    thread_local Axe3 colonnes, lignes;
+    thread_local Axe3 colonnesDuFil, lignesDuFil;
+    Axe3& colonnes = colonnesDuFil;
+    Axe3& lignes = lignesDuFil;
     if (!colonnes.Depuis(filtreColonnes) || !lignes.Depuis(filtreLignes))
         return false;
     const int cmin = colonnes.minimum, cmax = colonnes.maximum;
@@ -627,7 +639,9 @@ bool RendreReductionTroisPoints(const TamponImage& lu, const Filtre& filtreColon
     std::size_t debut = 0;
     while (debut < n && colonnes.premier[debut] < 0)
         ++debut;
-    thread_local std::vector<HuitPixels> groupes;
+    // The calling thread's (a band run by another thread must see these, not its own).
+    thread_local std::vector<HuitPixels> groupesDuFil;
+    std::vector<HuitPixels>& groupes = groupesDuFil;
     std::size_t finGroupes = debut;
     bool avx2 = false, avx512 = false;
 #ifdef ZELVANE_SIMD_X86
@@ -681,7 +695,7 @@ bool RendreReductionTroisPoints(const TamponImage& lu, const Filtre& filtreColon
                     colonnes.premier[k] < 0 ? kNoir : PixelReduit(colonnes, k, melange, cmin);
         }
     };
-    rangees(0, rh);
+    bandes::ParBandes(rh, static_cast<std::size_t>(rw) * static_cast<std::size_t>(rh) * 4, rangees);
     return true;
 }
 

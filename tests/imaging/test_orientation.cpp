@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "imaging/Bandes.h"
 #include "imaging/LecteurImage.h"
 #include "imaging/LecteurJpeg.h"
 #include "imaging/Metadonnees.h"
@@ -209,35 +210,39 @@ void Remplir(TamponImage& image, int largeur, int hauteur) {
 }
 
 // Against the literal definition, on sizes around the copy's block size and odd widths (whose
-// rows carry a padding byte that must stay 0 after the turn).
+// rows carry a padding byte that must stay 0 after the turn), on one thread and in three bands.
 TEST(RedresserImage, HuitOrientationsContreLaDefinition) {
-    const std::array<std::array<int, 2>, 5> tailles{
-        {{1, 1}, {1, 7}, {131, 70}, {64, 129}, {200, 3}}};
-    for (const auto& [largeur, hauteur] : tailles) {
-        TamponImage original, travail;
-        Remplir(original, largeur, hauteur);
-        for (int orientation = 0; orientation <= 9; ++orientation) {
-            SCOPED_TRACE(std::to_string(largeur) + " x " + std::to_string(hauteur) +
-                         ", orientation " + std::to_string(orientation));
-            TamponImage image;
-            Remplir(image, largeur, hauteur);
-            ASSERT_TRUE(RedresserImage(image, orientation, travail));
-            const bool quart = orientation >= 5 && orientation <= 8;
-            ASSERT_EQ(image.largeur(), quart ? hauteur : largeur);
-            ASSERT_EQ(image.hauteur(), quart ? largeur : hauteur);
-            for (int y = 0; y < image.hauteur(); ++y) {
-                for (int x = 0; x < image.largeur(); ++x) {
-                    const auto [sx, sy] = Source(orientation, x, y, largeur, hauteur);
-                    ASSERT_EQ(std::memcmp(image.ligne(y) + 3 * x, original.ligne(sy) + 3 * sx, 3),
-                              0)
-                        << "pixel " << x << ", " << y;
-                }
-                if (image.octetsParLigne() > 3 * image.largeur()) {
-                    ASSERT_EQ(image.ligne(y)[3 * image.largeur()], 0) << "padding of row " << y;
+    const std::array<std::array<int, 2>, 6> tailles{
+        {{1, 1}, {1, 7}, {131, 70}, {64, 129}, {200, 3}, {5, 300}}};
+    for (const int nombreDeBandes : {1, 3})
+        for (const auto& [largeur, hauteur] : tailles) {
+            const bandes::SeuilTemporaire seuil(nombreDeBandes > 1 ? 0 : SIZE_MAX);
+            const bandes::CoeursTemporaires coeurs(nombreDeBandes);
+            TamponImage original, travail;
+            Remplir(original, largeur, hauteur);
+            for (int orientation = 0; orientation <= 9; ++orientation) {
+                SCOPED_TRACE(std::to_string(nombreDeBandes) + " band(s), " +
+                             std::to_string(largeur) + " x " + std::to_string(hauteur) +
+                             ", orientation " + std::to_string(orientation));
+                TamponImage image;
+                Remplir(image, largeur, hauteur);
+                ASSERT_TRUE(RedresserImage(image, orientation, travail));
+                const bool quart = orientation >= 5 && orientation <= 8;
+                ASSERT_EQ(image.largeur(), quart ? hauteur : largeur);
+                ASSERT_EQ(image.hauteur(), quart ? largeur : hauteur);
+                for (int y = 0; y < image.hauteur(); ++y) {
+                    for (int x = 0; x < image.largeur(); ++x) {
+                        const auto [sx, sy] = Source(orientation, x, y, largeur, hauteur);
+                        ASSERT_EQ(
+                            std::memcmp(image.ligne(y) + 3 * x, original.ligne(sy) + 3 * sx, 3), 0)
+                            << "pixel " << x << ", " << y;
+                    }
+                    if (image.octetsParLigne() > 3 * image.largeur()) {
+                        ASSERT_EQ(image.ligne(y)[3 * image.largeur()], 0) << "padding of row " << y;
+                    }
                 }
             }
         }
-    }
 }
 
 // ---- At load ----------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // the pyramid's levels are averages, a reduction reads the same from the pyramid as from the
 // picture, an enlarged crop keeps its pixel replication, outlines stay one device pixel wide at
 // the scaled edges, and any rectangle of the view renders the same pixels.
+#include "imaging/Bandes.h"
 #include "imaging/Pyramide.h"
 #include "imaging/RenduVue.h"
 #include "imaging/SimdCibles.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -327,6 +329,52 @@ TEST(RenduAjuste, MoyenneDesSurfaces) {
                     pire = std::max(pire, ecart);
                 }
         EXPECT_LE(pire, lisse ? 1 : 3) << (lisse ? "smooth" : "busy");
+    }
+}
+
+// A large view is drawn in bands of rows, one per core, and the pyramid made in bands: the same
+// bytes as on one thread, for a reduction, an enlargement and the 1:1 view, with bands that
+// start on a row repeating the one above.
+TEST(RenduAjuste, LesBandesDonnentLesMemesOctets) {
+    const TamponImage image = Motif(997, 601);
+    Pyramide seul;
+    seul.Preparer(image);
+    EtatVue agrandi;
+    agrandi.x0 = 100;
+    agrandi.y0 = 50;
+    agrandi.largeurCrop = 97;
+    agrandi.hauteurCrop = 59;
+    EtatVue unPourUn = agrandi;
+    unPourUn.largeurCrop = 997;
+    unPourUn.hauteurCrop = 601;
+    struct Cas {
+        EtatVue etat;
+        double echelle;
+    };
+    const Cas cas[] = {{Ensemble(0.3137), 0.3137}, {agrandi, 0.5}, {unPourUn, 1}};
+    const bandes::SeuilTemporaire seuil(0);
+    for (const Cas& c : cas) {
+        EtatVue e = c.etat;
+        e.echelle = c.echelle;
+        const int l = static_cast<int>(std::lround(997 * c.echelle));
+        const int h = static_cast<int>(std::lround(601 * c.echelle));
+        Bitmap un;
+        {
+            const bandes::CoeursTemporaires coeurs(1);
+            un = Rendre(image, e, 0, 0, l, h, &seul);
+        }
+        const bandes::CoeursTemporaires coeurs(3);
+        EXPECT_EQ(Rendre(image, e, 0, 0, l, h, &seul), un) << c.echelle;
+    }
+    const bandes::CoeursTemporaires coeurs(3);
+    Pyramide enBandes;
+    enBandes.Preparer(image);
+    ASSERT_EQ(enBandes.niveaux(), seul.niveaux());
+    for (int n = 1; n <= seul.niveaux(); ++n) {
+        const TamponImage& a = seul.niveau(n);
+        const TamponImage& b = enBandes.niveau(n);
+        ASSERT_EQ(a.taille(), b.taille());
+        EXPECT_EQ(std::memcmp(a.octets(), b.octets(), a.taille()), 0) << "level " << n;
     }
 }
 
