@@ -161,6 +161,14 @@ void LirePng(SourceOctets& entree, TamponImage& destination, std::vector<std::ui
     const std::int64_t largeur = png_get_image_width(l.png, l.info);
     const std::int64_t hauteur = png_get_image_height(l.png, l.info);
     VerifierDimensions(largeur, hauteur);
+    // Deflate packs at most 1032 bytes into one: a file shorter than its rows over that is cut
+    // or forged, and refused before anything is allocated.
+    const std::int64_t brut =
+        hauteur * (static_cast<std::int64_t>(png_get_rowbytes(l.png, l.info)) + 1);
+    if (static_cast<std::uint64_t>(brut / 1032) > entree.taille())
+        throw Erreur("Image PNG de " + std::to_string(largeur) + " x " + std::to_string(hauteur) +
+                     " pixels dans " + std::to_string(entree.taille()) +
+                     " octets : fichier anormal, refusé");
     const int canaux = Preparer(&l);
     if (canaux != 3 && canaux != 4)
         throw Erreur(Explication(l));
