@@ -434,6 +434,61 @@ TEST_F(Formats, OrientationDeChaqueGenre) {
     }
 }
 
+// A TIFF as a camera or a raw converter writes it: two RGB pixels, the orientation tag, and an
+// Exif directory holding FocalLength 50 and FocalLengthIn35mmFilm 75.
+Octets TiffAvecExif(int orientation) {
+    Octets o{'I', 'I', 42, 0, 8, 0, 0, 0};
+    const auto mot16 = [&o](std::uint32_t v) {
+        o.insert(o.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
+    };
+    const auto mot32 = [&](std::uint32_t v) {
+        mot16(v & 0xFFFF);
+        mot16(v >> 16);
+    };
+    const auto entree = [&](std::uint32_t tag, std::uint32_t type, std::uint32_t valeur) {
+        mot16(tag);
+        mot16(type);
+        mot32(1);
+        mot32(valeur); // a SHORT's value in the first two bytes, little-endian
+    };
+    const std::uint32_t ifdExif = 8 + 2 + 11 * 12 + 4, rationnel = ifdExif + 2 + 2 * 12 + 4,
+                        pixels = rationnel + 8;
+    mot16(11);
+    entree(256, 3, 2);
+    entree(257, 3, 1);
+    entree(258, 3, 8);
+    entree(259, 3, 1);
+    entree(262, 3, 2);
+    entree(273, 4, pixels);
+    entree(274, 3, static_cast<std::uint32_t>(orientation));
+    entree(277, 3, 3);
+    entree(278, 3, 1);
+    entree(279, 4, 6);
+    entree(34665, 4, ifdExif);
+    mot32(0);
+    mot16(2);
+    entree(0x920A, 5, rationnel);
+    entree(0xA405, 3, 75);
+    mot32(0);
+    mot32(500);
+    mot32(10);
+    o.insert(o.end(), {10, 20, 30, 200, 210, 220});
+    return o;
+}
+
+TEST_F(Formats, TiffOrientationEtFocalesExif) {
+    EcrireFichier(Chemin("exif.tif"), TiffAvecExif(2));
+    TamponImage image;
+    InfosImage infos;
+    Lire("exif.tif", image, &infos);
+    EXPECT_EQ(infos.orientation, 2);
+    EXPECT_EQ(infos.focale, 50);
+    EXPECT_EQ(infos.focale35, 75);
+    // Mirrored: the second pixel first, blue, green, red.
+    const Octets attendu{220, 210, 200, 30, 20, 10};
+    EXPECT_EQ(Octets(image.ligne(0), image.ligne(0) + 6), attendu);
+}
+
 // ---- The choice ---------------------------------------------------------------------------------
 
 TEST_F(Formats, ChoixParLeContenu) {
