@@ -106,12 +106,38 @@ bool LireLignes(LecturePng* l, png_bytep* lignes, int hauteur, int passes) {
     return true;
 }
 
-// The chunks after the pixels, for an eXIf written there. A damaged end is no reason to refuse
-// pixels that are all there.
-void LireFin(LecturePng* l) {
-    if (setjmp(png_jmpbuf(l->png)) != 0)
-        return;
-    png_read_end(l->png, l->info);
+// An eXIf written after the pixels, found by walking the chunks' headers from the start of the
+// file without reading their data. libpng's png_read_end would inflate whatever compressed data
+// follows the last row, which a forged file makes as long as it likes.
+void ChercherExif(SourceOctets& entree, std::vector<std::uint8_t>& exif) {
+    constexpr std::size_t kFenetre = 64 * 1024;
+    constexpr int kChunksMax = 200'000;
+    constexpr std::uint32_t kExifMax = 1 << 20;
+    std::vector<std::uint8_t> fenetre(kFenetre);
+    std::uint64_t debutFenetre = 0, finFenetre = 0;
+    std::uint64_t position = 8;
+    for (int n = 0; n < kChunksMax && position + 8 <= entree.taille(); ++n) {
+        if (position < debutFenetre || position + 8 > finFenetre) {
+            debutFenetre = position;
+            finFenetre = position + entree.lire(position, fenetre.data(), kFenetre);
+            if (finFenetre < position + 8)
+                return;
+        }
+        const std::uint8_t* entete = fenetre.data() + (position - debutFenetre);
+        const std::uint32_t longueur =
+            (std::uint32_t{entete[0]} << 24) | (entete[1] << 16) | (entete[2] << 8) | entete[3];
+        if (std::memcmp(entete + 4, "IEND", 4) == 0)
+            return;
+        if (std::memcmp(entete + 4, "eXIf", 4) == 0) {
+            if (longueur > kExifMax)
+                return;
+            exif.resize(longueur);
+            if (entree.lire(position + 8, exif.data(), longueur) != longueur)
+                exif.clear();
+            return;
+        }
+        position += 12 + std::uint64_t{longueur};
+    }
 }
 
 void CopierExif(LecturePng* l, std::vector<std::uint8_t>* exif) {
@@ -215,9 +241,8 @@ void LirePng(SourceOctets& entree, TamponImage& destination, std::vector<std::ui
     if ((w & 1) != 0)
         for (int y = 0; y < h; ++y)
             destination.ligne(y)[3 * static_cast<std::size_t>(w)] = 0;
-    LireFin(&l);
     if (exif != nullptr && exif->empty())
-        CopierExif(&l, exif);
+        ChercherExif(entree, *exif);
 }
 
 } // namespace zelvane

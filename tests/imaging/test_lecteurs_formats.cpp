@@ -177,12 +177,15 @@ Octets ChunkPng(const char* type, const Octets& donnees) {
     return chunk;
 }
 
-// The chunk inserted right after PNG's header chunk.
-Octets AvecChunkPng(const Octets& png, const char* type, const Octets& donnees) {
+// The chunk inserted right after PNG's header chunk, or with `apresPixels` right before its end
+// chunk.
+Octets AvecChunkPng(const Octets& png, const char* type, const Octets& donnees,
+                    bool apresPixels = false) {
     const Octets chunk = ChunkPng(type, donnees);
-    Octets resultat(png.begin(), png.begin() + 33);
+    const auto position = static_cast<std::ptrdiff_t>(apresPixels ? png.size() - 12 : 33);
+    Octets resultat(png.begin(), png.begin() + position);
     resultat.insert(resultat.end(), chunk.begin(), chunk.end());
-    resultat.insert(resultat.end(), png.begin() + 33, png.end());
+    resultat.insert(resultat.end(), png.begin() + position, png.end());
     return resultat;
 }
 
@@ -474,6 +477,19 @@ Octets TiffAvecExif(int orientation) {
     mot32(10);
     o.insert(o.end(), {10, 20, 30, 200, 210, 220});
     return o;
+}
+
+// PNG allows the eXIf chunk after the pixels too.
+TEST_F(Formats, PngExifApresLesPixels) {
+    Outil("convert ref8.ppm ea.png");
+    EcrireFichier(Chemin("ea2.png"), AvecChunkPng(LireFichier(Chemin("ea.png")), "eXIf",
+                                                  BlocExif().Construire(3, 35, 52), true));
+    TamponImage image;
+    InfosImage infos;
+    Lire("ea2.png", image, &infos);
+    EXPECT_EQ(infos.orientation, 3);
+    EXPECT_EQ(infos.focale, 35);
+    EXPECT_EQ(infos.focale35, 52);
 }
 
 TEST_F(Formats, TiffOrientationEtFocalesExif) {
