@@ -293,7 +293,7 @@ void LireTiff(SourceOctets& entree, TamponImage& destination, InfosImage* infos)
         TIFFGetField(t, TIFFTAG_TILELENGTH, &ht);
         const tmsize_t tailleTuile = TIFFTileSize(t);
         const tmsize_t rangTuile = TIFFTileRowSize(t);
-        if (lt == 0 || ht == 0 || tailleTuile <= 0 || rangTuile <= 0)
+        if (lt == 0 || ht == 0 || tailleTuile <= 0 || rangTuile <= 0 || tailleTuile > kBlocMaxTiff)
             Refus(f, "tuiles");
         NoterAllocation(static_cast<std::size_t>(tailleTuile));
         std::unique_ptr<std::uint8_t[]> tuile(
@@ -313,7 +313,7 @@ void LireTiff(SourceOctets& entree, TamponImage& destination, InfosImage* infos)
             }
     } else {
         const tmsize_t tailleRang = TIFFScanlineSize(t);
-        if (tailleRang <= 0)
+        if (tailleRang <= 0 || tailleRang > kBlocMaxTiff)
             Refus(f, "lignes");
         std::unique_ptr<std::uint8_t[]> rang;
         if (!direct) {
