@@ -4,12 +4,29 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace zelvane::fuzz {
 
 void Echec(const std::string& message) {
     std::fprintf(stderr, "FUZZ: %s\n", message.c_str());
     std::fflush(stderr);
     std::abort();
+}
+
+void EcrireFichier(const std::string& chemin, const unsigned char* octets, std::size_t taille) {
+    const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        Echec("cannot write " + chemin);
+    std::size_t ecrits = 0;
+    while (ecrits < taille) {
+        const ssize_t n = ::write(fd, octets + ecrits, taille - ecrits);
+        if (n <= 0)
+            Echec("cannot write " + chemin);
+        ecrits += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
 }
 
 bool Utf8Valide(const std::string& texte) {

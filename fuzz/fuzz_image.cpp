@@ -58,20 +58,6 @@ const std::string& Dossier() {
     return dossier;
 }
 
-void Ecrire(const std::string& chemin, const std::uint8_t* octets, std::size_t taille) {
-    const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        zelvane::fuzz::Echec("cannot write " + chemin);
-    std::size_t ecrits = 0;
-    while (ecrits < taille) {
-        const ssize_t n = ::write(fd, octets + ecrits, taille - ecrits);
-        if (n <= 0)
-            zelvane::fuzz::Echec("cannot write " + chemin);
-        ecrits += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t taille) {
@@ -86,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
 
     const std::string chemin = Dossier() + "/" + nom.nom;
     if (nom.genre == Genre::Fichier)
-        Ecrire(chemin, contenu, longueur);
+        fuzz::EcrireFichier(chemin, contenu, longueur);
 
     bool refuse = false;
     fuzz::VerifierDecodage([&](TamponImage& t) { LireImage(chemin, t); },

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Gathers the seed inputs of the five fuzz targets into DEST/<target>/ (default
+# Gathers the seed inputs of the six fuzz targets into DEST/<target>/ (default
 # build-fuzz/graines): the project's test pictures and configuration file, small JPEG variants
 # made with cjpeg (progressive, arithmetic, greyscale, sampling, restarts), and the minimised
 # corpus already kept in tests/data/fuzz/.
@@ -7,7 +7,7 @@ set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 dest="${1:-$racine/build-fuzz/graines}"
 donnees="$racine/tests/data"
-mkdir -p "$dest"/{jpeg,bmp,image,ini,exif}
+mkdir -p "$dest"/{jpeg,bmp,image,ini,exif,formats}
 travail="$(mktemp -d)"
 trap 'rm -rf "$travail"' EXIT
 
@@ -48,6 +48,29 @@ for f in "$donnees"/bmpsuite/g/pal8.bmp "$donnees"/bmpsuite/g/rgb24.bmp; do
     done
 done
 
+# The readers by content: small PNG, TIFF and WebP variants made by convert, tiffcp and cwebp,
+# under names that say nothing (5: "photo") or lie (3: "photo.jpg"), and as they are named (0 png,
+# 1 tif, 2 webp).
+convert -size 12x9 gradient:red-blue -depth 8 "$travail/petit.png"
+convert "$travail/petit.png" -depth 16 "$travail/p16.png"
+convert "$travail/petit.png" -type Palette "$travail/pal.png"
+convert "$travail/petit.png" -alpha set -channel A -evaluate set 50% "$travail/alpha.png"
+convert "$travail/petit.png" -colorspace Gray -interlace PNG "$travail/gris.png"
+convert "$travail/petit.png" -depth 8 -type TrueColor -compress None "$travail/brut.tif"
+convert "$travail/petit.png" -depth 16 -compress LZW "$travail/lzw16.tif"
+convert "$travail/petit.png" -compress Zip "$travail/zip.tif"
+tiffcp -c jpeg -r 16 "$travail/brut.tif" "$travail/jpeg.tif"
+tiffcp -c lzw -t -w 16 -l 16 "$travail/brut.tif" "$travail/tuiles.tif"
+cwebp -quiet -q 50 "$travail/petit.png" -o "$travail/perte.webp"
+cwebp -quiet -lossless "$travail/petit.png" -o "$travail/sans.webp"
+cwebp -quiet -q 50 "$travail/alpha.png" -o "$travail/alpha.webp"
+for f in "$travail"/{petit,p16,pal,alpha,gris}.png "$travail"/*.tif "$travail"/*.webp; do
+    case "$f" in *.png) i=0 ;; *.tif) i=1 ;; *.webp) i=2 ;; esac
+    for j in $i 3 5; do
+        { printf "\\x$(printf %02x $j)"; cat "$f"; } > "$dest/formats/$j-$(basename "$f")"
+    done
+done
+
 # Configuration files: the first byte chooses a failing step, absence and the value written.
 ini() { # name, option byte, text
     { printf "\\x$(printf %02x "$2")"; printf '%b' "$3"; } > "$dest/ini/$1"
@@ -62,9 +85,9 @@ ini utf8-bom 72 '\xef\xbb\xbf[GENERAL]\ncFicImage=/photos/\xc3\xa9t\xc3\xa9/a.jp
 ini guillemets 104 '[S]\r  c =  " a b "  \r[S]\rc=2\r[GENERAL]\rnNbFoc=1\r'
 ini sans-section 200 'x=1\n=2\n[\n[]\n]=3\n'
 cp "$racine"/tests/data/fuzz/ini/* "$dest/ini/" 2>/dev/null || true
-for cible in jpeg bmp image exif; do
+for cible in jpeg bmp image exif formats; do
     cp "$racine"/tests/data/fuzz/$cible/* "$dest/$cible/" 2>/dev/null || true
 done
-for cible in jpeg bmp image ini exif; do
+for cible in jpeg bmp image ini exif formats; do
     echo "$cible: $(find "$dest/$cible" -type f | wc -l) seeds, $(du -sh "$dest/$cible" | cut -f1)"
 done

@@ -25,6 +25,7 @@
 #include "imaging/Miroirs.h"
 #include "widgets/BoutonPlat.h"
 #include "widgets/Etiquette.h"
+#include "widgets/FormatsLus.h"
 #include "widgets/LegendeVide.h"
 #include "widgets/Plateforme.h"
 #include "widgets/Ressources.h"
@@ -236,6 +237,7 @@ bool TfmMain::FormCreate() {
     btAjuster->setChecked(ini.ReadInteger(kGeneral, QStringLiteral("nAjuster"), 0) != 0);
     imDst->DefinirAjuster(btAjuster->isChecked());
     Optique = LireOptionsOptique(ini);
+    Formats = LireOptionEntiere(ini, QStringLiteral("nFormats"));
     // 6. The picture and the tool window; any error here is dropped silently. A picture named
     // on the command line stands in for the saved one when it loads.
     const std::optional<bool> imageArgument =
@@ -319,6 +321,9 @@ bool TfmMain::FormClose() {
         if (ajusterAEcrire_)
             supplementaires.emplace_back(QStringLiteral("nAjuster"),
                                          QString::number(btAjuster->isChecked() ? 1 : 0));
+        if (Formats.aEcrire)
+            supplementaires.emplace_back(QStringLiteral("nFormats"),
+                                         QString::number(Formats.valeur));
         EnregistrerConfiguration(*FichierIniOuvert, FicImage, CoulCourCadre, CoulAutrCadre,
                                  DelaiAnim, enregistrements, supplementaires);
     } catch (const std::exception& e) {
@@ -544,7 +549,7 @@ bool TfmMain::ChargerImage(const QString& nomFichier) {
     // current picture whole, on screen and in the store.
     InfosImage infos;
     try {
-        LireImage(VersCheminFs(nomFichier).toStdString(), reserve_, &infos);
+        LireImage(VersCheminFs(nomFichier).toStdString(), reserve_, &infos, Lecture());
     } catch (...) {
         reserve_.liberer();
         throw;
@@ -586,8 +591,8 @@ void TfmMain::NouvelleImage(const QString& chemin) {
 
 void TfmMain::btImageClick() {
     const QString dossier = QFileInfo(FicImage).absolutePath();
-    const QString choisi =
-        plateforme().OuvrirImage(this, FicImage.isEmpty() ? QString() : dossier, FicImage);
+    const QString choisi = plateforme().OuvrirImage(this, FicImage.isEmpty() ? QString() : dossier,
+                                                    FicImage, Lecture());
     if (!choisi.isEmpty())
         NouvelleImage(choisi);
     RendreFocus();
@@ -604,7 +609,7 @@ void TfmMain::dropEvent(QDropEvent* event) {
         return;
     event->acceptProposedAction();
     Garder(this, [&] {
-        VerifierImageDeposee(chemin);
+        VerifierImageDeposee(chemin, Lecture());
         NouvelleImage(chemin);
     });
     tbZoom->setFocus();
@@ -632,7 +637,8 @@ void TfmMain::btNavClick(QToolButton* sender) {
         sens = SensNavigation::Derniere;
     else if (sender != btNavPrem)
         return;
-    const Deplacement deplacement = NaviguerDossier(FicImage, sens);
+    const Deplacement deplacement =
+        NaviguerDossier(FicImage, sens, QLocale(), ExtensionsListees(Lecture()));
     switch (deplacement.action) {
     case Deplacement::Action::Rien:
         break;

@@ -6,6 +6,7 @@
 #include "core/Focale.h"
 #include "core/Geometrie.h"
 #include "core/OptionsOptique.h"
+#include "imaging/FormatsImage.h"
 #include "imaging/InfosImage.h"
 #include "imaging/RenduVue.h"
 #include "imaging/TamponImage.h"
@@ -149,6 +150,9 @@ public:
     // reference. While FocaleExif > 0 (millimetres on the chosen format), position 0 is
     // FocalePhoto, a record that is never in ListeFoc, and the frames are the lens's.
     OptionsOptique Optique;
+    // nFormats: 1 = PNG, TIFF, WebP, HEIC and raw files too, each read by its content.
+    OptionEntiere Formats;
+    OptionsLecture Lecture() const { return {Formats.valeur == 1}; }
     TFoc FocalePhoto;
     double FocaleExif = 0;
     QLabel* stReference = nullptr;

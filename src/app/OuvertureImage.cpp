@@ -37,12 +37,12 @@ QString ImageDeposee(const QMimeData* donnees) {
     return adresses.first().toLocalFile();
 }
 
-void VerifierImageDeposee(const QString& chemin) {
+void VerifierImageDeposee(const QString& chemin, OptionsLecture options) {
     // The same words as the picture readers', which would refuse these files the same way.
     const QFileInfo fichier(chemin);
     if (fichier.isDir())
         throw Erreur("Ce chemin est un dossier, pas une image : " + chemin.toStdString());
-    if (!TypeImageLu(VersCheminFs(chemin).toStdString()))
+    if (!TypeImageLu(VersCheminFs(chemin).toStdString(), options))
         throw Erreur("Type d'image inconnu : " + fichier.fileName().toStdString());
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+#include "imaging/FormatsImage.h"
+
 class QMimeData;
 
 namespace zelvane {
@@ -22,6 +24,6 @@ QString ImageDeposee(const QMimeData* donnees);
 
 // Throws, with the readers' own message, for a folder or a kind of file the program does not
 // read, so that such a drop is refused before anything changes.
-void VerifierImageDeposee(const QString& chemin);
+void VerifierImageDeposee(const QString& chemin, OptionsLecture options = {});
 
 } // namespace zelvane

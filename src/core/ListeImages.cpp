@@ -34,15 +34,23 @@ QStringList Entrees(const QString& dossier) {
 
 } // namespace
 
-QStringList ListerImages(const QString& dossier, const QLocale& locale) {
+QStringList ExtensionsHistoriques() {
+    return {QStringLiteral("jpg"), QStringLiteral("bmp")};
+}
+
+QStringList ListerImages(const QString& dossier, const QLocale& locale,
+                         const QStringList& extensions) {
     const QString prefixe = dossier.isEmpty() || dossier.endsWith(u'/') ? dossier : dossier + u'/';
     const QStringList noms = Entrees(dossier);
+    QStringList motifs;
+    for (const QString& extension : extensions)
+        motifs.append(u'.' + extension.toUpper());
 
     QStringList images;
     for (const QString& nom : noms) {
         const QString majuscules = nom.toUpper();
-        if (majuscules.contains(QLatin1String(".JPG")) ||
-            majuscules.contains(QLatin1String(".BMP")))
+        if (std::any_of(motifs.cbegin(), motifs.cend(),
+                        [&majuscules](const QString& motif) { return majuscules.contains(motif); }))
             images.append(prefixe + nom);
     }
 
@@ -100,10 +108,11 @@ Deplacement ChoisirImage(const QStringList& liste, const QString& courant, SensN
     return {Deplacement::Action::Charger, liste[choix]};
 }
 
-Deplacement NaviguerDossier(const QString& courant, SensNavigation sens, const QLocale& locale) {
+Deplacement NaviguerDossier(const QString& courant, SensNavigation sens, const QLocale& locale,
+                            const QStringList& extensions) {
     if (courant.isEmpty())
         return {};
-    return ChoisirImage(ListerImages(DossierDe(courant), locale), courant, sens);
+    return ChoisirImage(ListerImages(DossierDe(courant), locale, extensions), courant, sens);
 }
 
 } // namespace zelvane

@@ -11,11 +11,16 @@ namespace zelvane {
 // The folder part of a path: everything up to and including the last '/' (empty when none).
 QString DossierDe(const QString& chemin);
 
+// The extensions listed when no others are given.
+QStringList ExtensionsHistoriques();
+
 // Every entry of the folder, files and folders alike, hidden ones included, whose name in upper
-// case contains ".JPG" or ".BMP" anywhere, as dossier + name, sorted by a case-insensitive,
-// locale-aware comparison of the whole paths (plain text order: IMG_10 before IMG_9). Entries
-// equal but for case keep a fixed order. A folder that cannot be read gives an empty list.
-QStringList ListerImages(const QString& dossier, const QLocale& locale = QLocale());
+// case contains "." followed by one of `extensions` in upper case anywhere (".JPG" or ".BMP" by
+// default), as dossier + name, sorted by a case-insensitive, locale-aware comparison of the whole
+// paths (plain text order: IMG_10 before IMG_9). Entries equal but for case keep a fixed order. A
+// folder that cannot be read gives an empty list.
+QStringList ListerImages(const QString& dossier, const QLocale& locale = QLocale(),
+                         const QStringList& extensions = ExtensionsHistoriques());
 
 // The position of the path in the list, compared without regard to letter case (an exact match
 // is preferred, for file systems where two names differ only by case); -1 when absent.
@@ -37,6 +42,7 @@ Deplacement ChoisirImage(const QStringList& liste, const QString& courant, SensN
 
 // The whole step: the folder of the current path listed and sorted, then the choice.
 Deplacement NaviguerDossier(const QString& courant, SensNavigation sens,
-                            const QLocale& locale = QLocale());
+                            const QLocale& locale = QLocale(),
+                            const QStringList& extensions = ExtensionsHistoriques());
 
 } // namespace zelvane

@@ -11,14 +11,14 @@ const QString kCadresExacts = QStringLiteral("nCadresExacts");
 const QString kFocaleExif = QStringLiteral("nFocaleExif");
 const QString kCapteur = QStringLiteral("nCapteur");
 
-OptionEntiere Lire(const FichierIni& fichier, const QString& cle) {
+} // namespace
+
+OptionEntiere LireOptionEntiere(const FichierIni& fichier, const QString& cle) {
     OptionEntiere option;
     option.aEcrire = fichier.ValueExists(kGeneral, cle);
     option.valeur = fichier.ReadInteger(kGeneral, cle, 0);
     return option;
 }
-
-} // namespace
 
 ModeCadres OptionsOptique::Mode() const {
     return cadresExacts.valeur == 1 ? ModeCadres::Optique : ModeCadres::Angles;
@@ -30,9 +30,9 @@ double OptionsOptique::Facteur() const {
 
 OptionsOptique LireOptionsOptique(const FichierIni& fichier) {
     OptionsOptique options;
-    options.cadresExacts = Lire(fichier, kCadresExacts);
-    options.focaleExif = Lire(fichier, kFocaleExif);
-    options.capteur = Lire(fichier, kCapteur);
+    options.cadresExacts = LireOptionEntiere(fichier, kCadresExacts);
+    options.focaleExif = LireOptionEntiere(fichier, kFocaleExif);
+    options.capteur = LireOptionEntiere(fichier, kCapteur);
     if (options.capteur.valeur < 0 || options.capteur.valeur >= NomsCapteurs().size())
         options.capteur.valeur = 0;
     return options;

@@ -23,6 +23,9 @@ struct OptionEntiere {
     }
 };
 
+// A whole-number key of GENERAL, missing read as 0, written back when the file had it.
+OptionEntiere LireOptionEntiere(const FichierIni& fichier, const QString& cle);
+
 struct OptionsOptique {
     OptionEntiere cadresExacts; // nCadresExacts: 1 = frames as the lens frames them
     OptionEntiere focaleExif;   // nFocaleExif: 1 = the photo's Exif focal length is the reference

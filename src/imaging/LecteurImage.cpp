@@ -12,6 +12,10 @@
 #include <unistd.h>
 
 #include "core/Erreur.h"
+#include "imaging/LecteurPng.h"
+#include "imaging/LecteurTiff.h"
+#include "imaging/LecteurWebp.h"
+#include "imaging/LecteursIsoles.h"
 #include "imaging/Metadonnees.h"
 #include "imaging/Orientation.h"
 
@@ -27,22 +31,9 @@ namespace {
 // file we accept can be longer.
 constexpr std::int64_t kOctetsFichierMax = kOctetsImageMax / 3 * 4 + (1 << 20);
 
-std::string EnMinuscules(std::string texte) {
-    for (char& c : texte)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return texte;
-}
-
 std::string NomDuFichier(const std::string& chemin) {
     const auto barre = chemin.find_last_of('/');
     return barre == std::string::npos ? chemin : chemin.substr(barre + 1);
-}
-
-std::string Extension(const std::string& chemin) {
-    const std::string nom = NomDuFichier(chemin);
-    const auto point = nom.find_last_of('.');
-    return point == std::string::npos ? std::string() : EnMinuscules(nom.substr(point + 1));
 }
 
 std::string RaisonSysteme(int numero) {
@@ -126,32 +117,102 @@ void DimensionnerTampon(TamponImage& destination, std::int64_t largeur, std::int
     }
 }
 
-bool TypeImageLu(const std::string& chemin) {
-    const std::string extension = Extension(chemin);
-    return extension == "jpg" || extension == "jpeg" || extension == "bmp";
+namespace {
+
+// The kind the file's first bytes announce.
+GenreImage GenreDuFichier(SourceOctets& source) {
+    std::uint8_t debut[kOctetsSignature];
+    return GenreSelonContenu(debut, source.lire(0, debut, sizeof debut));
 }
 
-void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* infos) {
+// The store holds the upright picture from here on. The quarter turns' second store is kept
+// for the next picture of this thread, as long as pictures keep needing it: upright phone
+// photos come in series, and fresh memory costs more than the turn.
+void Redresser(TamponImage& destination, const InfosImage& infos) {
+    thread_local TamponImage travail;
+    if (!QuartDeTour(infos.orientation))
+        travail.liberer();
+    RedresserImage(destination, infos.orientation, travail);
+}
+
+// The readers in their own process or library whose messages already name the file.
+void LireIsole(bool raw, const std::string& chemin, TamponImage& destination, InfosImage& infos) {
+    try {
+        if (raw)
+            LireRaw(chemin, destination, &infos);
+        else
+            LireHeif(chemin, destination, &infos);
+    } catch (const std::bad_alloc&) {
+        destination.liberer();
+        throw Erreur(chemin + " : mémoire insuffisante");
+    }
+    Redresser(destination, infos);
+}
+
+} // namespace
+
+bool TypeImageLu(const std::string& chemin, OptionsLecture options) {
+    const std::string extension = ExtensionMinuscule(chemin);
+    if (!options.formats)
+        return extension == "jpg" || extension == "jpeg" || extension == "bmp";
+    for (const std::string& lue : ExtensionsLues(options))
+        if (extension == lue)
+            return true;
+    // Any other name: what its first bytes say.
+    const Descripteur fd(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat etat {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &etat) != 0 || !S_ISREG(etat.st_mode))
+        return false;
+    SourceDescripteur source(fd.get(), static_cast<std::uint64_t>(etat.st_size));
+    return GenreDuFichier(source) != GenreImage::Inconnu;
+}
+
+void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* infos,
+               OptionsLecture options) {
     InfosImage lues;
     if (infos == nullptr)
         infos = &lues;
     *infos = InfosImage{};
-    if (!TypeImageLu(chemin))
+    const std::string extension = ExtensionMinuscule(chemin);
+    if (!options.formats && !TypeImageLu(chemin))
         throw Erreur("Type d'image inconnu : " + NomDuFichier(chemin));
-    const std::string extension = Extension(chemin);
-    const bool jpeg = extension == "jpg" || extension == "jpeg";
+    if (options.formats && ExtensionRaw(extension))
+        return LireIsole(true, chemin, destination, *infos);
 
     // O_NONBLOCK: opening a named pipe must not wait for a writer; regular files ignore it.
     const Descripteur fd(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
         throw Erreur("Impossible d'ouvrir " + chemin + " : " + RaisonSysteme(errno));
     SourceDescripteur source(fd.get(), VerifierFichier(fd.get(), chemin));
+    GenreImage genre = extension == "bmp" ? GenreImage::Bmp : GenreImage::Jpeg;
+    if (options.formats)
+        genre = GenreDuFichier(source);
+    if (genre == GenreImage::Heif)
+        return LireIsole(false, chemin, destination, *infos);
+    if (genre == GenreImage::Inconnu)
+        throw Erreur("Type d'image inconnu : " + NomDuFichier(chemin));
     std::vector<std::uint8_t> exif;
     try {
-        if (jpeg)
+        switch (genre) {
+        case GenreImage::Jpeg:
             LireJpeg(source, destination, infos, &exif);
-        else
+            break;
+        case GenreImage::Bmp:
             LireBmp(source, destination, infos);
+            break;
+        case GenreImage::Png:
+            LirePng(source, destination, &exif);
+            break;
+        case GenreImage::Tiff:
+            LireTiff(source, destination, infos);
+            break;
+        case GenreImage::Webp:
+            LireWebp(source, destination, &exif);
+            break;
+        case GenreImage::Heif:
+        case GenreImage::Inconnu:
+            break;
+        }
     } catch (const Erreur& e) {
         destination.liberer();
         throw Erreur(chemin + " : " + e.what());
@@ -159,14 +220,8 @@ void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* 
         destination.liberer();
         throw Erreur(chemin + " : mémoire insuffisante");
     }
-    // The store holds the upright picture from here on. The quarter turns' second store is kept
-    // for the next picture of this thread, as long as pictures keep needing it: upright phone
-    // photos come in series, and fresh memory costs more than the turn.
     LireExif(exif.data(), exif.size(), *infos);
-    thread_local TamponImage travail;
-    if (!QuartDeTour(infos->orientation))
-        travail.liberer();
-    RedresserImage(destination, infos->orientation, travail);
+    Redresser(destination, *infos);
 }
 
 } // namespace zelvane

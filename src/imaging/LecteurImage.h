@@ -1,10 +1,12 @@
 // Reading a picture file into the picture store: the reader is chosen by the file's extension
-// (JPEG or Windows bitmap), and every refusal is an Erreur whose text can be shown as it is.
+// (JPEG or Windows bitmap), or with the nFormats switch by its content among every kind read,
+// and every refusal is an Erreur whose text can be shown as it is.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "imaging/FormatsImage.h"
 #include "imaging/InfosImage.h"
 #include "imaging/LecteurBmp.h"
 #include "imaging/LecteurJpeg.h"
@@ -27,10 +29,16 @@ constexpr std::int64_t kMemoireDecodageMax = kOctetsImageMax / 2 * 3;
 // Erreur with a message naming the file on any failure; the destination is then released, so
 // callers decode into a spare store and swap, and a refused file leaves nothing held.
 // `infos`, when given, receives what the reader learnt besides the pixels (reset first).
-void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* infos = nullptr);
+// With `options.formats` the reader is chosen by the file's first bytes instead (a PNG named .jpg
+// reads as a PNG), whatever the extension, except that a camera raw extension goes to LireRaw
+// first (most raws are TIFF containers whose first picture is a thumbnail); "Type d'image
+// inconnu" when no reader knows the content.
+void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* infos = nullptr,
+               OptionsLecture options = {});
 
-// Whether LireImage has a reader for this file's name (its extension, any letter case).
-bool TypeImageLu(const std::string& chemin);
+// Whether LireImage has a reader for this file's name (its extension, any letter case); with
+// `options.formats`, also for a file whose first bytes a reader knows.
+bool TypeImageLu(const std::string& chemin, OptionsLecture options = {});
 
 // Shared by the readers. VerifierDimensions refuses sizes that are not positive or whose store
 // would exceed kOctetsImageMax, with the size in the message; DimensionnerTampon checks the

@@ -15,7 +15,7 @@ namespace {
 constexpr int kCote = 200;
 }
 
-Apercu::Apercu(QWidget* parent) : QLabel(parent) {
+Apercu::Apercu(QWidget* parent, OptionsLecture options) : QLabel(parent), options_(options) {
     setFixedSize(kCote + 4, kCote + 4);
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Sunken);
@@ -30,7 +30,7 @@ void Apercu::Montrer(const QString& chemin) {
     // The same readers as the main window, so the preview shows what the view will show.
     try {
         TamponImage image;
-        LireImage(VersCheminFs(chemin).toStdString(), image);
+        LireImage(VersCheminFs(chemin).toStdString(), image, nullptr, options_);
         const QImage vue(image.octets(), image.largeur(), image.hauteur(), image.octetsParLigne(),
                          QImage::Format_BGR888);
         setPixmap(QPixmap::fromImage(

@@ -1,6 +1,7 @@
 #include "widgets/DialogueImage.h"
 
 #include "widgets/Apercu.h"
+#include "widgets/FormatsLus.h"
 
 #include <QFileDialog>
 #include <QGridLayout>
@@ -8,24 +9,20 @@
 
 namespace zelvane {
 
-QStringList FiltresImage() {
-    // Qt reads the patterns from the parentheses, separated by blanks.
-    return {QStringLiteral("Images JPEG (*.jpg)"), QStringLiteral("Bitmaps Windows (*.bmp)"),
-            QStringLiteral("Toutes les images (*.jpg *.bmp)")};
-}
-
-QString OuvrirDialogueImage(QWidget* parent, const QString& dossier, const QString& fichier) {
+QString OuvrirDialogueImage(QWidget* parent, const QString& dossier, const QString& fichier,
+                            OptionsLecture options) {
     QFileDialog dlgImage(parent, QStringLiteral("Ouverture de l'image de référence"), dossier);
     dlgImage.setOption(QFileDialog::DontUseNativeDialog, true);
     dlgImage.setFileMode(QFileDialog::ExistingFile);
     dlgImage.setAcceptMode(QFileDialog::AcceptOpen);
-    dlgImage.setNameFilters(FiltresImage());
-    dlgImage.selectNameFilter(FiltresImage().at(2));
+    const QStringList filtres = FiltresImage(options);
+    dlgImage.setNameFilters(filtres);
+    dlgImage.selectNameFilter(filtres.at(2));
     if (!fichier.isEmpty())
         dlgImage.selectFile(fichier);
 
     // The preview takes a column of its own on the right of the dialog's grid.
-    auto* apercu = new Apercu(&dlgImage);
+    auto* apercu = new Apercu(&dlgImage, options);
     if (auto* grille = qobject_cast<QGridLayout*>(dlgImage.layout()))
         grille->addWidget(apercu, 0, grille->columnCount(), grille->rowCount(), 1);
     QObject::connect(&dlgImage, &QFileDialog::currentChanged, apercu, &Apercu::Montrer);

@@ -3,17 +3,16 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
+
+#include "imaging/FormatsImage.h"
 
 class QWidget;
 
 namespace zelvane {
 
-// The three filters, the third ("Toutes les images") selected when the dialog opens.
-QStringList FiltresImage();
-
-// Shows the dialog on `dossier` with `fichier` selected; returns the chosen path, or an empty
-// string when the user cancels.
-QString OuvrirDialogueImage(QWidget* parent, const QString& dossier, const QString& fichier);
+// Shows the dialog on `dossier` with `fichier` selected, the filters and the preview of the kinds
+// read with `options`; returns the chosen path, or an empty string when the user cancels.
+QString OuvrirDialogueImage(QWidget* parent, const QString& dossier, const QString& fichier,
+                            OptionsLecture options = {});
 
 } // namespace zelvane

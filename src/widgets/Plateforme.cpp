@@ -31,8 +31,9 @@ public:
         QMessageBox::information(parent, titre, texte, QMessageBox::Ok);
     }
     void Bip() override { QApplication::beep(); }
-    QString OuvrirImage(QWidget* parent, const QString& dossier, const QString& fichier) override {
-        return OuvrirDialogueImage(parent, dossier, fichier);
+    QString OuvrirImage(QWidget* parent, const QString& dossier, const QString& fichier,
+                        OptionsLecture options) override {
+        return OuvrirDialogueImage(parent, dossier, fichier, options);
     }
     QString EnregistrerImage(QWidget* parent, const QString& dossier, const QString& nom) override {
         return EnregistrerDialogueImage(parent, dossier, nom);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "imaging/FormatsImage.h"
+
 class QWidget;
 
 namespace zelvane {
@@ -25,9 +27,10 @@ public:
     virtual void Information(QWidget* parent, const QString& titre, const QString& texte) = 0;
     // The system's default warning sound.
     virtual void Bip() = 0;
-    // The open-picture dialog; an empty result means the user cancelled.
-    virtual QString OuvrirImage(QWidget* parent, const QString& dossier,
-                                const QString& fichier) = 0;
+    // The open-picture dialog, offering the kinds read with `options`; an empty result means the
+    // user cancelled.
+    virtual QString OuvrirImage(QWidget* parent, const QString& dossier, const QString& fichier,
+                                OptionsLecture options) = 0;
     // The save-picture dialog on `dossier` with `nom` proposed; an empty result means the user
     // cancelled. It never asks about an existing file.
     virtual QString EnregistrerImage(QWidget* parent, const QString& dossier,

@@ -111,6 +111,28 @@ INSTANTIATE_TEST_SUITE_P(
                     CasListe{"vide", {"a.png", "b.txt/"}, QLocale::c(), {}}),
     NomDuCas<CasListe>);
 
+// Other extensions (the nFormats list): the same rules, any letter case, anywhere in the name;
+// without a list, the historical two only.
+TEST(Listage, AutresExtensions) {
+    const Dossier dossier({"a.png", "B.TIFF", "c.Tif", "d.webp", "e.HEIC", "f.nef", "g.DNG",
+                           "h.jpeg", "i.bmp", "j.PNG.txt", "k.pngx", "l.txt", "m.cr2/", "n.jpg"});
+    const QStringList extensions{"jpg",  "jpeg", "bmp",  "png", "tif", "tiff",
+                                 "webp", "heic", "heif", "cr2", "nef", "dng"};
+    QStringList attendu;
+    for (const char* nom : {"a.png", "B.TIFF", "c.Tif", "d.webp", "e.HEIC", "f.nef", "g.DNG",
+                            "h.jpeg", "i.bmp", "j.PNG.txt", "k.pngx", "m.cr2", "n.jpg"})
+        attendu.append(dossier.chemin() + nom);
+    EXPECT_EQ(ListerImages(dossier.chemin(), QLocale::c(), extensions), attendu);
+    EXPECT_EQ(ListerImages(dossier.chemin(), QLocale::c()),
+              (QStringList{dossier.chemin() + "i.bmp", dossier.chemin() + "n.jpg"}));
+    // The navigation steps through the same list.
+    const Deplacement suivante = NaviguerDossier(
+        dossier.chemin() + "a.png", SensNavigation::Suivante, QLocale::c(), extensions);
+    EXPECT_EQ(suivante, (Deplacement{Deplacement::Action::Charger, dossier.chemin() + "B.TIFF"}));
+    EXPECT_EQ(NaviguerDossier(dossier.chemin() + "i.bmp", SensNavigation::Suivante, QLocale::c()),
+              (Deplacement{Deplacement::Action::Charger, dossier.chemin() + "n.jpg"}));
+}
+
 TEST(Listage, DossierAbsentOuSansBarreFinale) {
     EXPECT_TRUE(ListerImages("/nulle/part/", QLocale::c()).isEmpty());
     const Dossier dossier({"a.jpg"});

@@ -50,8 +50,10 @@ void PlateformeTest::Bip() {
     journal << QStringLiteral("Bip");
 }
 
-QString PlateformeTest::OuvrirImage(QWidget*, const QString&, const QString&) {
+QString PlateformeTest::OuvrirImage(QWidget*, const QString&, const QString&,
+                                    OptionsLecture options) {
     journal << QStringLiteral("Ouvrir");
+    optionsOuverture = options;
     return Prochain(fichiersChoisis);
 }
 

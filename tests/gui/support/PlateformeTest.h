@@ -30,6 +30,8 @@ public:
     // dialog is cancelled (0).
     std::function<int(QWidget*)> dialogue;
     CurseurApp curseur = CurseurApp::Defaut;
+    // What the last open dialog was asked to offer.
+    OptionsLecture optionsOuverture;
 
     int compter(const QString& prefixe) const;
 
@@ -38,7 +40,8 @@ public:
     void ErreurStandard(QWidget*, const QString& texte) override;
     void Information(QWidget*, const QString& titre, const QString& texte) override;
     void Bip() override;
-    QString OuvrirImage(QWidget*, const QString& dossier, const QString& fichier) override;
+    QString OuvrirImage(QWidget*, const QString& dossier, const QString& fichier,
+                        OptionsLecture options) override;
     QString EnregistrerImage(QWidget*, const QString& dossier, const QString& nom) override;
     void DefinirCurseur(CurseurApp c) override;
     int ExecuterDialogue(QWidget* d) override;

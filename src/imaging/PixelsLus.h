@@ -1,0 +1,29 @@
+// Pixel conversions the PNG, TIFF and WebP readers share: 16-bit samples to 8 bits, and alpha
+// composed over black.
+#pragma once
+
+#include <cstdint>
+
+namespace zelvane {
+
+// v x 255 / 65535 rounded to nearest (no value falls half-way): 255 -> 1, 65280 -> 254. The same
+// as libpng's png_set_scale_16.
+constexpr std::uint8_t Sur8Bits(std::uint32_t v) {
+    return static_cast<std::uint8_t>((v * 255u + 32767u) / 65535u);
+}
+
+// A colour of opacity `a` over black: c x a / 255 rounded to nearest.
+constexpr std::uint8_t SurNoir(std::uint32_t c, std::uint32_t a) {
+    return static_cast<std::uint8_t>((c * a + 127u) / 255u);
+}
+
+// A row of blue, green, red, alpha pixels composed over black into blue, green, red.
+inline void ComposerSurNoir(const std::uint8_t* bgra, std::uint8_t* bgr, int largeur) {
+    for (int x = 0; x < largeur; ++x, bgra += 4, bgr += 3) {
+        bgr[0] = SurNoir(bgra[0], bgra[3]);
+        bgr[1] = SurNoir(bgra[1], bgra[3]);
+        bgr[2] = SurNoir(bgra[2], bgra[3]);
+    }
+}
+
+} // namespace zelvane

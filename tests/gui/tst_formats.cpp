@@ -1,0 +1,159 @@
+// The nFormats switch in the main window: without the key, JPEG and bitmaps only, as ever, and
+// the file saved at exit as before; with it, a PNG opens from the dialog, a drop and the folder
+// navigation, the dialog is asked for every kind, and the key is kept.
+#include "app/VueImage.h"
+#include "support/Banc.h"
+#include "widgets/FormatsLus.h"
+
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QToolButton>
+#include <QUrl>
+#include <QtTest>
+
+using namespace zelvane;
+
+namespace {
+
+const std::vector<FocaleBanc> kFocales = {{1, QStringLiteral("24"), 75},
+                                          {1, QStringLiteral("50"), 46}};
+
+QByteArray Lire(const QString& chemin) {
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void AjouterCle(const QString& ini, const QByteArray& ligne) {
+    QByteArray texte = Lire(ini);
+    texte.replace("nNbFoc=2\r\n", "nNbFoc=2\r\n" + ligne + "\r\n");
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(texte);
+}
+
+// A picture of a.bmp, b.png and c.jpg in the bench's folder; the PNG is 40 x 30.
+struct Dossier {
+    QString bmp, png, jpg;
+    explicit Dossier(Banc& banc) {
+        bmp = banc.EcrireImage(QStringLiteral("a.bmp"), 64, 48);
+        jpg = banc.EcrireImage(QStringLiteral("c.jpg"), 64, 48);
+        png = banc.chemin(QStringLiteral("b.png"));
+        QImage image(40, 30, QImage::Format_RGB888);
+        image.fill(qRgb(10, 200, 30));
+        image.save(png, "PNG");
+    }
+};
+
+bool Deposer(TfmMain& fenetre, const QString& chemin) {
+    QMimeData donnees;
+    donnees.setUrls({QUrl::fromLocalFile(chemin)});
+    const QPoint point(5, 5);
+    QDragEnterEvent entree(point, Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(fenetre.imDst, &entree);
+    if (!entree.isAccepted())
+        return false;
+    QDropEvent depot(point, Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(fenetre.imDst, &depot);
+    return true;
+}
+
+} // namespace
+
+class TestFormats : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sansLaCleCommeAvant() {
+        Banc banc;
+        const Dossier d(banc);
+        banc.EcrireIni(kFocales, d.bmp);
+        const QByteArray ancien = Lire(banc.ini());
+        TfmMain& f = banc.Demarrer();
+        QCOMPARE(f.Lecture().formats, false);
+        // The navigation steps over the PNG.
+        f.btNavSuiv->click();
+        QCOMPARE(f.FicImage, d.jpg);
+        // The dialog offers JPEG and bitmaps only; a PNG chosen there is unknown.
+        banc.plateforme.fichiersChoisis = {d.png};
+        f.btImage->click();
+        QCOMPARE(banc.plateforme.optionsOuverture.formats, false);
+        QVERIFY(banc.plateforme.journal.contains(
+            QStringLiteral("Erreur: Type d'image inconnu : b.png")));
+        QCOMPARE(f.imSrc.largeur(), 64); // the JPEG still shown
+        f.FicImage = d.jpg;
+        Deposer(f, d.png);
+        QCOMPARE(f.FicImage, d.jpg); // refused before anything changed
+        QCOMPARE(banc.plateforme.compter(QStringLiteral("Erreur: Type d'image inconnu : b.png")),
+                 2);
+        // Saved at exit without the key.
+        banc.plateforme.reponsesOuiNon = {true};
+        f.Modifie = true;
+        QVERIFY(f.close());
+        QByteArray attendu = ancien;
+        attendu.replace(d.bmp.toUtf8(), d.jpg.toUtf8());
+        QCOMPARE(Lire(banc.ini()), attendu);
+    }
+
+    void avecLaCle() {
+        Banc banc;
+        const Dossier d(banc);
+        banc.EcrireIni(kFocales, d.bmp);
+        AjouterCle(banc.ini(), "nFormats=1");
+        TfmMain& f = banc.Demarrer();
+        QCOMPARE(f.Lecture().formats, true);
+        f.btNavSuiv->click();
+        QCOMPARE(f.FicImage, d.png);
+        QCOMPARE(f.imSrc.largeur(), 40);
+        QCOMPARE(f.imSrc.hauteur(), 30);
+        banc.plateforme.fichiersChoisis = {d.jpg};
+        f.btImage->click();
+        QCOMPARE(banc.plateforme.optionsOuverture.formats, true);
+        QCOMPARE(f.FicImage, d.jpg);
+        QVERIFY(Deposer(f, d.png));
+        QCOMPARE(f.FicImage, d.png);
+        QCOMPARE(banc.plateforme.compter(QStringLiteral("Erreur: ")), 0);
+        // The key stays as the file had it.
+        banc.plateforme.reponsesOuiNon = {true};
+        f.Modifie = true;
+        QVERIFY(f.close());
+        QVERIFY(Lire(banc.ini()).contains("nNbFoc=2\r\nnFormats=1\r\n"));
+    }
+
+    // The open dialog's filters: the historical three without the key; with it the third lists
+    // every readable extension, and each further family has its own.
+    void filtresDuDialogue() {
+        QCOMPARE(FiltresImage(), (QStringList{QStringLiteral("Images JPEG (*.jpg)"),
+                                              QStringLiteral("Bitmaps Windows (*.bmp)"),
+                                              QStringLiteral("Toutes les images (*.jpg *.bmp)")}));
+        const QStringList filtres = FiltresImage({true});
+        QCOMPARE(filtres.size(), 8);
+        QCOMPARE(filtres.at(0), QStringLiteral("Images JPEG (*.jpg *.jpeg)"));
+        QCOMPARE(filtres.at(2),
+                 QStringLiteral("Toutes les images (*.jpg *.jpeg *.bmp *.png *.tif *.tiff *.webp "
+                                "*.heic *.heif *.cr2 *.cr3 *.nef *.arw *.raf *.orf *.rw2 *.dng "
+                                "*.pef)"));
+        QVERIFY(filtres.contains(QStringLiteral("Images TIFF (*.tif *.tiff)")));
+        QVERIFY(filtres.contains(QStringLiteral("Photos HEIC (*.heic *.heif)")));
+        QCOMPARE(ExtensionsListees(), (QStringList{QStringLiteral("jpg"), QStringLiteral("bmp")}));
+        QCOMPARE(ExtensionsListees({true}).size(), 18);
+    }
+
+    // Any value but 1 reads as the historical kinds, and is kept as it is.
+    void autreValeur() {
+        Banc banc;
+        const Dossier d(banc);
+        banc.EcrireIni(kFocales, d.png);
+        AjouterCle(banc.ini(), "nFormats=0");
+        TfmMain& f = banc.Demarrer();
+        QCOMPARE(f.Lecture().formats, false);
+        QVERIFY(f.imSrc.vide()); // the saved PNG is not read
+        banc.plateforme.reponsesOuiNon = {true};
+        f.Modifie = true;
+        QVERIFY(f.close());
+        QVERIFY(Lire(banc.ini()).contains("nNbFoc=2\r\nnFormats=0\r\n"));
+    }
+};
+
+QTEST_MAIN(TestFormats)
+#include "tst_formats.moc"

@@ -1,0 +1,690 @@
+// PNG, TIFF and WebP through LireImage with the nFormats switch: files made here from one small
+// reference picture by ImageMagick's convert, tiffcp and cwebp, decoded to the reference's pixels
+// (exactly for the lossless kinds, as the library's own tool decodes them for the lossy ones);
+// 16-bit samples scaled with rounding; the orientation of each kind; the choice by content; and
+// hostile files refused with a message, nothing held.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "core/Erreur.h"
+#include "imaging/FormatsImage.h"
+#include "imaging/LecteurImage.h"
+#include "imaging/Orientation.h"
+#include "test_exif_outils.h"
+#include "test_lecteur_outils.h"
+
+namespace zelvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr OptionsLecture kFormats{true};
+
+// The reference: odd width (the store's padding byte), rows unlike each other, so that a turn or
+// a mirror shows. Row 0 holds the 16-bit values whose scaling matters.
+constexpr int kLargeur = 13;
+constexpr int kHauteur = 7;
+
+std::uint16_t Valeur16(int x, int y, int c) {
+    static const std::uint16_t kRang0[] = {0,   255,   256,   65280, 65535, 32896, 128,
+                                           129, 65406, 65407, 65152, 1000,  4242};
+    if (y == 0)
+        return kRang0[(x + 5 * c) % 13];
+    std::uint32_t h = static_cast<std::uint32_t>(x * 7919 + y * 104729 + c * 1299709);
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return static_cast<std::uint16_t>(h ^ (h >> 15));
+}
+
+std::uint8_t Valeur8(int x, int y, int c) {
+    return static_cast<std::uint8_t>(x * 19 + y * 37 + c * 85 + (x * y) % 7);
+}
+
+// Alpha: fully transparent, opaque, and in between.
+std::uint8_t Alpha(int x, int y) {
+    static const std::uint8_t kAlphas[] = {0, 255, 1, 128, 254, 77};
+    return kAlphas[(x + 2 * y) % 6];
+}
+
+// Expected pixels, blue, green, red, row by row without padding.
+using Pixels = std::vector<std::uint8_t>;
+
+std::uint8_t Arrondi16(std::uint16_t v) {
+    return static_cast<std::uint8_t>(std::lround(v * 255.0 / 65535.0));
+}
+
+Pixels Attendu(const std::function<std::array<std::uint8_t, 3>(int, int)>& rvb) {
+    Pixels p;
+    for (int y = 0; y < kHauteur; ++y)
+        for (int x = 0; x < kLargeur; ++x) {
+            const auto c = rvb(x, y);
+            p.insert(p.end(), {c[2], c[1], c[0]});
+        }
+    return p;
+}
+
+Pixels Attendu8() {
+    return Attendu([](int x, int y) {
+        return std::array<std::uint8_t, 3>{Valeur8(x, y, 0), Valeur8(x, y, 1), Valeur8(x, y, 2)};
+    });
+}
+
+Pixels Attendu16() {
+    return Attendu([](int x, int y) {
+        return std::array<std::uint8_t, 3>{Arrondi16(Valeur16(x, y, 0)),
+                                           Arrondi16(Valeur16(x, y, 1)),
+                                           Arrondi16(Valeur16(x, y, 2))};
+    });
+}
+
+Pixels AttenduGris16() {
+    return Attendu([](int x, int y) {
+        const std::uint8_t g = Arrondi16(Valeur16(x, y, 0));
+        return std::array<std::uint8_t, 3>{g, g, g};
+    });
+}
+
+Pixels AttenduAlpha() {
+    return Attendu([](int x, int y) {
+        std::array<std::uint8_t, 3> c{};
+        for (int i = 0; i < 3; ++i)
+            c[static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>(std::lround(Valeur8(x, y, i) * Alpha(x, y) / 255.0));
+        return c;
+    });
+}
+
+// The store against expected pixels, padding bytes at 0.
+void Comparer(const TamponImage& image, const Pixels& attendu, int largeur = kLargeur,
+              int hauteur = kHauteur) {
+    ASSERT_EQ(image.largeur(), largeur);
+    ASSERT_EQ(image.hauteur(), hauteur);
+    for (int y = 0; y < hauteur; ++y) {
+        const std::uint8_t* ligne = image.ligne(y);
+        for (int x = 0; x < largeur; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const std::size_t i = (static_cast<std::size_t>(y) * largeur + x) * 3 + c;
+                ASSERT_EQ(ligne[3 * x + c], attendu[i]) << "x " << x << " y " << y << " c " << c;
+            }
+        if ((largeur & 1) != 0) {
+            ASSERT_EQ(ligne[3 * largeur], 0) << "padding of row " << y;
+        }
+    }
+}
+
+Octets LireFichier(const fs::path& chemin) {
+    std::ifstream f(chemin, std::ios::binary);
+    return Octets(std::istreambuf_iterator<char>(f), {});
+}
+
+void EcrireFichier(const fs::path& chemin, const Octets& octets) {
+    std::ofstream f(chemin, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(octets.data()),
+            static_cast<std::streamsize>(octets.size()));
+}
+
+// A PPM or PAM as written by the tools: the header, then samples big-endian.
+Pixels DecoderPnm(const Octets& pnm, int& canaux) {
+    std::string entete(pnm.begin(), pnm.begin() + std::min<std::size_t>(pnm.size(), 200));
+    std::size_t debut = 0;
+    int largeur = 0, hauteur = 0;
+    if (entete.rfind("P6", 0) == 0) {
+        int maxval = 0, lus = 0;
+        std::sscanf(entete.c_str(), "P6 %d %d %d%n", &largeur, &hauteur, &maxval, &lus);
+        debut = static_cast<std::size_t>(lus) + 1;
+        canaux = 3;
+    } else {
+        const auto fin = entete.find("ENDHDR\n");
+        std::sscanf(entete.c_str() + entete.find("DEPTH"), "DEPTH %d", &canaux);
+        debut = fin + 7;
+    }
+    return Pixels(pnm.begin() + static_cast<std::ptrdiff_t>(debut), pnm.end());
+}
+
+// dwebp's decoding of a file, composed over black when it has alpha, as BGR rows.
+Pixels SelonOutil(const Octets& pnm) {
+    int canaux = 3;
+    const Pixels rvb = DecoderPnm(pnm, canaux);
+    Pixels p;
+    for (std::size_t i = 0; i + canaux <= rvb.size(); i += static_cast<std::size_t>(canaux)) {
+        const unsigned a = canaux == 4 ? rvb[i + 3] : 255;
+        for (int c = 2; c >= 0; --c)
+            p.push_back(static_cast<std::uint8_t>(std::lround(rvb[i + c] * a / 255.0)));
+    }
+    return p;
+}
+
+// A PNG chunk: length, type, data, CRC.
+Octets ChunkPng(const char* type, const Octets& donnees) {
+    Octets chunk;
+    const auto n = static_cast<std::uint32_t>(donnees.size());
+    for (int i = 0; i < 4; ++i)
+        chunk.push_back(static_cast<std::uint8_t>(n >> (24 - 8 * i)));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), donnees.begin(), donnees.end());
+    const uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+    for (int i = 0; i < 4; ++i)
+        chunk.push_back(static_cast<std::uint8_t>(crc >> (24 - 8 * i)));
+    return chunk;
+}
+
+// The chunk inserted right after PNG's header chunk, or with `apresPixels` right before its end
+// chunk.
+Octets AvecChunkPng(const Octets& png, const char* type, const Octets& donnees,
+                    bool apresPixels = false) {
+    const Octets chunk = ChunkPng(type, donnees);
+    const auto position = static_cast<std::ptrdiff_t>(apresPixels ? png.size() - 12 : 33);
+    Octets resultat(png.begin(), png.begin() + position);
+    resultat.insert(resultat.end(), chunk.begin(), chunk.end());
+    resultat.insert(resultat.end(), png.begin() + position, png.end());
+    return resultat;
+}
+
+// The 8-bit reference as a palette PNG (ImageMagick's palettes move colours): one entry per
+// pixel, and with `transparence` each entry's alpha in a tRNS chunk.
+Octets PngPalette(bool transparence) {
+    Octets png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto ajouter = [&png](const Octets& chunk) {
+        png.insert(png.end(), chunk.begin(), chunk.end());
+    };
+    ajouter(ChunkPng("IHDR", {0, 0, 0, kLargeur, 0, 0, 0, kHauteur, 8, 3, 0, 0, 0}));
+    Octets palette, alphas, lignes;
+    for (int y = 0; y < kHauteur; ++y) {
+        lignes.push_back(0);
+        for (int x = 0; x < kLargeur; ++x) {
+            lignes.push_back(static_cast<std::uint8_t>(y * kLargeur + x));
+            palette.insert(palette.end(), {Valeur8(x, y, 0), Valeur8(x, y, 1), Valeur8(x, y, 2)});
+            alphas.push_back(Alpha(x, y));
+        }
+    }
+    ajouter(ChunkPng("PLTE", palette));
+    if (transparence)
+        ajouter(ChunkPng("tRNS", alphas));
+    uLongf taille = compressBound(static_cast<uLong>(lignes.size()));
+    Octets compresse(taille);
+    compress(compresse.data(), &taille, lignes.data(), static_cast<uLong>(lignes.size()));
+    compresse.resize(taille);
+    ajouter(ChunkPng("IDAT", compresse));
+    ajouter(ChunkPng("IEND", {}));
+    return png;
+}
+
+class Formats : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char modele[] = "/tmp/zelvane-formats-XXXXXX";
+        ASSERT_NE(::mkdtemp(modele), nullptr);
+        dossier_ = modele;
+        // The reference in the three forms the tools take.
+        Octets ppm16;
+        const std::string entete16 = "P6\n13 7\n65535\n";
+        ppm16.assign(entete16.begin(), entete16.end());
+        Octets pgm16;
+        const std::string enteteGris = "P5\n13 7\n65535\n";
+        pgm16.assign(enteteGris.begin(), enteteGris.end());
+        Octets ppm8;
+        const std::string entete8 = "P6\n13 7\n255\n";
+        ppm8.assign(entete8.begin(), entete8.end());
+        Octets pam;
+        const std::string entetePam =
+            "P7\nWIDTH 13\nHEIGHT 7\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+        pam.assign(entetePam.begin(), entetePam.end());
+        for (int y = 0; y < kHauteur; ++y)
+            for (int x = 0; x < kLargeur; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    const std::uint16_t v = Valeur16(x, y, c);
+                    ppm16.insert(ppm16.end(),
+                                 {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+                    if (c == 0)
+                        pgm16.insert(pgm16.end(), {static_cast<std::uint8_t>(v >> 8),
+                                                   static_cast<std::uint8_t>(v)});
+                    ppm8.push_back(Valeur8(x, y, c));
+                    pam.push_back(Valeur8(x, y, c));
+                }
+                pam.push_back(Alpha(x, y));
+            }
+        EcrireFichier(Chemin("ref16.ppm"), ppm16);
+        EcrireFichier(Chemin("gris16.pgm"), pgm16);
+        EcrireFichier(Chemin("ref8.ppm"), ppm8);
+        EcrireFichier(Chemin("alpha.pam"), pam);
+        EcrireFichier(Chemin("palette.png"), PngPalette(false));
+        EcrireFichier(Chemin("palette_trns.png"), PngPalette(true));
+    }
+    static void TearDownTestSuite() { fs::remove_all(dossier_); }
+
+    static fs::path Chemin(const std::string& nom) { return fs::path(dossier_) / nom; }
+
+    // Runs a tool in the folder; the test stops when it fails.
+    static void Outil(const std::string& commande) {
+        const std::string ligne = "cd '" + dossier_ + "' && " + commande + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(ligne.c_str()), 0) << commande;
+    }
+
+    static void Lire(const std::string& nom, TamponImage& image, InfosImage* infos = nullptr) {
+        LireImage(Chemin(nom).string(), image, infos, kFormats);
+    }
+
+    static std::string Refus(const std::string& nom, OptionsLecture options = kFormats) {
+        TamponImage image;
+        try {
+            LireImage(Chemin(nom).string(), image, nullptr, options);
+        } catch (const Erreur& e) {
+            EXPECT_TRUE(image.vide());
+            return e.what();
+        }
+        return "(lue)";
+    }
+
+    static std::string dossier_;
+};
+
+std::string Formats::dossier_;
+
+// ---- Every variant against the reference --------------------------------------------------------
+
+struct Variante {
+    const char* nom;
+    const char* commande; // makes `nom` in the folder
+    Pixels (*attendu)();
+};
+
+class VariantesSansPerte : public Formats, public testing::WithParamInterface<Variante> {};
+
+TEST_P(VariantesSansPerte, DonnentLesPixelsDeLaReference) {
+    const Variante& v = GetParam();
+    Outil(v.commande);
+    TamponImage image;
+    Lire(v.nom, image);
+    Comparer(image, v.attendu());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, VariantesSansPerte,
+    testing::Values(
+        Variante{"rvb8.png", "convert ref8.ppm -depth 8 rvb8.png", Attendu8},
+        Variante{"rvb16.png", "convert ref16.ppm -depth 16 rvb16.png", Attendu16},
+        Variante{"gris16.png", "convert gris16.pgm -depth 16 gris16.png", AttenduGris16},
+        Variante{"palette.png", "true", Attendu8},
+        Variante{"palette_trns.png", "true", AttenduAlpha},
+        Variante{"entrelace.png", "convert ref16.ppm -depth 16 -interlace PNG entrelace.png",
+                 Attendu16},
+        Variante{"alpha.png", "convert alpha.pam -depth 8 alpha.png", AttenduAlpha},
+        Variante{"alpha_entrelace.png",
+                 "convert alpha.pam -depth 8 -interlace PNG alpha_entrelace.png", AttenduAlpha},
+        Variante{"brut8.tif", "convert ref8.ppm -depth 8 -compress None brut8.tif", Attendu8},
+        Variante{"lzw16.tif", "convert ref16.ppm -depth 16 -compress LZW lzw16.tif", Attendu16},
+        Variante{"zip16.tif", "convert ref16.ppm -depth 16 -compress Zip zip16.tif", Attendu16},
+        Variante{"gris16.tif", "convert gris16.pgm -depth 16 -compress LZW gris16.tif",
+                 AttenduGris16},
+        Variante{"alpha.tif", "convert alpha.pam -depth 8 -compress LZW alpha.tif", AttenduAlpha},
+        Variante{"tuiles8.tif",
+                 "convert ref8.ppm -depth 8 base8.tif && tiffcp -c lzw -t -w 16 -l 16 base8.tif "
+                 "tuiles8.tif",
+                 Attendu8},
+        Variante{
+            "tuiles16.tif",
+            "convert ref16.ppm -depth 16 base16.tif && tiffcp -c zip -t -w 16 -l 16 base16.tif "
+            "tuiles16.tif",
+            Attendu16},
+        Variante{"sans_perte.webp",
+                 "convert ref8.ppm sp.png && cwebp -lossless sp.png -o sans_perte.webp", Attendu8},
+        Variante{
+            "alpha.webp",
+            "convert alpha.pam alpha_w.png && cwebp -lossless -exact alpha_w.png -o alpha.webp",
+            AttenduAlpha}),
+    [](const testing::TestParamInfo<Variante>& i) {
+        std::string nom = i.param.nom;
+        for (char& c : nom)
+            if (c == '.')
+                c = '_';
+        return nom;
+    });
+
+// Lossy kinds: the pixels the library's own tool gives for the same file.
+TEST_F(Formats, AvecPerteCommeLOutilDeLaBibliotheque) {
+    Outil("convert ref8.ppm lp.png && cwebp -q 70 lp.png -o perte.webp && dwebp perte.webp -ppm -o "
+          "perte.ppm");
+    Outil("convert alpha.pam lpa.png && cwebp -q 70 lpa.png -o perte_alpha.webp && dwebp "
+          "perte_alpha.webp -pam -o perte_alpha.pam");
+    Outil("convert ref8.ppm -depth 8 b.tif && tiffcp -c jpeg -r 16 b.tif jpeg.tif && "
+          "tiffcp -c jpeg -t -w 16 -l 16 b.tif jpeg_tuiles.tif");
+    TamponImage image;
+    for (const char* nom : {"perte.webp", "perte_alpha.webp"}) {
+        SCOPED_TRACE(nom);
+        Lire(nom, image);
+        const std::string pnm = std::string(nom) == "perte.webp" ? "perte.ppm" : "perte_alpha.pam";
+        Comparer(image, SelonOutil(LireFichier(Chemin(pnm))));
+    }
+    // tiff2rgba decodes through libtiff's RGBA interface into an uncompressed file (its alpha
+    // associated, opaque).
+    for (const char* nom : {"jpeg.tif", "jpeg_tuiles.tif"}) {
+        SCOPED_TRACE(nom);
+        Outil(std::string("tiff2rgba -c none ") + nom + " rgba_" + nom);
+        TamponImage selonOutil;
+        Lire(std::string("rgba_") + nom, selonOutil);
+        Pixels attendu;
+        for (int y = 0; y < kHauteur; ++y)
+            attendu.insert(attendu.end(), selonOutil.ligne(y), selonOutil.ligne(y) + 3 * kLargeur);
+        Lire(nom, image);
+        Comparer(image, attendu);
+    }
+}
+
+// The 16-bit scaling's rows: 255 -> 1, 65280 -> 254, through libpng and libtiff alike.
+TEST_F(Formats, SeizeBitsArrondis) {
+    Outil("convert ref16.ppm -depth 16 s.png && convert ref16.ppm -depth 16 -compress None s.tif");
+    for (const char* nom : {"s.png", "s.tif"}) {
+        TamponImage image;
+        Lire(nom, image);
+        const std::uint8_t* ligne = image.ligne(0);
+        for (int x = 0; x < kLargeur; ++x) {
+            const std::uint16_t rouge = Valeur16(x, 0, 0);
+            // Rows of the scaling: 255 -> 1, 65280 -> 254, and the values around a half.
+            const std::pair<std::uint16_t, int> kLignes[] = {
+                {255, 1}, {65280, 254}, {65535, 255}, {32896, 128},
+                {128, 0}, {129, 1},     {65406, 254}, {65407, 255}};
+            for (const auto& [valeur, attendu] : kLignes) {
+                if (rouge == valeur) {
+                    EXPECT_EQ(ligne[3 * x + 2], attendu) << nom << " " << rouge;
+                }
+            }
+        }
+    }
+}
+
+// ---- Orientation and focal lengths --------------------------------------------------------------
+
+// Each kind carries its orientation its own way; the result is the upright decoding turned as
+// RedresserImage turns it, for a quarter turn and a mirror.
+TEST_F(Formats, OrientationDeChaqueGenre) {
+    Outil("convert ref8.ppm o.png && convert ref8.ppm -compress LZW o.tif && cwebp -lossless o.png "
+          "-o o.webp");
+    const Octets png = LireFichier(Chemin("o.png"));
+    for (const int orientation : {6, 2, 8}) {
+        const Octets exif = BlocExif().Construire(orientation, 50, 75);
+        EcrireFichier(Chemin("exif.bin"), exif);
+        EcrireFichier(Chemin("t.png"), AvecChunkPng(png, "eXIf", exif));
+        Outil("cp o.tif t.tif && tiffset -s 274 " + std::to_string(orientation) + " t.tif");
+        Outil("webpmux -set exif exif.bin o.webp -o t.webp");
+        for (const char* genre : {"png", "tif", "webp"}) {
+            TamponImage droite, tournee, travail;
+            Lire(std::string("o.") + genre, droite);
+            RedresserImage(droite, orientation, travail);
+            InfosImage infos;
+            Lire(std::string("t.") + genre, tournee, &infos);
+            EXPECT_EQ(infos.orientation, orientation) << genre;
+            ASSERT_EQ(tournee.largeur(), droite.largeur()) << genre;
+            ASSERT_EQ(tournee.hauteur(), droite.hauteur()) << genre;
+            for (int y = 0; y < droite.hauteur(); ++y)
+                ASSERT_EQ(std::memcmp(tournee.ligne(y), droite.ligne(y),
+                                      static_cast<std::size_t>(droite.octetsParLigne())),
+                          0)
+                    << genre << " orientation " << orientation << " row " << y;
+            if (std::string(genre) != "tif") {
+                EXPECT_EQ(infos.focale, 50) << genre;
+                EXPECT_EQ(infos.focale35, 75) << genre;
+            }
+        }
+    }
+}
+
+// A TIFF as a camera or a raw converter writes it: two RGB pixels, the orientation tag, and an
+// Exif directory holding FocalLength 50 and FocalLengthIn35mmFilm 75.
+Octets TiffAvecExif(int orientation) {
+    Octets o{'I', 'I', 42, 0, 8, 0, 0, 0};
+    const auto mot16 = [&o](std::uint32_t v) {
+        o.insert(o.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
+    };
+    const auto mot32 = [&](std::uint32_t v) {
+        mot16(v & 0xFFFF);
+        mot16(v >> 16);
+    };
+    const auto entree = [&](std::uint32_t tag, std::uint32_t type, std::uint32_t valeur) {
+        mot16(tag);
+        mot16(type);
+        mot32(1);
+        mot32(valeur); // a SHORT's value in the first two bytes, little-endian
+    };
+    const std::uint32_t ifdExif = 8 + 2 + 11 * 12 + 4, rationnel = ifdExif + 2 + 2 * 12 + 4,
+                        pixels = rationnel + 8;
+    mot16(11);
+    entree(256, 3, 2);
+    entree(257, 3, 1);
+    entree(258, 3, 8);
+    entree(259, 3, 1);
+    entree(262, 3, 2);
+    entree(273, 4, pixels);
+    entree(274, 3, static_cast<std::uint32_t>(orientation));
+    entree(277, 3, 3);
+    entree(278, 3, 1);
+    entree(279, 4, 6);
+    entree(34665, 4, ifdExif);
+    mot32(0);
+    mot16(2);
+    entree(0x920A, 5, rationnel);
+    entree(0xA405, 3, 75);
+    mot32(0);
+    mot32(500);
+    mot32(10);
+    o.insert(o.end(), {10, 20, 30, 200, 210, 220});
+    return o;
+}
+
+// PNG allows the eXIf chunk after the pixels too.
+TEST_F(Formats, PngExifApresLesPixels) {
+    Outil("convert ref8.ppm ea.png");
+    EcrireFichier(Chemin("ea2.png"), AvecChunkPng(LireFichier(Chemin("ea.png")), "eXIf",
+                                                  BlocExif().Construire(3, 35, 52), true));
+    TamponImage image;
+    InfosImage infos;
+    Lire("ea2.png", image, &infos);
+    EXPECT_EQ(infos.orientation, 3);
+    EXPECT_EQ(infos.focale, 35);
+    EXPECT_EQ(infos.focale35, 52);
+}
+
+TEST_F(Formats, TiffOrientationEtFocalesExif) {
+    EcrireFichier(Chemin("exif.tif"), TiffAvecExif(2));
+    TamponImage image;
+    InfosImage infos;
+    Lire("exif.tif", image, &infos);
+    EXPECT_EQ(infos.orientation, 2);
+    EXPECT_EQ(infos.focale, 50);
+    EXPECT_EQ(infos.focale35, 75);
+    // Mirrored: the second pixel first, blue, green, red.
+    const Octets attendu{220, 210, 200, 30, 20, 10};
+    EXPECT_EQ(Octets(image.ligne(0), image.ligne(0) + 6), attendu);
+}
+
+// ---- The choice ---------------------------------------------------------------------------------
+
+TEST_F(Formats, ChoixParLeContenu) {
+    Outil("convert ref8.ppm c.png && cp c.png png_nomme.jpg && cp c.png sans_extension && "
+          "convert ref8.ppm -compress None c.tif && cp c.tif appareil.NEF && cp c.tif "
+          "tiff_nomme.bmp && "
+          "printf 'pas une image du tout' > texte.png && convert ref8.ppm c.jpg && cp c.jpg "
+          "jpeg_nomme.png");
+    TamponImage image;
+    // A PNG named .jpg, a TIFF named .bmp, a file without extension: read by content.
+    for (const char* nom : {"png_nomme.jpg", "sans_extension", "tiff_nomme.bmp"}) {
+        Lire(nom, image);
+        Comparer(image, Attendu8());
+    }
+    Lire("jpeg_nomme.png", image);
+    EXPECT_EQ(image.largeur(), kLargeur);
+    // A raw extension goes to the raw reader before any signature is looked at: its refusal,
+    // unprefixed, is the sign (the TIFF reader would have read this file).
+    EXPECT_EQ(Refus("appareil.NEF"), "Type d'image inconnu : appareil.NEF");
+    EXPECT_EQ(Refus("texte.png"), "Type d'image inconnu : texte.png");
+    // Without the switch: by extension, as ever.
+    EXPECT_EQ(Refus("c.png", {}), "Type d'image inconnu : c.png");
+    EXPECT_EQ(Refus("c.tif", {}), "Type d'image inconnu : c.tif");
+    EXPECT_NE(Refus("png_nomme.jpg", {}).find("Ce fichier est une image PNG, pas une image JPEG"),
+              std::string::npos);
+    EXPECT_EQ(Refus("sans_extension", {}), "Type d'image inconnu : sans_extension");
+}
+
+TEST_F(Formats, TypeImageLu) {
+    Outil("convert ref8.ppm tl.png && cp tl.png contenu_png && printf 'texte' > contenu_texte && "
+          "mkdir -p dossier.png");
+    struct Cas {
+        const char* nom;
+        bool sans, avec;
+    } const cas[] = {
+        {"x.JPG", true, true},        {"x.jpeg", true, true},          {"x.bmp", true, true},
+        {"x.PNG", false, true},       {"x.tiff", false, true},         {"x.Tif", false, true},
+        {"x.webp", false, true},      {"x.HEIC", false, true},         {"x.heif", false, true},
+        {"x.NEF", false, true},       {"x.cr3", false, true},          {"x.dng", false, true},
+        {"contenu_png", false, true}, {"contenu_texte", false, false}, {"x.gif", false, false},
+        {"absent", false, false},
+    };
+    for (const Cas& c : cas) {
+        EXPECT_EQ(TypeImageLu(Chemin(c.nom).string()), c.sans) << c.nom;
+        EXPECT_EQ(TypeImageLu(Chemin(c.nom).string(), kFormats), c.avec) << c.nom;
+    }
+}
+
+TEST(GenreSelonContenu, Signatures) {
+    struct Cas {
+        const char* octets;
+        std::size_t taille;
+        GenreImage genre;
+    } const cas[] = {
+        {"\xFF\xD8\xFF\xE0", 4, GenreImage::Jpeg},
+        {"\xFF\xD8", 2, GenreImage::Inconnu},
+        {"BM", 2, GenreImage::Bmp},
+        {"\x89PNG\r\n\x1A\n", 8, GenreImage::Png},
+        {"\x89PNG\r\n\x1A", 7, GenreImage::Inconnu},
+        {"II*\0\x08\0\0\0", 8, GenreImage::Tiff},
+        {"MM\0*\0\0\0\x08", 8, GenreImage::Tiff},
+        {"II+\0", 4, GenreImage::Inconnu}, // BigTIFF
+        {"RIFF\x10\0\0\0WEBPVP8 ", 16, GenreImage::Webp},
+        {"RIFF\x10\0\0\0WAVEfmt ", 16, GenreImage::Inconnu},
+        {"RIFF\x10\0\0\0WEB", 11, GenreImage::Inconnu},
+        {"GIF89a", 6, GenreImage::Inconnu},
+        {"", 0, GenreImage::Inconnu},
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(GenreSelonContenu(reinterpret_cast<const std::uint8_t*>(c.octets), c.taille),
+                  c.genre)
+            << c.octets;
+}
+
+// ---- Hostile files ------------------------------------------------------------------------------
+
+// Cut anywhere, damaged anywhere: refused with a message naming the file, nothing held, and no
+// decoding over the file's bytes reaches a picture with stale memory (the readers release the
+// store on any refusal).
+TEST_F(Formats, TronquesEtAbimesRefuses) {
+    Outil("convert ref16.ppm -depth 16 h.png && convert ref16.ppm -depth 16 -compress LZW h.tif && "
+          "convert ref8.ppm -depth 8 -compress None hb.tif && convert ref8.ppm hw.png && "
+          "cwebp -q 80 hw.png -o h.webp && cwebp -lossless hw.png -o hl.webp");
+    for (const char* nom : {"h.png", "h.tif", "hb.tif", "h.webp", "hl.webp"}) {
+        const Octets entier = LireFichier(Chemin(nom));
+        const std::string extension = fs::path(nom).extension().string();
+        // The header, the middle of the data. (A file missing only what follows its pixels, an
+        // end chunk or a trailing tag value, shows them.)
+        for (const std::size_t garde :
+             {std::size_t{4}, std::size_t{20}, entier.size() / 3, entier.size() / 2}) {
+            const std::string coupe = std::string("coupe") + extension;
+            EcrireFichier(
+                Chemin(coupe),
+                Octets(entier.begin(), entier.begin() + static_cast<std::ptrdiff_t>(garde)));
+            const std::string message = Refus(coupe);
+            EXPECT_NE(message, "(lue)") << nom << " cut at " << garde;
+            EXPECT_NE(message.find(coupe), std::string::npos) << message;
+        }
+    }
+    // The messages a user reads for a cut file.
+    const Octets png = LireFichier(Chemin("h.png"));
+    EcrireFichier(Chemin("c.png"),
+                  Octets(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2)));
+    EXPECT_NE(Refus("c.png").find("Fichier PNG tronqué"), std::string::npos);
+    const Octets webp = LireFichier(Chemin("h.webp"));
+    EcrireFichier(Chemin("c.webp"), Octets(webp.begin(), webp.begin() + static_cast<std::ptrdiff_t>(
+                                                                            webp.size() / 2)));
+    EXPECT_NE(Refus("c.webp").find("Fichier WebP tronqué"), std::string::npos);
+    const Octets tif = LireFichier(Chemin("hb.tif"));
+    EcrireFichier(Chemin("c.tif"), Octets(tif.begin(), tif.begin() + 200));
+    EXPECT_NE(Refus("c.tif").find("Fichier TIFF tronqué"), std::string::npos);
+
+    // Damaged compressed data: a clear refusal, never garbage shown.
+    Octets abime = png;
+    for (std::size_t i = png.size() / 2; i < png.size() / 2 + 16; ++i)
+        abime[i] ^= 0x5A;
+    EcrireFichier(Chemin("abime.png"), abime);
+    EXPECT_NE(Refus("abime.png").find("Image PNG illisible"), std::string::npos);
+}
+
+// Headers claiming pictures beyond the byte cap, or more than the file can hold: refused from
+// the header, before the store is allocated.
+TEST_F(Formats, EntetesDemesuresRefusesAvantAllocation) {
+    Outil("convert ref8.ppm g.png && convert ref8.ppm -compress None g.tif && cwebp -lossless "
+          "g.png -o g.webp");
+    // PNG: the IHDR's width and height, its CRC made right again.
+    Octets png = LireFichier(Chemin("g.png"));
+    const auto ihdr = [&png](std::uint32_t largeur, std::uint32_t hauteur) {
+        Octets o = png;
+        for (int i = 0; i < 4; ++i) {
+            o[16 + i] = static_cast<std::uint8_t>(largeur >> (24 - 8 * i));
+            o[20 + i] = static_cast<std::uint8_t>(hauteur >> (24 - 8 * i));
+        }
+        const uLong crc = crc32(0, o.data() + 12, 17);
+        for (int i = 0; i < 4; ++i)
+            o[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+        return o;
+    };
+    struct Cas {
+        std::string nom;
+        Octets octets;
+        const char* refus;
+    } const cas[] = {
+        {"enorme.png", ihdr(40000, 40000), "Image trop grande : 40000 x 40000"},
+        {"bombe.png", ihdr(20000, 20000), "anormal"},
+    };
+    for (const Cas& c : cas) {
+        EcrireFichier(Chemin(c.nom), c.octets);
+        CompteAllocations compte;
+        const std::string message = Refus(c.nom);
+        EXPECT_NE(message.find(c.refus), std::string::npos) << message;
+        EXPECT_LT(compte.octets(), 1u << 20) << c.nom;
+    }
+    // TIFF: the width and height tags of the uncompressed file, found in its directory.
+    Octets tif = LireFichier(Chemin("g.tif"));
+    ASSERT_EQ(tif[0], 'I');
+    const std::uint32_t ifd =
+        tif[4] | (tif[5] << 8) | (tif[6] << 16) | (static_cast<std::uint32_t>(tif[7]) << 24);
+    const int entrees = tif[ifd] | (tif[ifd + 1] << 8);
+    for (int e = 0; e < entrees; ++e) {
+        std::uint8_t* entree = tif.data() + ifd + 2 + 12 * e;
+        const int tag = entree[0] | (entree[1] << 8);
+        if (tag == 256 || tag == 257) {
+            // A LONG or SHORT value: 60000 fits both.
+            entree[8] = 0x60;
+            entree[9] = 0xEA;
+        }
+    }
+    EcrireFichier(Chemin("enorme.tif"), tif);
+    {
+        CompteAllocations compte;
+        EXPECT_NE(Refus("enorme.tif").find("Image trop grande"), std::string::npos);
+        EXPECT_LT(compte.octets(), 1u << 20);
+    }
+    // WebP lossless: 14-bit sides, at most 16384 x 16384, under the cap; a file of a few bytes
+    // claiming it is cut short.
+    Octets webp = LireFichier(Chemin("g.webp"));
+    EcrireFichier(Chemin("court.webp"), Octets(webp.begin(), webp.begin() + 30));
+    EXPECT_NE(Refus("court.webp").find("WebP"), std::string::npos);
+}
+
+} // namespace
+} // namespace zelvane::test
