@@ -18,8 +18,16 @@
 // is printed beside it.
 //
 // --jeu=portable|SSE4.1|AVX2|AVX-512 caps the instruction set the operations use (by default the
-// best this processor has), to see what a machine with less would get.
+// best this processor has), to see what a machine with less would get. The table above runs every
+// operation on one core.
+//
+// --bandes runs instead the operations that share their rows among the cores, on one band and on
+// two, at 100 megapixels (12240 x 8160) and, for the threshold, on pictures of 0.5 to 8 MB:
+// repeated runs in random order (Google Benchmark's interleaving), wall-clock time since two
+// threads work, and the table gives the medians and their ratio. The machine being shared, note
+// its load (uptime) with the figures.
 #include "imaging/AffecterCouleurSi.h"
+#include "imaging/Bandes.h"
 #include "imaging/ContrasteLuminosite.h"
 #include "imaging/EffetsCouleurs.h"
 #include "imaging/Filtres.h"
@@ -34,6 +42,7 @@
 #include <opencv2/imgproc.hpp>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -90,10 +99,11 @@ TamponImage& Image(const Taille& t) {
 
 using Operation = std::function<void(TamponImage&)>;
 
-// Runs f on the store in place, over and over.
-void Mesurer(benchmark::State& state, const Taille& t, const Operation& f) {
+// Runs f on the store in place, over and over, its rows shared among `coeurs` cores at most.
+void MesurerSur(benchmark::State& state, const Taille& t, const Operation& f, int coeurs) {
     TamponImage& image = Image(t);
     Remplir(image);
+    const bandes::CoeursTemporaires bandesTemporaires(coeurs);
     for (auto _ : state) {
         f(image);
         benchmark::DoNotOptimize(image.octets());
@@ -101,6 +111,10 @@ void Mesurer(benchmark::State& state, const Taille& t, const Operation& f) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(image.taille()));
+}
+
+void Mesurer(benchmark::State& state, const Taille& t, const Operation& f) {
+    MesurerSur(state, t, f, 1);
 }
 
 void MesurerMemcpy(benchmark::State& state, const Taille& t) {
@@ -312,6 +326,88 @@ void MesurerOpenCV(benchmark::State& state, const Taille& t, const CasOpenCV& ca
 }
 #endif
 
+// The operations that share their rows among the cores, and the sizes of the band series.
+bool Partagee(const CasOperation& cas) {
+    return std::strncmp(cas.nom, "Filtre", 6) != 0;
+}
+
+const Taille TailleBandes{12240, 8160};
+// 0.5, 1, 2, 4 and 8 MB at 1024 pixels a row.
+const Taille TaillesSeuil[] = {{1024, 171}, {1024, 342}, {1024, 683}, {1024, 1366}, {1024, 2731}};
+const char* const OperationsSeuil[] = {"MirageHaut", "NoirEtBlanc", "ContrasteLuminosite"};
+
+std::string NomBandes(const char* operation, const Taille& t, int coeurs) {
+    return std::string(operation) + "/" + t.nom() + "/bandes:" + std::to_string(coeurs);
+}
+
+void EnregistrerBandes() {
+    const auto enregistrer = [](const CasOperation& cas, const Taille& t, std::size_t seuil) {
+        for (const int coeurs : {1, 2}) {
+            benchmark::RegisterBenchmark(NomBandes(cas.nom, t, coeurs).c_str(),
+                                         [&cas, t, coeurs, seuil](benchmark::State& state) {
+                                             const bandes::SeuilTemporaire s(seuil);
+                                             MesurerSur(state, t, cas.operation, coeurs);
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    };
+    for (const CasOperation& cas : Operations) {
+        if (Partagee(cas)) {
+            enregistrer(cas, TailleBandes, bandes::seuil.load());
+        }
+    }
+    for (const char* nom : OperationsSeuil) {
+        const auto cas =
+            std::find_if(Operations.begin(), Operations.end(),
+                         [&](const CasOperation& c) { return c.nom == std::string(nom); });
+        for (const Taille& t : TaillesSeuil) {
+            enregistrer(*cas, t, 0); // split whatever the size
+        }
+    }
+}
+
+// Median real time of every benchmark of the run, over its repetitions.
+class ReleveMedianes : public benchmark::ConsoleReporter {
+public:
+    ReleveMedianes() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medianes[r.run_name.function_name] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> medianes;
+};
+
+void TableauBandes(const ReleveMedianes& releve) {
+    const auto ligne = [&](const char* nom, const Taille& t, double cible) {
+        const auto un = releve.medianes.find(NomBandes(nom, t, 1));
+        const auto deux = releve.medianes.find(NomBandes(nom, t, 2));
+        if (un == releve.medianes.end() || deux == releve.medianes.end())
+            return;
+        const double rapport = deux->second / un->second;
+        std::printf("%-20s %-11s %9.3f %9.3f %7.2f", nom, t.nom().c_str(), un->second, deux->second,
+                    rapport);
+        if (cible > 0)
+            std::printf(" %6.1f %s", cible, rapport <= cible ? "met" : "MISSED");
+        std::printf("\n");
+    };
+    std::printf("\nMedians of real time, ms, one band and two\n%-20s %-11s %9s %9s %7s %6s\n",
+                "operation", "size", "1 band", "2 bands", "2 / 1", "target");
+    for (const CasOperation& cas : Operations) {
+        if (Partagee(cas))
+            ligne(cas.nom, TailleBandes, 0.7);
+    }
+    std::printf("\nThe threshold (split whatever the size; today's: %zu bytes)\n",
+                bandes::seuil.load());
+    for (const char* nom : OperationsSeuil) {
+        for (const Taille& t : TaillesSeuil)
+            ligne(nom, t, 0);
+    }
+}
+
 std::string NomMemcpy(const Taille& t, int i) {
     return "memcpy" + std::to_string(i) + "/" + t.nom();
 }
@@ -423,6 +519,29 @@ bool ChoisirJeu(int& argc, char** argv) {
     return true;
 }
 
+// Takes --bandes out of the arguments; when it was there, adds the repetitions in random order
+// (before the user's own options, which may change them).
+bool OptionBandes(int& argc, char**& argv) {
+    static std::vector<char*> arguments;
+    bool present = false;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--bandes") == 0)
+            present = true;
+        else
+            arguments.push_back(argv[i]);
+    }
+    if (!present)
+        return false;
+    static char repetitions[] = "--benchmark_repetitions=9";
+    static char alterner[] = "--benchmark_enable_random_interleaving=true";
+    static char agregats[] = "--benchmark_report_aggregates_only=true";
+    arguments.insert(arguments.begin() + 1, {repetitions, alterner, agregats});
+    argc = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    argv = arguments.data();
+    return true;
+}
+
 int main(int argc, char** argv) {
 #ifdef ZELVANE_AVEC_OPENCV
     cv::setNumThreads(1);
@@ -431,6 +550,17 @@ int main(int argc, char** argv) {
         return 1;
     std::printf("Instruction set: %s (this processor: %s)\n", simd::NomJeu(simd::JeuActif()),
                 simd::NomJeu(simd::JeuDuProcesseur()));
+    if (OptionBandes(argc, argv)) {
+        EnregistrerBandes();
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            return 1;
+        ReleveMedianes releve;
+        benchmark::RunSpecifiedBenchmarks(&releve);
+        benchmark::Shutdown();
+        TableauBandes(releve);
+        return 0;
+    }
     Enregistrer();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
