@@ -542,6 +542,18 @@ bool OptionBandes(int& argc, char**& argv) {
     return true;
 }
 
+// Runs the registered benchmarks through a reporter of type R, then prints its table.
+template <class R> int Executer(int& argc, char** argv, void (*tableau)(const R&)) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    R releve;
+    benchmark::RunSpecifiedBenchmarks(&releve);
+    benchmark::Shutdown();
+    tableau(releve);
+    return 0;
+}
+
 int main(int argc, char** argv) {
 #ifdef ZELVANE_AVEC_OPENCV
     cv::setNumThreads(1);
@@ -552,22 +564,8 @@ int main(int argc, char** argv) {
                 simd::NomJeu(simd::JeuDuProcesseur()));
     if (OptionBandes(argc, argv)) {
         EnregistrerBandes();
-        benchmark::Initialize(&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments(argc, argv))
-            return 1;
-        ReleveMedianes releve;
-        benchmark::RunSpecifiedBenchmarks(&releve);
-        benchmark::Shutdown();
-        TableauBandes(releve);
-        return 0;
+        return Executer<ReleveMedianes>(argc, argv, TableauBandes);
     }
     Enregistrer();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    Releve releve;
-    benchmark::RunSpecifiedBenchmarks(&releve);
-    benchmark::Shutdown();
-    Tableau(releve);
-    return 0;
+    return Executer<Releve>(argc, argv, Tableau);
 }
