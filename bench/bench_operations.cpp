@@ -1,4 +1,5 @@
-// The thirteen pixel operations on a 24-megapixel picture (6000 x 4000) and on a 1920 x 1080
+// The thirteen pixel operations (the conditional colour twice, with light and with heavy weights)
+// on a 24-megapixel picture (6000 x 4000) and on a 1920 x 1080
 // one, each in place on the picture store, against a memcpy of that same store into a second
 // buffer and against OpenCV's nearest equivalent on one thread, all measured in one run. The
 // table at the end gives each operation's time, its ratio to the copy (with its target) and to
@@ -171,6 +172,11 @@ const ParametresEffetsCouleurs Effets{Couleur::Violette, Affectation::BleuRouge,
 const ParametresAffecterCouleurSi Affecter{
     Couleur::Rouge, Transformation::CouleurComposee, 0,
     CoefficientsCouleur{100, 0, 0, 0, 40, 50, 0, 0, 40, 0, 50, 0}};
+// Weights whose magnitudes sum beyond 128 in a channel, which the 16- and 32-byte paths take in
+// 32 bits: G' = R - 0.3 B and B' = B - 0.4 G, so red stays the largest.
+const ParametresAffecterCouleurSi AffecterLarge{
+    Couleur::Rouge, Transformation::CouleurComposee, 0,
+    CoefficientsCouleur{100, 0, 0, 0, 100, 0, -30, 0, 0, -40, 100, 0}};
 
 struct CasOperation {
     const char* nom;
@@ -207,6 +213,11 @@ const std::vector<CasOperation> Operations = {
     {"AffecterCouleurSi",
      [](TamponImage& i) {
          AffecterCouleurSi(i.largeur(), i.hauteur(), i.octetsParLigne(), i.octets(), Affecter);
+     },
+     2, "cv::transform"},
+    {"AffecterCouleurSiLarge",
+     [](TamponImage& i) {
+         AffecterCouleurSi(i.largeur(), i.hauteur(), i.octetsParLigne(), i.octets(), AffecterLarge);
      },
      2, "cv::transform"},
 };
@@ -326,9 +337,11 @@ void MesurerOpenCV(benchmark::State& state, const Taille& t, const CasOpenCV& ca
 }
 #endif
 
-// The operations that share their rows among the cores, and the sizes of the band series.
+// The operations that share their rows among the cores (the conditional colour once), and the
+// sizes of the band series.
 bool Partagee(const CasOperation& cas) {
-    return std::strncmp(cas.nom, "Filtre", 6) != 0;
+    const std::string nom = cas.nom;
+    return nom.rfind("Filtre", 0) != 0 && nom != "AffecterCouleurSiLarge";
 }
 
 const Taille TailleBandes{12240, 8160};
