@@ -20,7 +20,8 @@
 //
 // --jeu=portable|SSE4.1|AVX2|AVX-512 caps the instruction set the operations use (by default the
 // best this processor has), to see what a machine with less would get. The table above runs every
-// operation on one core.
+// operation on one core. With --benchmark_repetitions=N (and, on a shared machine,
+// --benchmark_enable_random_interleaving=true) the table takes each benchmark's median.
 //
 // --bandes runs instead the operations that share their rows among the cores, on one band and on
 // two, at 100 megapixels (12240 x 8160) and, for the threshold, on pictures of 0.5 to 8 MB:
@@ -49,6 +50,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -380,29 +382,40 @@ void EnregistrerBandes() {
     }
 }
 
-// Median real time of every benchmark of the run, over its repetitions.
-class ReleveMedianes : public benchmark::ConsoleReporter {
+// Keeps the times per iteration of every benchmark so that the ratios come from this same run:
+// with repetitions (--benchmark_repetitions), their median.
+class Releve : public benchmark::ConsoleReporter {
 public:
-    ReleveMedianes() : ConsoleReporter(OO_Tabular) {}
+    Releve() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medianes[r.run_name.function_name] = r.GetAdjustedRealTime();
+            const std::string& nom = r.run_name.function_name;
+            const bool mediane = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (mediane || (r.run_type == Run::RT_Iteration && !medianes_.count(nom)))
+                temps[nom] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+            if (mediane)
+                medianes_.insert(nom);
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> medianes;
+    struct Temps {
+        double reel = 0, cpu = 0;
+    };
+    std::map<std::string, Temps> temps;
+
+private:
+    std::set<std::string> medianes_;
 };
 
-void TableauBandes(const ReleveMedianes& releve) {
+void TableauBandes(const Releve& releve) {
     const auto ligne = [&](const char* nom, const Taille& t, double cible) {
-        const auto un = releve.medianes.find(NomBandes(nom, t, 1));
-        const auto deux = releve.medianes.find(NomBandes(nom, t, 2));
-        if (un == releve.medianes.end() || deux == releve.medianes.end())
+        const auto un = releve.temps.find(NomBandes(nom, t, 1));
+        const auto deux = releve.temps.find(NomBandes(nom, t, 2));
+        if (un == releve.temps.end() || deux == releve.temps.end())
             return;
-        const double rapport = deux->second / un->second;
-        std::printf("%-20s %-11s %9.3f %9.3f %7.2f", nom, t.nom().c_str(), un->second, deux->second,
-                    rapport);
+        const double rapport = deux->second.reel / un->second.reel;
+        std::printf("%-20s %-11s %9.3f %9.3f %7.2f", nom, t.nom().c_str(), un->second.reel,
+                    deux->second.reel, rapport);
         if (cible > 0)
             std::printf(" %6.1f %s", cible, rapport <= cible ? "met" : "MISSED");
         std::printf("\n");
@@ -447,21 +460,6 @@ void Enregistrer() {
             ->Unit(benchmark::kMillisecond);
     }
 }
-
-// Keeps the times per iteration of every run so that the ratios come from this same run.
-class Releve : public benchmark::ConsoleReporter {
-public:
-    Releve() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            temps[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
-        ConsoleReporter::ReportRuns(runs);
-    }
-    struct Temps {
-        double reel = 0, cpu = 0;
-    };
-    std::map<std::string, Temps> temps;
-};
 
 void Tableau(const Releve& releve) {
     auto trouver = [&](const std::string& nom) -> const Releve::Temps* {
@@ -577,7 +575,7 @@ int main(int argc, char** argv) {
                 simd::NomJeu(simd::JeuDuProcesseur()));
     if (OptionBandes(argc, argv)) {
         EnregistrerBandes();
-        return Executer<ReleveMedianes>(argc, argv, TableauBandes);
+        return Executer<Releve>(argc, argv, TableauBandes);
     }
     Enregistrer();
     return Executer<Releve>(argc, argv, Tableau);
