@@ -13,10 +13,11 @@ namespace zelvane::bandes {
 
 // Pictures of fewer bytes than this are done on the calling thread alone. Measured with the
 // benchmark of the operations (bench_operations --bandes) on a 2-core machine that other builds
-// kept busy: at 100 megapixels two threads took 0.8 of one; at 2 and 8 MB the cheapest
-// operations (a copy of rows) still lost, the lookups broke even at 8 MB. Starting a thread and
-// waiting for its last piece costs tens of microseconds on a quiet machine, much more on a busy
-// one: 16 MB keeps pictures up to about 5 megapixels on one thread.
+// kept busy, so never with a second core free: the calling thread's own share of the work
+// halves, the wall-clock time does not; at 2 and 8 MB the cheapest operations (a copy of rows)
+// lost most to starting the thread and waiting for its last piece. That costs tens of
+// microseconds on a quiet machine, much more on a busy one: 16 MB keeps pictures up to about 5
+// megapixels on one thread, where the whole pass takes a few milliseconds anyway.
 inline std::atomic<std::size_t> seuil{std::size_t{16} << 20};
 
 // How many threads at most: 0 for as many as the processor has cores. Tests and the benchmark
