@@ -1,4 +1,5 @@
-// The thirteen pixel operations on a 24-megapixel picture (6000 x 4000) and on a 1920 x 1080
+// The thirteen pixel operations (the conditional colour twice, with light and with heavy weights)
+// on a 24-megapixel picture (6000 x 4000) and on a 1920 x 1080
 // one, each in place on the picture store, against a memcpy of that same store into a second
 // buffer and against OpenCV's nearest equivalent on one thread, all measured in one run. The
 // table at the end gives each operation's time, its ratio to the copy (with its target) and to
@@ -18,8 +19,17 @@
 // is printed beside it.
 //
 // --jeu=portable|SSE4.1|AVX2|AVX-512 caps the instruction set the operations use (by default the
-// best this processor has), to see what a machine with less would get.
+// best this processor has), to see what a machine with less would get. The table above runs every
+// operation on one core. With --benchmark_repetitions=N (and, on a shared machine,
+// --benchmark_enable_random_interleaving=true) the table takes each benchmark's median.
+//
+// --bandes runs instead the operations that share their rows among the cores, on one band and on
+// two, at 100 megapixels (12240 x 8160) and, for the threshold, on pictures of 0.5 to 8 MB:
+// repeated runs in random order (Google Benchmark's interleaving), wall-clock time since two
+// threads work, and the table gives the medians and their ratio. The machine being shared, note
+// its load (uptime) with the figures.
 #include "imaging/AffecterCouleurSi.h"
+#include "imaging/Bandes.h"
 #include "imaging/ContrasteLuminosite.h"
 #include "imaging/EffetsCouleurs.h"
 #include "imaging/Filtres.h"
@@ -34,11 +44,13 @@
 #include <opencv2/imgproc.hpp>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,10 +102,11 @@ TamponImage& Image(const Taille& t) {
 
 using Operation = std::function<void(TamponImage&)>;
 
-// Runs f on the store in place, over and over.
-void Mesurer(benchmark::State& state, const Taille& t, const Operation& f) {
+// Runs f on the store in place, over and over, its rows shared among `coeurs` cores at most.
+void MesurerSur(benchmark::State& state, const Taille& t, const Operation& f, int coeurs) {
     TamponImage& image = Image(t);
     Remplir(image);
+    const bandes::CoeursTemporaires bandesTemporaires(coeurs);
     for (auto _ : state) {
         f(image);
         benchmark::DoNotOptimize(image.octets());
@@ -101,6 +114,10 @@ void Mesurer(benchmark::State& state, const Taille& t, const Operation& f) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(image.taille()));
+}
+
+void Mesurer(benchmark::State& state, const Taille& t, const Operation& f) {
+    MesurerSur(state, t, f, 1);
 }
 
 void MesurerMemcpy(benchmark::State& state, const Taille& t) {
@@ -157,6 +174,11 @@ const ParametresEffetsCouleurs Effets{Couleur::Violette, Affectation::BleuRouge,
 const ParametresAffecterCouleurSi Affecter{
     Couleur::Rouge, Transformation::CouleurComposee, 0,
     CoefficientsCouleur{100, 0, 0, 0, 40, 50, 0, 0, 40, 0, 50, 0}};
+// Weights whose magnitudes sum beyond 128 in a channel, which the 16- and 32-byte paths take in
+// 32 bits: G' = R - 0.3 B and B' = B - 0.4 G, so red stays the largest.
+const ParametresAffecterCouleurSi AffecterLarge{
+    Couleur::Rouge, Transformation::CouleurComposee, 0,
+    CoefficientsCouleur{100, 0, 0, 0, 100, 0, -30, 0, 0, -40, 100, 0}};
 
 struct CasOperation {
     const char* nom;
@@ -193,6 +215,11 @@ const std::vector<CasOperation> Operations = {
     {"AffecterCouleurSi",
      [](TamponImage& i) {
          AffecterCouleurSi(i.largeur(), i.hauteur(), i.octetsParLigne(), i.octets(), Affecter);
+     },
+     2, "cv::transform"},
+    {"AffecterCouleurSiLarge",
+     [](TamponImage& i) {
+         AffecterCouleurSi(i.largeur(), i.hauteur(), i.octetsParLigne(), i.octets(), AffecterLarge);
      },
      2, "cv::transform"},
 };
@@ -312,6 +339,101 @@ void MesurerOpenCV(benchmark::State& state, const Taille& t, const CasOpenCV& ca
 }
 #endif
 
+// The operations that share their rows among the cores (the conditional colour once), and the
+// sizes of the band series.
+bool Partagee(const CasOperation& cas) {
+    const std::string nom = cas.nom;
+    return nom.rfind("Filtre", 0) != 0 && nom != "AffecterCouleurSiLarge";
+}
+
+const Taille TailleBandes{12240, 8160};
+// 0.5, 1, 2, 4 and 8 MB at 1024 pixels a row.
+const Taille TaillesSeuil[] = {{1024, 171}, {1024, 342}, {1024, 683}, {1024, 1366}, {1024, 2731}};
+const char* const OperationsSeuil[] = {"MirageHaut", "NoirEtBlanc", "ContrasteLuminosite"};
+
+std::string NomBandes(const char* operation, const Taille& t, int coeurs) {
+    return std::string(operation) + "/" + t.nom() + "/bandes:" + std::to_string(coeurs);
+}
+
+void EnregistrerBandes() {
+    const auto enregistrer = [](const CasOperation& cas, const Taille& t, std::size_t seuil) {
+        for (const int coeurs : {1, 2}) {
+            benchmark::RegisterBenchmark(NomBandes(cas.nom, t, coeurs).c_str(),
+                                         [&cas, t, coeurs, seuil](benchmark::State& state) {
+                                             const bandes::SeuilTemporaire s(seuil);
+                                             MesurerSur(state, t, cas.operation, coeurs);
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    };
+    for (const CasOperation& cas : Operations) {
+        if (Partagee(cas)) {
+            enregistrer(cas, TailleBandes, bandes::seuil.load());
+        }
+    }
+    for (const char* nom : OperationsSeuil) {
+        const auto cas =
+            std::find_if(Operations.begin(), Operations.end(),
+                         [&](const CasOperation& c) { return c.nom == std::string(nom); });
+        for (const Taille& t : TaillesSeuil) {
+            enregistrer(*cas, t, 0); // split whatever the size
+        }
+    }
+}
+
+// Keeps the times per iteration of every benchmark so that the ratios come from this same run:
+// with repetitions (--benchmark_repetitions), their median.
+class Releve : public benchmark::ConsoleReporter {
+public:
+    Releve() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            const std::string& nom = r.run_name.function_name;
+            const bool mediane = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (mediane || (r.run_type == Run::RT_Iteration && !medianes_.count(nom)))
+                temps[nom] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+            if (mediane)
+                medianes_.insert(nom);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    struct Temps {
+        double reel = 0, cpu = 0;
+    };
+    std::map<std::string, Temps> temps;
+
+private:
+    std::set<std::string> medianes_;
+};
+
+void TableauBandes(const Releve& releve) {
+    const auto ligne = [&](const char* nom, const Taille& t, double cible) {
+        const auto un = releve.temps.find(NomBandes(nom, t, 1));
+        const auto deux = releve.temps.find(NomBandes(nom, t, 2));
+        if (un == releve.temps.end() || deux == releve.temps.end())
+            return;
+        const double rapport = deux->second.reel / un->second.reel;
+        std::printf("%-20s %-11s %9.3f %9.3f %7.2f", nom, t.nom().c_str(), un->second.reel,
+                    deux->second.reel, rapport);
+        if (cible > 0)
+            std::printf(" %6.1f %s", cible, rapport <= cible ? "met" : "MISSED");
+        std::printf("\n");
+    };
+    std::printf("\nMedians of real time, ms, one band and two\n%-20s %-11s %9s %9s %7s %6s\n",
+                "operation", "size", "1 band", "2 bands", "2 / 1", "target");
+    for (const CasOperation& cas : Operations) {
+        if (Partagee(cas))
+            ligne(cas.nom, TailleBandes, 0.7);
+    }
+    std::printf("\nThe threshold (split whatever the size; today's: %zu bytes)\n",
+                bandes::seuil.load());
+    for (const char* nom : OperationsSeuil) {
+        for (const Taille& t : TaillesSeuil)
+            ligne(nom, t, 0);
+    }
+}
+
 std::string NomMemcpy(const Taille& t, int i) {
     return "memcpy" + std::to_string(i) + "/" + t.nom();
 }
@@ -338,21 +460,6 @@ void Enregistrer() {
             ->Unit(benchmark::kMillisecond);
     }
 }
-
-// Keeps the times per iteration of every run so that the ratios come from this same run.
-class Releve : public benchmark::ConsoleReporter {
-public:
-    Releve() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            temps[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
-        ConsoleReporter::ReportRuns(runs);
-    }
-    struct Temps {
-        double reel = 0, cpu = 0;
-    };
-    std::map<std::string, Temps> temps;
-};
 
 void Tableau(const Releve& releve) {
     auto trouver = [&](const std::string& nom) -> const Releve::Temps* {
@@ -423,6 +530,41 @@ bool ChoisirJeu(int& argc, char** argv) {
     return true;
 }
 
+// Takes --bandes out of the arguments; when it was there, adds the repetitions in random order
+// (before the user's own options, which may change them).
+bool OptionBandes(int& argc, char**& argv) {
+    static std::vector<char*> arguments;
+    bool present = false;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--bandes") == 0)
+            present = true;
+        else
+            arguments.push_back(argv[i]);
+    }
+    if (!present)
+        return false;
+    static char repetitions[] = "--benchmark_repetitions=9";
+    static char alterner[] = "--benchmark_enable_random_interleaving=true";
+    static char agregats[] = "--benchmark_report_aggregates_only=true";
+    arguments.insert(arguments.begin() + 1, {repetitions, alterner, agregats});
+    argc = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    argv = arguments.data();
+    return true;
+}
+
+// Runs the registered benchmarks through a reporter of type R, then prints its table.
+template <class R> int Executer(int& argc, char** argv, void (*tableau)(const R&)) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    R releve;
+    benchmark::RunSpecifiedBenchmarks(&releve);
+    benchmark::Shutdown();
+    tableau(releve);
+    return 0;
+}
+
 int main(int argc, char** argv) {
 #ifdef ZELVANE_AVEC_OPENCV
     cv::setNumThreads(1);
@@ -431,13 +573,10 @@ int main(int argc, char** argv) {
         return 1;
     std::printf("Instruction set: %s (this processor: %s)\n", simd::NomJeu(simd::JeuActif()),
                 simd::NomJeu(simd::JeuDuProcesseur()));
+    if (OptionBandes(argc, argv)) {
+        EnregistrerBandes();
+        return Executer<Releve>(argc, argv, TableauBandes);
+    }
     Enregistrer();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    Releve releve;
-    benchmark::RunSpecifiedBenchmarks(&releve);
-    benchmark::Shutdown();
-    Tableau(releve);
-    return 0;
+    return Executer<Releve>(argc, argv, Tableau);
 }

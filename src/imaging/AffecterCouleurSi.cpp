@@ -155,10 +155,13 @@ struct TestVectoriel {
 
 // The composed colour: per result plane, its weights on red and green as the two 16-bit halves
 // of one word (red low), its weight on blue (and 0), its constant.
+// `courte` when, for each result plane, the magnitudes of the three weights sum to at most 128:
+// every weighted sum then fits in 16 bits.
 struct ComposeeVectorielle {
     std::uint32_t rougeVert[3];
     std::uint32_t bleu[3];
     std::int16_t constante[3];
+    bool courte;
 };
 
 // A colour turned into another: result plane k is the larger of planes sources[k][0] and
@@ -255,12 +258,16 @@ std::optional<AffectationVectorielle> PreparerAffectation(const ParametresAffect
         // Result planes blue, green, red: weights on R, G, B, and the constant.
         const std::int32_t lignes[3][4] = {
             {c.BR, c.BV, c.BB, c.BK}, {c.VR, c.VV, c.VB, c.VK}, {c.RR, c.RV, c.RB, c.RK}};
+        a.composee.courte = true;
         for (int k = 0; k < 3; ++k) {
+            std::int32_t somme = 0;
             for (int i = 0; i < 3; ++i) {
                 if (lignes[k][i] < -100 || lignes[k][i] > 100) {
                     return std::nullopt;
                 }
+                somme += lignes[k][i] < 0 ? -lignes[k][i] : lignes[k][i];
             }
+            a.composee.courte = a.composee.courte && somme <= 128;
             if (lignes[k][3] < -255 || lignes[k][3] > 255) {
                 return std::nullopt;
             }

@@ -39,6 +39,10 @@ void AppliquerTables(simd::Jeu jeu, int largeur, int hauteur, int octetsParLigne
         avx512::AppliquerTables(largeur, hauteur, octetsParLigne, octets, tables);
         return;
     }
+    if (jeu == simd::Jeu::Avx2) {
+        avx2::AppliquerTables(largeur, hauteur, octetsParLigne, octets, tables);
+        return;
+    }
 #else
     (void)jeu;
 #endif

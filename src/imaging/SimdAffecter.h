@@ -70,6 +70,66 @@ private:
     V rougeVert_[3], bleu_[3], constante_[3];
 };
 
+#if ZELVANE_SIMD_OCTETS != 64
+
+// The composed colour when every weighted sum fits in 16 bits (ComposeeVectorielle::courte: for
+// each result plane, |R weight| + |G weight| + |B weight| <= 128, so |S| <= 128 x 255 = 32640).
+// Red and green interleaved as bytes meet their weights, as signed bytes, in one multiply-add of
+// byte pairs into 16 bits (whose sum cannot saturate within that bound), blue in a 16-bit
+// multiply. S / 100 truncated toward zero is then (S x 5243) >> 19, less the sign (-1 for
+// negative S): 5243 / 2^19 exceeds 1 / 100 by 2.3 x 10^-7 relative, which adds less than 0.008 to
+// S / 100, whose fractional part is a whole number of hundredths. The product's high half comes
+// from one signed multiply, the rest from arithmetic shifts.
+class ComposeeCourte {
+public:
+    explicit ComposeeCourte(const ComposeeVectorielle& c) {
+        for (int k = 0; k < 3; ++k) {
+            const auto octet = [](std::uint32_t poids) {
+                return static_cast<uint16_t>(static_cast<uint8_t>(poids & 0xFF));
+            };
+            rougeVert_[k] = Repeter16(
+                static_cast<uint16_t>(octet(c.rougeVert[k]) | octet(c.rougeVert[k] >> 16) << 8));
+            bleu_[k] = Repeter16(static_cast<uint16_t>(c.bleu[k]));
+            constante_[k] = Repeter16(static_cast<uint16_t>(c.constante[k]));
+        }
+    }
+    void operator()(const V x[3], V n[3]) const {
+        const V zero = Zero(), magique = Repeter16(5243);
+        const V rv[2] = {Bas8(x[2], x[1]), Haut8(x[2], x[1])};
+        const V b[2] = {Bas8(x[0], zero), Haut8(x[0], zero)};
+        for (int k = 0; k < 3; ++k) {
+            V q[2];
+            for (int h = 0; h < 2; ++h) {
+                const V s = Ajouter16(MaddUbs(rv[h], rougeVert_[k]), MulBas16(b[h], bleu_[k]));
+                q[h] = Ajouter16(
+                    Soustraire16(DecalerDA16<3>(MulHautSigne16(s, magique)), DecalerDA16<15>(s)),
+                    constante_[k]);
+            }
+            n[k] = PaquetU16(q[0], q[1]);
+        }
+    }
+
+private:
+#if ZELVANE_SIMD_OCTETS == 16
+    static V MulHautSigne16(V a, V b) {
+        return _mm_mulhi_epi16(a, b);
+    }
+    template <int N> static V DecalerDA16(V a) {
+        return _mm_srai_epi16(a, N);
+    }
+#else
+    static V MulHautSigne16(V a, V b) {
+        return _mm256_mulhi_epi16(a, b);
+    }
+    template <int N> static V DecalerDA16(V a) {
+        return _mm256_srai_epi16(a, N);
+    }
+#endif
+    V rougeVert_[3], bleu_[3], constante_[3];
+};
+
+#endif
+
 // A colour turned into another: each result plane is a plane of the pixel or the larger of two.
 class EnCouleur {
 public:
@@ -233,7 +293,12 @@ inline void AffecterSi(int largeur, int hauteur, int octetsParLigne, uint8_t* oc
 #if ZELVANE_SIMD_OCTETS == 64
         AffecterComposee(largeur, hauteur, octetsParLigne, octets, a.test, a.composee);
 #else
-        AffecterSi(largeur, hauteur, octetsParLigne, octets, a.test, Composee(a.composee));
+        if (a.composee.courte) {
+            AffecterSi(largeur, hauteur, octetsParLigne, octets, a.test,
+                       ComposeeCourte(a.composee));
+        } else {
+            AffecterSi(largeur, hauteur, octetsParLigne, octets, a.test, Composee(a.composee));
+        }
 #endif
         break;
     default:

@@ -1,9 +1,64 @@
-// Contrast and brightness kernel for one vector width, compiled once per instruction set by
-// SimdPourChaqueJeu.h (no include guard, on purpose). Only the 64-byte width has one: a lookup
-// in a 256-entry table per channel takes byte permutations across whole vectors (AVX-512 VBMI).
-// Lane shuffles look up 16 entries at a time: sixteen shuffles per plane, tried on 32-byte
-// vectors, ran a little slower than the portable loop.
-#if ZELVANE_SIMD_OCTETS == 64
+// Contrast and brightness kernels for one vector width, compiled once per instruction set by
+// SimdPourChaqueJeu.h (no include guard, on purpose). The 64-byte width looks a byte up in a
+// 256-entry table per channel with byte permutations across whole vectors (AVX-512 VBMI); the
+// 32-byte width with lane shuffles, 16 entries at a time, on the block's planes.
+#if ZELVANE_SIMD_OCTETS == 32
+
+// The 256 entries of a table as sixteen vectors: vector k holds entries 16 k .. 16 k + 15, in
+// both lanes.
+struct TableEnVecteurs {
+    V morceaux[16];
+};
+
+inline TableEnVecteurs EnVecteurs(const uint8_t* table) {
+    TableEnVecteurs t;
+    for (int k = 0; k < 16; ++k) {
+        t.morceaux[k] = Diffuser(table + 16 * k);
+    }
+    return t;
+}
+
+// Every byte of x looked up in the table. A shuffle looks up the byte's low four bits in one
+// vector, and gives 0 where the index byte's top bit is set: with bit 4 of the byte moved into
+// that top bit, and its opposite, the shuffles of vectors 2 m and 2 m + 1 each give their entry
+// only where bit 4 names them, and an OR joins the pair. Blends on bits 5, 6 and 7 (each moved
+// to the top of its byte by a shift of the 16-bit words) choose among the eight pairs. Two of
+// the three levels of blends this way take the places of the eight blends of a fourth.
+inline V Chercher(V x, const TableEnVecteurs& t) {
+    const V haut = Repeter8(0x80);
+    const V pair = Ou(Et(x, Repeter8(0x0F)), Et(_mm256_slli_epi16(x, 3), haut));
+    const V impair = _mm256_xor_si256(pair, haut);
+    V paires[8];
+    for (int m = 0; m < 8; ++m) {
+        paires[m] = Ou(Melanger(t.morceaux[2 * m], pair), Melanger(t.morceaux[2 * m + 1], impair));
+    }
+    const V bit5 = _mm256_slli_epi16(x, 2), bit6 = _mm256_slli_epi16(x, 1);
+    V quarts[4];
+    for (int k = 0; k < 4; ++k) {
+        quarts[k] = Choisir(bit5, paires[2 * k], paires[2 * k + 1]);
+    }
+    const V moities[2] = {Choisir(bit6, quarts[0], quarts[1]), Choisir(bit6, quarts[2], quarts[3])};
+    return Choisir(x, moities[0], moities[1]);
+}
+
+// Maps the bytes of every pixel through the table of their channel (blue, green, red): each
+// block split into its planes, each plane looked up in its channel's table, and back.
+inline void AppliquerTables(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
+                            const uint8_t* const tables[3]) {
+    const TableEnVecteurs t[3] = {EnVecteurs(tables[0]), EnVecteurs(tables[1]),
+                                  EnVecteurs(tables[2])};
+    const Plans plans;
+    ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](const uint8_t* p, uint8_t* q) {
+        V x[3];
+        plans.Lire(p, x);
+        for (int c = 0; c < 3; ++c) {
+            x[c] = Chercher(x[c], t[c]);
+        }
+        plans.Ecrire(q, x);
+    });
+}
+
+#elif ZELVANE_SIMD_OCTETS == 64
 
 // Maps the bytes of every pixel through the table of their channel (blue, green, red). A
 // permutation over two vectors looks up 128 entries: for each vector of a 64-pixel block, six of

@@ -549,33 +549,63 @@ private:
 
 #else
 
-// Within each lane: plane c takes bytes 3 i + c of the lane's 48, and back.
-inline constexpr simd::Permutation48 TableVersPlans =
-    simd::Permuter48([](int o) { return 3 * (o % 16) + o / 16; });
-inline constexpr simd::Permutation48 TableDepuisPlans =
-    simd::Permuter48([](int o) { return 16 * (o % 3) + o / 3; });
-
+// A block's planes by blends and one shuffle each. Within a lane, byte p of piece j (the lane's
+// bytes 16 j + p) is of channel (j + p) mod 3, since 16 is 1 modulo 3: the three pieces hold a
+// given channel at positions of three different residues modulo 3. Two blends gather them into
+// one vector, each at a position of its own, and a shuffle puts them in order; back, a shuffle
+// of each plane puts every byte where one of the pieces wants it, and two blends per piece take
+// each position from the plane of its channel. 9 shuffles or blends each way.
 class Plans {
 public:
-    Plans() : plans_(TableVersPlans), octets_(TableDepuisPlans) {}
+    Plans() {
+        uint8_t m[16];
+        for (int c = 0; c < 3; ++c) {
+            for (int j = 1; j < 3; ++j) {
+                for (int p = 0; p < 16; ++p) {
+                    m[p] = (p + j) % 3 == c ? 0x80 : 0;
+                }
+                lireMelange_[c][j - 1] = Diffuser(m);
+            }
+            for (int i = 0; i < 16; ++i) {
+                m[i] = static_cast<uint8_t>((3 * i + c) % 16);
+            }
+            lireOrdre_[c] = Diffuser(m);
+            for (int p = 0; p < 16; ++p) {
+                const int j = ((c - p) % 3 + 3) % 3;
+                m[p] = static_cast<uint8_t>((16 * j + p - c) / 3);
+            }
+            ecrireOrdre_[c] = Diffuser(m);
+        }
+        for (int j = 0; j < 3; ++j) {
+            for (int c = 1; c < 3; ++c) {
+                for (int p = 0; p < 16; ++p) {
+                    m[p] = (j + p) % 3 == c ? 0x80 : 0;
+                }
+                ecrireMelange_[j][c - 1] = Diffuser(m);
+            }
+        }
+    }
     void Lire(const uint8_t* p, V plans[3]) const {
         V a[3];
         ChargerBloc(p, a);
-        plans_(a, plans);
+        for (int c = 0; c < 3; ++c) {
+            const V t = Choisir(lireMelange_[c][1], Choisir(lireMelange_[c][0], a[0], a[1]), a[2]);
+            plans[c] = Melanger(t, lireOrdre_[c]);
+        }
     }
     void Ecrire(uint8_t* p, const V plans[3]) const {
-        V a[3];
-        octets_(plans, a);
+        V s[3], a[3];
+        for (int c = 0; c < 3; ++c) {
+            s[c] = Melanger(plans[c], ecrireOrdre_[c]);
+        }
+        for (int j = 0; j < 3; ++j) {
+            a[j] = Choisir(ecrireMelange_[j][1], Choisir(ecrireMelange_[j][0], s[0], s[1]), s[2]);
+        }
         StockerBloc(p, a);
     }
 
 private:
-    Permuteur<TableVersPlans.vecteurs[0].sources, TableVersPlans.vecteurs[1].sources,
-              TableVersPlans.vecteurs[2].sources>
-        plans_;
-    Permuteur<TableDepuisPlans.vecteurs[0].sources, TableDepuisPlans.vecteurs[1].sources,
-              TableDepuisPlans.vecteurs[2].sources>
-        octets_;
+    V lireMelange_[3][2], lireOrdre_[3], ecrireOrdre_[3], ecrireMelange_[3][2];
 };
 
 #endif

@@ -361,11 +361,25 @@ TEST(OpAffecterCouleurSi, FloatHundredthDividesLikeIntegers) {
     }
 }
 
+// When the weights' magnitudes sum to at most 128 per channel, the 16- and 32-byte paths keep
+// the weighted sum S in 16 bits and divide it as (S x 5243) >> 19 less S >> 15, from a signed
+// multiply's high half and arithmetic shifts: that is S / 100 truncated toward zero for every
+// 16-bit S, well beyond the +-32640 such weights reach.
+TEST(OpAffecterCouleurSi, SixteenBitHundredthDividesLikeIntegers) {
+    for (int s = -32768; s <= 32767; ++s) {
+        const int haut = (s * 5243) >> 16;     // the high half of the 32-bit product
+        const int q = (haut >> 3) - (s >> 15); // the arithmetic shift gives -1 for negative S
+        if (q != s / 100) {
+            FAIL() << s << " gives " << q;
+        }
+    }
+}
+
 // The same division inside the operation, on every instruction set: red-dominant pixels with
 // every red, and green and blue from 0 to 9 (then 246 to 255), so that weights (100, 10, 1) and
 // their negatives give every sum from 900 to 25599 and its negative, and weights all 100 or all
-// -100 whole hundreds up to 76500, where a quotient a hair too small would lose one. Rows
-// aligned first or not, as above.
+// -100 whole hundreds up to 76500, where a quotient a hair too small would lose one; weights
+// summing to 128 and to 129. Rows aligned first or not, as above.
 TEST(OpAffecterCouleurSi, ComposedColourDividesEverySumExactly) {
     Image image(2560, 20, 1);
     for (int y = 0; y < 20; ++y) {
@@ -378,6 +392,10 @@ TEST(OpAffecterCouleurSi, ComposedColourDividesEverySumExactly) {
         {100, 10, 1, 0, -100, -10, -1, 255, 100, 100, 100, -255},
         {-100, -100, -100, 255, 1, 10, 100, 0, 0, 0, 0, 0},
         {99, -7, 13, -3, -51, 50, -49, 128, 1, 1, 1, 1},
+        // Magnitudes summing to 128 per channel, the most the 16-bit sums take (+-32640 at red
+        // and green 255), then to 129 in one channel, which sends all three to 32 bits.
+        {100, 28, 0, 0, -100, -28, 0, 255, 64, -64, 0, 3},
+        {100, 28, 0, 0, -100, -28, 0, 255, 64, -64, 1, 3},
     };
     for (int n = 0; n < simd::NombreDeJeuxDisponibles(); ++n) {
         for (const bool aligne : {false, true}) {

@@ -1,5 +1,5 @@
-// The operations whose rows are shared among the cores give, band by band, exactly the bytes of
-// the pass on one thread: for heights that do not divide into the bands, fewer rows than
+// The operations whose rows are shared among the cores give, piece by piece, exactly the bytes
+// of the pass on one thread: for heights that do not divide into the bands, fewer rows than
 // bands, odd widths with padding, the middle row of an odd height, and sizes either side of the
 // threshold.
 #include "imaging/AffecterCouleurSi.h"
@@ -87,7 +87,7 @@ TEST(OpBandes, EveryOperationSplitGivesTheBytesOfOneThread) {
     struct Cas {
         int largeur, hauteur, supplement;
     };
-    // Heights of 1 to 3 rows (fewer than the bands), 7 and 11 (no division into 2, 3 or 4),
+    // Heights of 1 to 3 rows (fewer than the threads), 7 and 11 (no division into 2, 3 or 4),
     // odd widths with padding, widths below and above a vector block, a long row.
     const std::vector<Cas> tailles = {{5, 1, 0},   {5, 2, 1},   {7, 3, 3},   {33, 7, 0},
                                       {33, 11, 5}, {97, 16, 2}, {1, 9, 0},   {2, 10, 1},
@@ -136,8 +136,9 @@ TEST(OpBandes, NumberOfBands) {
     }
 }
 
-// Every element in exactly one band, each band on a thread of its own.
-TEST(OpBandes, BandsCoverEveryElementOnceOnSeparateThreads) {
+// Every element in exactly one piece, whichever of the threads took it, and never more threads
+// than asked for.
+TEST(OpBandes, PiecesCoverEveryElementOnce) {
     const bandes::SeuilTemporaire seuil(0);
     for (const int coeurs : {2, 3, 5}) {
         for (const int elements : {2, 5, 6, 7, 1000}) {
@@ -145,7 +146,6 @@ TEST(OpBandes, BandsCoverEveryElementOnceOnSeparateThreads) {
             std::vector<int> vus(static_cast<std::size_t>(elements), 0);
             std::mutex verrou;
             std::set<std::thread::id> fils;
-            int nombre = 0;
             bandes::ParBandes(elements, 1, [&](int debut, int fin) {
                 const std::lock_guard<std::mutex> garde(verrou);
                 EXPECT_LT(debut, fin);
@@ -153,12 +153,10 @@ TEST(OpBandes, BandsCoverEveryElementOnceOnSeparateThreads) {
                     ++vus[static_cast<std::size_t>(i)];
                 }
                 fils.insert(std::this_thread::get_id());
-                ++nombre;
             });
-            const int attendu = std::min(coeurs, elements);
-            EXPECT_EQ(nombre, attendu) << elements << " elements, " << coeurs << " cores";
-            EXPECT_EQ(static_cast<int>(fils.size()), attendu);
-            EXPECT_EQ(vus, std::vector<int>(static_cast<std::size_t>(elements), 1));
+            EXPECT_EQ(vus, std::vector<int>(static_cast<std::size_t>(elements), 1))
+                << elements << " elements, " << coeurs << " cores";
+            EXPECT_LE(static_cast<int>(fils.size()), coeurs);
         }
     }
 }

@@ -165,10 +165,17 @@ Image Reference(const Image& avant, const ParametresContrasteLuminosite& p) {
 // 200 pixels (blocks of 64 pixels, the last pixels of a row through a copy) and a 12000-pixel
 // row, each row's blocks as they fall and aligned first (as for a picture that streams from
 // memory). The first picture holds every byte value in every channel, so that every entry of
-// the three tables is looked up, in both halves of each.
+// the three tables is looked up, in both halves of each (and in every sixteenth, as the 32-byte
+// vectors look them up).
 TEST(OpContrasteLuminosite, EveryInstructionSetMatchesTheDefinition) {
     const std::vector<ParametresContrasteLuminosite> jeux = {
-        {-45, 12, 99, -7}, {100, -100, 50, 1}, {0, 30, 0, 0}, {20, 0, 0, 0}};
+        {-45, 12, 99, -7},
+        {100, -100, 50, 1},
+        {0, 30, 0, 0},
+        {20, 0, 0, 0},
+        // Steepest and flattest tables side by side, and a table one step from the identity.
+        {100, 100, -100, 37},
+        {-1, 0, 0, 1}};
     Image toutes(256, 3, 1);
     for (int x = 0; x < 256; ++x) {
         for (int y = 0; y < 3; ++y) {
