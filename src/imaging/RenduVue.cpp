@@ -82,6 +82,14 @@ struct Source {
     long long x0, y0, largeur, hauteur;
 };
 
+// What a view rectangle weighs against the cores' threshold, which counts a picture's bytes: a
+// device pixel writes 4 bytes and reads 3 to 27 (a source pixel, or up to three taps a side from
+// a level), about twice what an operation moves per byte. A whole 1920 x 1080 window is drawn in
+// bands, a partial repaint on the calling thread.
+std::size_t OctetsDeLaVue(int rw, int rh) {
+    return static_cast<std::size_t>(rw) * static_cast<std::size_t>(rh) * 8;
+}
+
 // Picture column (or row) of device column e along one axis, or -1 where the view or the picture
 // ends: view pixel floor(e / echelle), then the crop's origine + vue x taille / tailleVue.
 long long SourceReplication(long long e, double echelle, long long tailleEcran, long long tailleVue,
@@ -336,7 +344,7 @@ void RendreReplication(const TamponImage& image, const Source& src, double echel
             ligneSrcPrecedente = sy;
         }
     };
-    bandes::ParBandes(rh, static_cast<std::size_t>(rw) * static_cast<std::size_t>(rh) * 4, rangees);
+    bandes::ParBandes(rh, OctetsDeLaVue(rw, rh), rangees);
 }
 
 // Area weights along one axis: device pixel k covers the level span [u0, u1), each level pixel
@@ -695,7 +703,7 @@ bool RendreReductionTroisPoints(const TamponImage& lu, const Filtre& filtreColon
                     colonnes.premier[k] < 0 ? kNoir : PixelReduit(colonnes, k, melange, cmin);
         }
     };
-    bandes::ParBandes(rh, static_cast<std::size_t>(rw) * static_cast<std::size_t>(rh) * 4, rangees);
+    bandes::ParBandes(rh, OctetsDeLaVue(rw, rh), rangees);
     return true;
 }
 
