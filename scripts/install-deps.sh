@@ -5,11 +5,14 @@ set -euo pipefail
 
 paquets=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev
          libxcb1-dev libexiv2-dev libpng-dev fonts-dejavu-core)
+# HEIC and camera raw files, decoded by the helper process alone.
+paquets+=(libheif-dev libraw-dev)
 for role in "$@"; do
     case "$role" in
         run) paquets+=(libqt6svg6) ;;
         test) paquets+=(libqt6svg6 libgtest-dev libjpeg-turbo-progs xvfb xauth x11-utils
-                       clang-format libbenchmark-dev) ;;
+                       clang-format libbenchmark-dev)
+              paquets+=(libheif-examples libtiff-dev) ;;
         bench) paquets+=(libbenchmark-dev libopencv-dev) ;;
         fuzz) paquets+=(clang libclang-rt-14-dev libjpeg-turbo-progs valgrind) ;;
         shots) paquets+=(xvfb xauth imagemagick xdotool) ;;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "core/Erreur.h"
+#include "imaging/Descripteur.h"
 #include "imaging/Metadonnees.h"
 #include "imaging/Orientation.h"
 
@@ -44,38 +45,6 @@ std::string Extension(const std::string& chemin) {
     const auto point = nom.find_last_of('.');
     return point == std::string::npos ? std::string() : EnMinuscules(nom.substr(point + 1));
 }
-
-std::string RaisonSysteme(int numero) {
-    switch (numero) {
-    case ENOENT:
-    case ENOTDIR:
-        return "fichier introuvable";
-    case EACCES:
-    case EPERM:
-        return "accès refusé";
-    case EIO:
-        return "erreur d'entrée-sortie";
-    case ENOMEM:
-        return "mémoire insuffisante";
-    default:
-        return std::strerror(numero);
-    }
-}
-
-class Descripteur {
-public:
-    explicit Descripteur(int fd) : fd_(fd) {}
-    Descripteur(const Descripteur&) = delete;
-    Descripteur& operator=(const Descripteur&) = delete;
-    ~Descripteur() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Checks that the open file is a picture file at all and gives its length.
 std::uint64_t VerifierFichier(int fd, const std::string& chemin) {
