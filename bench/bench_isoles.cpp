@@ -9,6 +9,7 @@
 // encoder (quality 90), and a DNG whose JPEG preview (quality 90) is as large as its sensor.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -26,8 +27,10 @@
 #include <unistd.h>
 
 #include "imaging/DecodeurIsole.h"
+#include "imaging/InfosImage.h"
 #include "imaging/LecteursIsoles.h"
 #include "test_fichiers_isoles.h"
+#include "test_lecteur_outils.h"
 
 namespace {
 
@@ -58,31 +61,14 @@ zelvane::test::ImageRgba Scene() {
     return image;
 }
 
+// The scene as a JPEG at quality 90, with libjpeg's default 4:2:0 sampling.
 std::vector<std::uint8_t> EncoderJpeg(const zelvane::test::ImageRgba& image) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* sortie = nullptr;
-    unsigned long taille = 0;
-    jpeg_mem_dest(&cinfo, &sortie, &taille);
-    cinfo.image_width = kLargeur;
-    cinfo.image_height = kHauteur;
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_EXT_RGBX;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW ligne = const_cast<std::uint8_t*>(image.pixels.data()) +
-                         static_cast<std::size_t>(cinfo.next_scanline) * kLargeur * 4;
-        jpeg_write_scanlines(&cinfo, &ligne, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<std::uint8_t> resultat(sortie, sortie + taille);
-    std::free(sortie);
-    return resultat;
+    return zelvane::test::Encoder({kLargeur, kHauteur, 90}, [&](int x, int y) {
+        const std::uint8_t* p =
+            &image.pixels[(static_cast<std::size_t>(y) * kLargeur + static_cast<std::size_t>(x)) *
+                          4];
+        return std::array<std::uint8_t, 3>{p[0], p[1], p[2]};
+    });
 }
 
 struct Fichiers {

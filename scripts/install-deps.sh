@@ -14,7 +14,7 @@ for role in "$@"; do
                        clang-format libbenchmark-dev)
               paquets+=(libheif-examples libtiff-dev) ;;
         bench) paquets+=(libbenchmark-dev libopencv-dev) ;;
-        fuzz) paquets+=(clang libclang-rt-14-dev libjpeg-turbo-progs valgrind) ;;
+        fuzz) paquets+=(clang libclang-rt-14-dev libjpeg-turbo-progs valgrind libheif-examples) ;;
         shots) paquets+=(xvfb xauth imagemagick xdotool) ;;
         paquet) paquets+=(libqt6svg6 dpkg-dev file lintian desktop-file-utils appstream) ;;
         *) echo "unknown role: $role" >&2; exit 2 ;;
