@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -26,6 +27,7 @@
 #include <libraw/libraw.h>
 #include <unistd.h>
 
+#include "core/Erreur.h"
 #include "imaging/DecodeurIsole.h"
 #include "imaging/InfosImage.h"
 #include "imaging/LecteursIsoles.h"
@@ -71,16 +73,24 @@ std::vector<std::uint8_t> EncoderJpeg(const zelvane::test::ImageRgba& image) {
     });
 }
 
+// The files, made in a temporary folder removed at the end, or in ZELVANE_BENCH_ISOLES when
+// set: there they are made only when missing, and kept (encoding the HEIF file takes minutes).
 struct Fichiers {
     std::filesystem::path dossier;
+    bool garder = false;
     std::string heic;
     std::string dng;
     Fichiers() {
-        dossier = std::filesystem::temp_directory_path() /
-                  ("zelvane-bench-isoles-" + std::to_string(::getpid()));
+        const char* choisi = std::getenv("ZELVANE_BENCH_ISOLES");
+        garder = choisi != nullptr && *choisi != 0;
+        dossier = garder ? std::filesystem::path(choisi)
+                         : std::filesystem::temp_directory_path() /
+                               ("zelvane-bench-isoles-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dossier);
         heic = (dossier / "photo.heic").string();
         dng = (dossier / "photo.dng").string();
+        if (garder && std::filesystem::exists(heic) && std::filesystem::exists(dng))
+            return;
         const zelvane::test::ImageRgba scene = Scene();
         if (!zelvane::test::EcrireHeif(heic, scene, 1))
             std::fprintf(stderr, "cannot write %s\n", heic.c_str());
@@ -88,7 +98,10 @@ struct Fichiers {
                 dng, {EncoderJpeg(scene), kLargeur, kHauteur, kLargeur, kHauteur, 1, 50}))
             std::fprintf(stderr, "cannot write %s\n", dng.c_str());
     }
-    ~Fichiers() { std::filesystem::remove_all(dossier); }
+    ~Fichiers() {
+        if (!garder)
+            std::filesystem::remove_all(dossier);
+    }
 };
 
 const Fichiers& LesFichiers() {
@@ -153,7 +166,12 @@ void Alternance(benchmark::State& etat, const std::string& chemin, Lecteur lecte
     std::vector<std::uint8_t> tampon(pas * kHauteur, 1);
     zelvane::TamponImage image;
     zelvane::InfosImage infos;
-    lecteur(chemin, image, &infos);
+    try {
+        lecteur(chemin, image, &infos);
+    } catch (const zelvane::Erreur& e) {
+        etat.SkipWithError(e.what());
+        return;
+    }
     if (image.largeur() != kLargeur || image.hauteur() != kHauteur) {
         etat.SkipWithError("the reader did not give the picture");
         return;
