@@ -3,7 +3,8 @@
 // helper's start, its shared memory, the metadata it reads and the copy into the store are
 // what the isolation costs (goal: at most 1.2 times the library). The two decodings alternate
 // within one loop, so that both see the same load of the machine; the median over the
-// repetitions of the ratio of best times is printed at the end.
+// repetitions of the ratio of best times is printed at the end, for the wall clock and for the
+// processor time (the helper's included), which a loaded machine moves less.
 //
 // The files are made here: a 6000 x 4000 scene with sensor noise, encoded by libheif's HEVC
 // encoder (quality 90), and a DNG whose JPEG preview (quality 90) is as large as its sensor.
@@ -25,6 +26,7 @@
 #include <jpeglib.h>
 #include <libheif/heif.h>
 #include <libraw/libraw.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "core/Erreur.h"
@@ -159,6 +161,19 @@ void DecoderAvecLibraw(const std::string& chemin, std::uint8_t* tampon, std::siz
 using Lecteur = void (*)(const std::string&, zelvane::TamponImage&, zelvane::InfosImage*);
 using Bibliotheque = void (*)(const std::string&, std::uint8_t*, std::size_t);
 
+// Processor time of this process and of its ended children, in milliseconds: the helper's
+// work counts too, and a loaded machine moves it much less than the wall clock.
+double ProcesseurMs() {
+    double total = 0;
+    for (const int qui : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage r{};
+        ::getrusage(qui, &r);
+        total += static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 +
+                 static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+    }
+    return total;
+}
+
 void Alternance(benchmark::State& etat, const std::string& chemin, Lecteur lecteur,
                 Bibliotheque bibliotheque) {
     using Horloge = std::chrono::steady_clock;
@@ -176,14 +191,18 @@ void Alternance(benchmark::State& etat, const std::string& chemin, Lecteur lecte
         etat.SkipWithError("the reader did not give the picture");
         return;
     }
-    double meilleurBibliotheque = std::numeric_limits<double>::max();
-    double meilleurLecteur = std::numeric_limits<double>::max();
+    constexpr double kInfini = std::numeric_limits<double>::max();
+    double meilleurBibliotheque = kInfini, meilleurLecteur = kInfini;
+    double processeurBibliotheque = kInfini, processeurLecteur = kInfini;
     for (auto _ : etat) {
+        const double p0 = ProcesseurMs();
         const auto t0 = Horloge::now();
         bibliotheque(chemin, tampon.data(), pas);
         const auto t1 = Horloge::now();
+        const double p1 = ProcesseurMs();
         lecteur(chemin, image, &infos);
         const auto t2 = Horloge::now();
+        const double p2 = ProcesseurMs();
         benchmark::DoNotOptimize(tampon.data());
         benchmark::DoNotOptimize(image.octets());
         benchmark::ClobberMemory();
@@ -191,10 +210,13 @@ void Alternance(benchmark::State& etat, const std::string& chemin, Lecteur lecte
                                         std::chrono::duration<double, std::milli>(t1 - t0).count());
         meilleurLecteur =
             std::min(meilleurLecteur, std::chrono::duration<double, std::milli>(t2 - t1).count());
+        processeurBibliotheque = std::min(processeurBibliotheque, p1 - p0);
+        processeurLecteur = std::min(processeurLecteur, p2 - p1);
     }
     etat.counters["bibliotheque_ms"] = meilleurBibliotheque;
     etat.counters["lecteur_ms"] = meilleurLecteur;
     etat.counters["ratio"] = meilleurLecteur / meilleurBibliotheque;
+    etat.counters["ratio_processeur"] = processeurLecteur / processeurBibliotheque;
 }
 
 void BM_Alternance_LireHeif_Libheif(benchmark::State& etat) {
@@ -214,8 +236,9 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                if (const auto i = r.counters.find("ratio"); i != r.counters.end())
-                    ratios_[r.run_name.function_name].push_back(i->second.value);
+                for (const char* cle : {"ratio", "ratio_processeur"})
+                    if (const auto i = r.counters.find(cle); i != r.counters.end())
+                        ratios_[r.run_name.function_name + "/" + cle].push_back(i->second.value);
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -248,8 +271,12 @@ int main(int argc, char** argv) {
     Rapport rapport;
     benchmark::RunSpecifiedBenchmarks(&rapport);
     std::printf("\nRatios of this run (alternated, best times):\n");
-    rapport.Afficher("LireHeif (helper) / libheif:", "BM_Alternance_LireHeif_Libheif");
-    rapport.Afficher("LireRaw (helper) / LibRaw + libjpeg:", "BM_Alternance_LireRaw_Libraw");
+    rapport.Afficher("LireHeif (helper) / libheif:", "BM_Alternance_LireHeif_Libheif/ratio");
+    rapport.Afficher("  processor time, helper included:",
+                     "BM_Alternance_LireHeif_Libheif/ratio_processeur");
+    rapport.Afficher("LireRaw (helper) / LibRaw + libjpeg:", "BM_Alternance_LireRaw_Libraw/ratio");
+    rapport.Afficher("  processor time, helper included:",
+                     "BM_Alternance_LireRaw_Libraw/ratio_processeur");
     benchmark::Shutdown();
     return 0;
 }

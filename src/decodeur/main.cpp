@@ -27,7 +27,9 @@ public:
         projection_ = nullptr;
         if (::ftruncate(kReponse, static_cast<off_t>(total)) != 0)
             throw std::bad_alloc();
-        void* p = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, kReponse, 0);
+        // Populated at once: every page is written, and one call costs less than a fault each.
+        void* p =
+            ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, kReponse, 0);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
         projection_ = static_cast<std::uint8_t*>(p);

@@ -51,7 +51,8 @@ class Projection {
 public:
     Projection(int fd, std::size_t taille) : taille_(taille) {
         if (taille_ > 0) {
-            void* p = ::mmap(nullptr, taille_, PROT_READ, MAP_PRIVATE, fd, 0);
+            // Populated at once: every byte is read.
+            void* p = ::mmap(nullptr, taille_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
             octets_ = p == MAP_FAILED ? nullptr : static_cast<const std::uint8_t*>(p);
         }
     }

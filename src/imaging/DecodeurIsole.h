@@ -14,8 +14,9 @@ namespace zelvane {
 // lib/zelvane/ of the installed layout.
 constexpr const char* kNomDecodeur = "zelvane-decodeur";
 
-// A decoding that takes longer than this is stopped: 24-megapixel photos take about a second.
-constexpr int kDelaiDecodeurMs = 30'000;
+// A decoding that takes longer than this is stopped. A 24-megapixel HEIC took up to 28 s on
+// two cores shared ten ways: the limit leaves room for a slow machine.
+constexpr int kDelaiDecodeurMs = 60'000;
 
 // Where the helper is: the one set by DefinirExecutableDecodeur, else beside this process's
 // executable, else in ../lib/zelvane/ from it. Empty when none is found.
