@@ -1,6 +1,7 @@
 // The decoding helper's work without its process: the first byte of the input picks a HEIF or
 // a raw file, the rest is the file. libheif and LibRaw decode it as the helper does, and the
 // answer is read as the program reads it: a refusal or a picture, whatever the file holds.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "Decodage.h"
 #include "decodeur/Decodeur.h"
 #include "imaging/EchangeDecodeur.h"
+#include "imaging/SourceOctets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t taille) {
     using namespace zelvane;
@@ -28,10 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
     if (entete.contenu == static_cast<std::uint32_t>(ContenuReponse::Jpeg) &&
         fuzz::TropCouteuxJpeg(reponse.data() + sizeof entete, reponse.size() - sizeof entete))
         return -1;
+    if (entete.contenu == static_cast<std::uint32_t>(ContenuReponse::JpegDansFichier) &&
+        entete.decalageJpeg < taille - 1 &&
+        fuzz::TropCouteuxJpeg(
+            octets + 1 + entete.decalageJpeg,
+            std::min<std::uint64_t>(entete.longueurJpeg, taille - 1 - entete.decalageJpeg)))
+        return -1;
     const std::string chemin = "fuzz.bin";
     fuzz::VerifierDecodage(
         [&](TamponImage& t) {
-            LireReponse(genre, chemin, reponse.data(), reponse.size(), t, nullptr);
+            SourceMemoire fichier(octets + 1, taille - 1);
+            LireReponse(genre, chemin, fichier, reponse.data(), reponse.size(), t, nullptr);
         },
         [&](const std::string& message) {
             if (message.find(chemin) == std::string::npos)

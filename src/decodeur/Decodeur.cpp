@@ -156,23 +156,18 @@ int OrientationExif(int flip) {
     return flip >= 0 && flip < 8 ? kExif[flip] : 1;
 }
 
+bool DebutJpeg(const std::uint8_t* octets) {
+    return octets[0] == 0xFF && octets[1] == 0xD8;
+}
+
 void DecoderRaw(const std::uint8_t* octets, std::size_t taille, Sortie& sortie) {
     const auto raw = std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_MEMERR_CALLBACK |
                                               LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
     // LibRaw reads its buffer only, despite the pointer's type.
     if (raw->open_buffer(const_cast<std::uint8_t*>(octets), taille) != LIBRAW_SUCCESS)
         return Refuser(sortie, RefusDecodeur::Illisible);
-    // The preview LibRaw chose while reading the file's structure: the largest of its kind.
-    // (LibRaw 0.20 lists no other; a preview that is not JPEG is not used.)
-    if (raw->unpack_thumb() != LIBRAW_SUCCESS)
-        return Refuser(sortie, RefusDecodeur::SansApercu);
-    const libraw_thumbnail_t& apercu = raw->imgdata.thumbnail;
-    if (apercu.tformat != LIBRAW_THUMBNAIL_JPEG || apercu.thumb == nullptr || apercu.tlength < 4 ||
-        static_cast<std::uint8_t>(apercu.thumb[0]) != 0xFF ||
-        static_cast<std::uint8_t>(apercu.thumb[1]) != 0xD8)
-        return Refuser(sortie, RefusDecodeur::SansApercu);
 
-    EnteteReponse entete = NouvelleEntete(ContenuReponse::Jpeg);
+    EnteteReponse entete = NouvelleEntete(ContenuReponse::JpegDansFichier);
     entete.orientation = OrientationExif(raw->imgdata.sizes.flip);
     entete.largeurCapteur = Borne(raw->imgdata.sizes.width);
     entete.hauteurCapteur = Borne(raw->imgdata.sizes.height);
@@ -180,6 +175,27 @@ void DecoderRaw(const std::uint8_t* octets, std::size_t taille, Sortie& sortie) 
     LireFocalesFichier(octets, taille, infos);
     entete.focale = infos.focale > 0 ? infos.focale : raw->imgdata.other.focal_len;
     entete.focale35 = infos.focale35;
+
+    // The preview LibRaw chose while reading the file's structure: the largest of its kind.
+    // (LibRaw 0.20 lists no other; a preview that is not JPEG is not used.) When it is a JPEG
+    // stream lying whole in the file, the program reads it there: no copy goes through here.
+    const auto decalage = raw->get_internal_data_pointer()->internal_data.toffset;
+    const auto longueur = static_cast<std::uint64_t>(raw->imgdata.thumbnail.tlength);
+    if (decalage > 0 && longueur >= 4 && static_cast<std::uint64_t>(decalage) <= taille &&
+        longueur <= taille - static_cast<std::uint64_t>(decalage) && DebutJpeg(octets + decalage)) {
+        entete.decalageJpeg = static_cast<std::uint64_t>(decalage);
+        entete.longueurJpeg = longueur;
+        sortie.reserver(entete);
+        return;
+    }
+    // Otherwise LibRaw puts it together.
+    if (raw->unpack_thumb() != LIBRAW_SUCCESS)
+        return Refuser(sortie, RefusDecodeur::SansApercu);
+    const libraw_thumbnail_t& apercu = raw->imgdata.thumbnail;
+    if (apercu.tformat != LIBRAW_THUMBNAIL_JPEG || apercu.thumb == nullptr || apercu.tlength < 4 ||
+        !DebutJpeg(reinterpret_cast<const std::uint8_t*>(apercu.thumb)))
+        return Refuser(sortie, RefusDecodeur::SansApercu);
+    entete.contenu = static_cast<std::uint32_t>(ContenuReponse::Jpeg);
     entete.octets = apercu.tlength;
     std::memcpy(sortie.reserver(entete), apercu.thumb, apercu.tlength);
 }

@@ -203,7 +203,8 @@ void DecoderIsole(GenreIsole genre, const std::string& chemin, TamponImage& dest
     const Projection reponse(memoire.get(), taille);
     if (reponse.octets() == nullptr)
         throw Erreur(chemin + " : mémoire insuffisante");
-    LireReponse(genre, chemin, reponse.octets(), taille, destination, infos);
+    SourceDescripteur source(fichier.get(), static_cast<std::uint64_t>(etatFichier.st_size));
+    LireReponse(genre, chemin, source, reponse.octets(), taille, destination, infos);
 }
 
 } // namespace zelvane

@@ -57,8 +57,9 @@ EnteteReponse NouvelleEntete(ContenuReponse contenu) {
     return entete;
 }
 
-void LireReponse(GenreIsole genre, const std::string& chemin, const std::uint8_t* octets,
-                 std::size_t taille, TamponImage& destination, InfosImage* infos) {
+void LireReponse(GenreIsole genre, const std::string& chemin, SourceOctets& fichier,
+                 const std::uint8_t* octets, std::size_t taille, TamponImage& destination,
+                 InfosImage* infos) {
     InfosImage lues;
     if (infos == nullptr)
         infos = &lues;
@@ -96,11 +97,20 @@ void LireReponse(GenreIsole genre, const std::string& chemin, const std::uint8_t
             // libheif applied the container's transformations: nothing turns the store again.
             infos->orientation = 0;
             break;
-        case ContenuReponse::Jpeg: {
+        case ContenuReponse::Jpeg:
+        case ContenuReponse::JpegDansFichier: {
             if (genre != GenreIsole::Raw)
                 Illisible(chemin);
             InfosImage jpeg;
-            LireJpeg(donnees, static_cast<std::size_t>(entete.octets), destination, &jpeg);
+            if (static_cast<ContenuReponse>(entete.contenu) == ContenuReponse::Jpeg) {
+                LireJpeg(donnees, static_cast<std::size_t>(entete.octets), destination, &jpeg);
+            } else {
+                if (entete.decalageJpeg > fichier.taille() ||
+                    entete.longueurJpeg > fichier.taille() - entete.decalageJpeg)
+                    Illisible(chemin);
+                SourcePartielle apercu(fichier, entete.decalageJpeg, entete.longueurJpeg);
+                LireJpeg(apercu, destination, &jpeg);
+            }
             // The preview is stored as the sensor lies; the raw file's orientation turns it.
             infos->tronquee = jpeg.tronquee;
             infos->orientation =

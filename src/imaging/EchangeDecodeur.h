@@ -9,6 +9,7 @@
 #include <string>
 
 #include "imaging/InfosImage.h"
+#include "imaging/SourceOctets.h"
 #include "imaging/TamponImage.h"
 
 namespace zelvane {
@@ -21,6 +22,10 @@ enum class ContenuReponse : std::uint32_t {
     Pixels = 1, // rows of OctetsParLigne(largeur) bytes, blue, green, red
     Jpeg = 2,   // a JPEG stream, for the program's own JPEG reader
     Refus = 3,  // nothing follows; `refus` says why
+    // Nothing follows: the JPEG stream lies in the file itself, `longueurJpeg` bytes from
+    // `decalageJpeg` (raw files' previews, read by the program without a copy through the
+    // helper).
+    JpegDansFichier = 4,
 };
 
 enum class RefusDecodeur : std::uint32_t {
@@ -47,16 +52,20 @@ struct EnteteReponse {
     double focale35;
     // Bytes following the header.
     std::uint64_t octets;
+    std::uint64_t decalageJpeg;
+    std::uint64_t longueurJpeg;
 };
 
 constexpr char kMagieReponse[8] = {'Z', 'E', 'L', 'V', 'D', 'E', 'C', '1'};
 
 EnteteReponse NouvelleEntete(ContenuReponse contenu);
 
-// Reads the helper's answer for the file `chemin` of kind `genre` into `destination`
-// and `infos`. Throws Erreur with a message naming the file when the answer is a refusal, is
-// malformed or does not fit the memory it came in; the destination is then released.
-void LireReponse(GenreIsole genre, const std::string& chemin, const std::uint8_t* octets,
-                 std::size_t taille, TamponImage& destination, InfosImage* infos);
+// Reads the helper's answer for the file `chemin` of kind `genre` (open as `fichier`) into
+// `destination` and `infos`. Throws Erreur with a message naming the file when the answer is a
+// refusal, is malformed or does not fit the memory or the file it points into; the destination
+// is then released.
+void LireReponse(GenreIsole genre, const std::string& chemin, SourceOctets& fichier,
+                 const std::uint8_t* octets, std::size_t taille, TamponImage& destination,
+                 InfosImage* infos);
 
 } // namespace zelvane

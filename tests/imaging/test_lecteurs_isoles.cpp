@@ -323,6 +323,18 @@ TEST(LireReponse, ReponsesMalformees) {
     refusTropGrande[12] = static_cast<std::uint8_t>(RefusDecodeur::TropGrande);
     Octets refusInconnu = reponse(ContenuReponse::Refus, 0, 0, 0, 0);
     refusInconnu[12] = 99;
+    // A preview said to lie in the file, past its end or across it.
+    const Octets contenuFichier(1000, 0xD8);
+    SourceMemoire fichier(contenuFichier.data(), contenuFichier.size());
+    auto dansLeFichier = [&](std::uint64_t decalage, std::uint64_t longueur) {
+        Octets r = reponse(ContenuReponse::JpegDansFichier, 0, 0, 0, 0);
+        EnteteReponse entete;
+        std::memcpy(&entete, r.data(), sizeof entete);
+        entete.decalageJpeg = decalage;
+        entete.longueurJpeg = longueur;
+        std::memcpy(r.data(), &entete, sizeof entete);
+        return r;
+    };
     struct Cas {
         const char* quoi;
         GenreIsole genre;
@@ -352,6 +364,12 @@ TEST(LireReponse, ReponsesMalformees) {
          illisible},
         {"JPEG that is not one", GenreIsole::Raw, reponse(ContenuReponse::Jpeg, 0, 0, 64, 64),
          "x.heic : "},
+        {"preview past the file's end", GenreIsole::Raw, dansLeFichier(1001, 4), illisible},
+        {"preview across the file's end", GenreIsole::Raw, dansLeFichier(900, 101), illisible},
+        {"preview wrapping around", GenreIsole::Raw, dansLeFichier(8, ~std::uint64_t{0}),
+         illisible},
+        {"preview that is not a JPEG", GenreIsole::Raw, dansLeFichier(0, 1000), "x.heic : "},
+        {"preview in a HEIF file", GenreIsole::Heif, dansLeFichier(0, 10), illisible},
         {"unknown content", GenreIsole::Heif, reponse(static_cast<ContenuReponse>(9), 2, 2, 8, 8),
          illisible},
     };
@@ -359,7 +377,8 @@ TEST(LireReponse, ReponsesMalformees) {
         TamponImage image;
         image.dimensionner(4, 4);
         try {
-            LireReponse(c.genre, "x.heic", c.octets.data(), c.octets.size(), image, nullptr);
+            LireReponse(c.genre, "x.heic", fichier, c.octets.data(), c.octets.size(), image,
+                        nullptr);
             ADD_FAILURE() << c.quoi << ": accepted";
         } catch (const Erreur& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.attendu, 0), 0u) << c.quoi << ": " << e.what();
@@ -384,7 +403,8 @@ TEST(LireReponse, PixelsEtValeursAberrantes) {
         r[sizeof entete + i] = static_cast<std::uint8_t>(i + 1);
     TamponImage image;
     InfosImage infos;
-    LireReponse(GenreIsole::Heif, "x.heic", r.data(), r.size(), image, &infos);
+    SourceMemoire fichier(nullptr, 0);
+    LireReponse(GenreIsole::Heif, "x.heic", fichier, r.data(), r.size(), image, &infos);
     ASSERT_EQ(image.largeur(), 3);
     EXPECT_EQ(image.ligne(1)[0], 11);
     EXPECT_EQ(image.ligne(0)[9], 0);
