@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -115,6 +117,27 @@ private:
     bool ok_ = false;
 };
 
+// The helper's environment: this process's, with glibc's allocator told to back its large
+// blocks with huge pages. The decoders fill hundreds of megabytes of fresh memory each time;
+// with 4 KiB pages that is a fault every page, and the faults cost a third of a HEIC's
+// decoding.
+std::vector<std::string> EnvironnementDecodeur() {
+    static const std::string kReglage = "glibc.malloc.hugetlb=1";
+    std::vector<std::string> variables;
+    bool reglee = false;
+    for (char** v = environ; v != nullptr && *v != nullptr; ++v) {
+        std::string variable = *v;
+        if (variable.rfind("GLIBC_TUNABLES=", 0) == 0) {
+            variable += (variable.size() > 15 ? ":" : "") + kReglage;
+            reglee = true;
+        }
+        variables.push_back(std::move(variable));
+    }
+    if (!reglee)
+        variables.push_back("GLIBC_TUNABLES=" + kReglage);
+    return variables;
+}
+
 } // namespace
 
 std::string ExecutableDecodeur() {
@@ -174,9 +197,14 @@ void DecoderIsole(GenreIsole genre, const std::string& chemin, TamponImage& dest
     const std::string nomGenre = NomGenreIsole(genre);
     char* arguments[] = {const_cast<char*>(executable.c_str()), const_cast<char*>(nomGenre.c_str()),
                          nullptr};
+    std::vector<std::string> variables = EnvironnementDecodeur();
+    std::vector<char*> environnement;
+    for (std::string& v : variables)
+        environnement.push_back(v.data());
+    environnement.push_back(nullptr);
     pid_t pid = -1;
-    const int erreur =
-        ::posix_spawn(&pid, executable.c_str(), actions.get(), nullptr, arguments, environ);
+    const int erreur = ::posix_spawn(&pid, executable.c_str(), actions.get(), nullptr, arguments,
+                                     environnement.data());
     if (erreur != 0)
         throw Erreur("Impossible de lancer le décodeur pour " + chemin + " : " +
                      std::strerror(erreur));
