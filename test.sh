@@ -20,6 +20,6 @@ cmake --build build-test -j"$(nproc)"
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DZELVANE_TESTS=ON -DZELVANE_BENCH=ON -DZELVANE_WERROR=ON
 cmake --build build-release -j"$(nproc)" --target test_imaging bench_chargement bench_vue \
-    bench_enregistrement bench_operations bench_formats
+    bench_enregistrement bench_operations bench_formats bench_isoles
 (cd build-release && ctest --output-on-failure -j"$(nproc)" --timeout 600 -R '^imaging\.' \
     --no-tests=error)

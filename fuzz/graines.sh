@@ -7,7 +7,7 @@ set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 dest="${1:-$racine/build-fuzz/graines}"
 donnees="$racine/tests/data"
-mkdir -p "$dest"/{jpeg,bmp,image,ini,exif,formats}
+mkdir -p "$dest"/{jpeg,bmp,image,ini,exif,formats,isole}
 travail="$(mktemp -d)"
 trap 'rm -rf "$travail"' EXIT
 
@@ -85,9 +85,15 @@ ini utf8-bom 72 '\xef\xbb\xbf[GENERAL]\ncFicImage=/photos/\xc3\xa9t\xc3\xa9/a.jp
 ini guillemets 104 '[S]\r  c =  " a b "  \r[S]\rc=2\r[GENERAL]\rnNbFoc=1\r'
 ini sans-section 200 'x=1\n=2\n[\n[]\n]=3\n'
 cp "$racine"/tests/data/fuzz/ini/* "$dest/ini/" 2>/dev/null || true
-for cible in jpeg bmp image exif formats; do
+# The decoding helper: the first byte picks HEIF (even) or raw (odd). heif-enc makes small
+# HEIF files at two qualities; the kept corpus holds the DNG files the tests' writer makes.
+for q in 20 80; do
+    heif-enc -q $q "$dest/jpeg/cjpeg-1.jpg" -o "$travail/petit-$q.heic" > /dev/null
+    { printf '\x00'; cat "$travail/petit-$q.heic"; } > "$dest/isole/heif-q$q"
+done
+for cible in jpeg bmp image exif formats isole; do
     cp "$racine"/tests/data/fuzz/$cible/* "$dest/$cible/" 2>/dev/null || true
 done
-for cible in jpeg bmp image ini exif formats; do
+for cible in jpeg bmp image ini exif formats isole; do
     echo "$cible: $(find "$dest/$cible" -type f | wc -l) seeds, $(du -sh "$dest/$cible" | cut -f1)"
 done

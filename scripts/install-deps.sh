@@ -7,15 +7,17 @@ paquets=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libjpeg62-
          libxcb1-dev libexiv2-dev libpng-dev fonts-dejavu-core)
 # PNG, TIFF and WebP readers.
 paquets+=(libtiff-dev libwebp-dev)
+# HEIC and camera raw files, decoded by the helper process alone.
+paquets+=(libheif-dev libraw-dev)
 for role in "$@"; do
     case "$role" in
         run) paquets+=(libqt6svg6) ;;
         test) paquets+=(libqt6svg6 libgtest-dev libjpeg-turbo-progs xvfb xauth x11-utils
                        clang-format libbenchmark-dev
-                       webp libtiff-tools imagemagick) ;;
+                       webp libtiff-tools imagemagick libheif-examples libtiff-dev) ;;
         bench) paquets+=(libbenchmark-dev libopencv-dev) ;;
         fuzz) paquets+=(clang libclang-rt-14-dev libjpeg-turbo-progs valgrind
-                       imagemagick libtiff-tools webp) ;;
+                       imagemagick libtiff-tools webp libheif-examples) ;;
         shots) paquets+=(xvfb xauth imagemagick xdotool) ;;
         paquet) paquets+=(libqt6svg6 dpkg-dev file lintian desktop-file-utils appstream) ;;
         *) echo "unknown role: $role" >&2; exit 2 ;;

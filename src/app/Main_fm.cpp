@@ -288,8 +288,12 @@ bool TfmMain::FormCreate() {
 }
 
 void TfmMain::AfficherTitre() {
-    setWindowTitle(QStringLiteral("Zelvane, version %1 - [%2]")
-                       .arg(QString::fromLatin1(kVersion), CheminLisible(FicImage)));
+    QString titre = QStringLiteral("Zelvane, version %1 - [%2]")
+                        .arg(QString::fromLatin1(kVersion), CheminLisible(FicImage));
+    // A raw file shown through a preview smaller than its sensor: the user is told its size.
+    if (InfosPhoto.apercuReduit)
+        titre += QStringLiteral(" (aperçu %1 x %2)").arg(imSrc.largeur()).arg(imSrc.hauteur());
+    setWindowTitle(titre);
 }
 
 void TfmMain::closeEvent(QCloseEvent* event) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "core/Erreur.h"
+#include "imaging/Descripteur.h"
 #include "imaging/LecteurPng.h"
 #include "imaging/LecteurTiff.h"
 #include "imaging/LecteurWebp.h"
@@ -35,38 +36,6 @@ std::string NomDuFichier(const std::string& chemin) {
     const auto barre = chemin.find_last_of('/');
     return barre == std::string::npos ? chemin : chemin.substr(barre + 1);
 }
-
-std::string RaisonSysteme(int numero) {
-    switch (numero) {
-    case ENOENT:
-    case ENOTDIR:
-        return "fichier introuvable";
-    case EACCES:
-    case EPERM:
-        return "accès refusé";
-    case EIO:
-        return "erreur d'entrée-sortie";
-    case ENOMEM:
-        return "mémoire insuffisante";
-    default:
-        return std::strerror(numero);
-    }
-}
-
-class Descripteur {
-public:
-    explicit Descripteur(int fd) : fd_(fd) {}
-    Descripteur(const Descripteur&) = delete;
-    Descripteur& operator=(const Descripteur&) = delete;
-    ~Descripteur() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Checks that the open file is a picture file at all and gives its length.
 std::uint64_t VerifierFichier(int fd, const std::string& chemin) {

@@ -15,4 +15,9 @@ namespace zelvane {
 // cannot be read keeps its value in `infos`.
 void LireExif(const std::uint8_t* octets, std::size_t taille, InfosImage& infos);
 
+// Reads the focal lengths of a whole picture file held in memory (HEIF and camera raw files,
+// ISO media containers included) into `infos`, and nothing else: these files' orientation is
+// their decoder's business. Never throws, never prints.
+void LireFocalesFichier(const std::uint8_t* octets, std::size_t taille, InfosImage& infos);
+
 } // namespace zelvane

@@ -35,4 +35,12 @@ std::size_t SourceDescripteur::lire(std::uint64_t position, std::uint8_t* destin
     return lus;
 }
 
+std::size_t SourcePartielle::lire(std::uint64_t position, std::uint8_t* destination,
+                                  std::size_t n) {
+    if (position >= taille_)
+        return 0;
+    n = static_cast<std::size_t>(std::min<std::uint64_t>(n, taille_ - position));
+    return base_.lire(debut_ + position, destination, n);
+}
+
 } // namespace zelvane

@@ -43,4 +43,18 @@ private:
     std::uint64_t taille_;
 };
 
+// A part of another source: `taille` bytes from `debut`, which the caller checked lie in it.
+class SourcePartielle final : public SourceOctets {
+public:
+    SourcePartielle(SourceOctets& base, std::uint64_t debut, std::uint64_t taille)
+        : base_(base), debut_(debut), taille_(taille) {}
+    std::uint64_t taille() const override { return taille_; }
+    std::size_t lire(std::uint64_t position, std::uint8_t* destination, std::size_t n) override;
+
+private:
+    SourceOctets& base_;
+    std::uint64_t debut_;
+    std::uint64_t taille_;
+};
+
 } // namespace zelvane

@@ -318,6 +318,19 @@ private slots:
         QCOMPARE(vue.size(), QSize(320, 240));
         QVERIFY(m.f->isVisible());
     }
+
+    // A raw file shown through a preview smaller than its sensor: the caption ends with the
+    // size shown, and only for such a picture.
+    void titreDUnApercuReduit() {
+        Montage m;
+        const QString titre = m.f->windowTitle();
+        m.f->InfosPhoto.apercuReduit = true;
+        m.f->AfficherTitre();
+        QCOMPARE(m.f->windowTitle(), titre + QStringLiteral(" (aperçu 320 x 240)"));
+        m.f->InfosPhoto.apercuReduit = false;
+        m.f->AfficherTitre();
+        QCOMPARE(m.f->windowTitle(), titre);
+    }
 };
 
 QTEST_MAIN(TestFenetres)

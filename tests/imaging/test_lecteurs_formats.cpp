@@ -19,7 +19,7 @@
 #include "imaging/FormatsImage.h"
 #include "imaging/LecteurImage.h"
 #include "imaging/Orientation.h"
-#include "test_exif_outils.h"
+#include "test_bloc_exif.h"
 #include "test_lecteur_outils.h"
 
 namespace zelvane::test {

@@ -18,7 +18,7 @@
 #include "imaging/LecteurJpeg.h"
 #include "imaging/Metadonnees.h"
 #include "imaging/Orientation.h"
-#include "test_exif_outils.h"
+#include "test_bloc_exif.h"
 #include "test_lecteur_outils.h"
 
 namespace zelvane::test {

@@ -1,10 +1,10 @@
-// An Exif block made by the tests: the TIFF structure cameras write after "Exif\0\0".
+// An Exif block made by the tests: the TIFF structure that follows "Exif\0\0" in a JPEG's
+// APP1 marker, or that a HEIF file carries as its Exif item.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
-
-#include "test_lecteur_outils.h"
+#include <vector>
 
 namespace zelvane::test {
 
@@ -13,12 +13,14 @@ namespace zelvane::test {
 class BlocExif {
 public:
     explicit BlocExif(bool grosBoutiste = false) : gros_(grosBoutiste) {
-        octets_ = gros_ ? Octets{'M', 'M', 0, 42} : Octets{'I', 'I', 42, 0};
+        octets_ = gros_ ? std::vector<std::uint8_t>{'M', 'M', 0, 42}
+                        : std::vector<std::uint8_t>{'I', 'I', 42, 0};
         Mot32(8);
     }
 
     // IFD0: Orientation (SHORT), and the Exif IFD when focal lengths are given (0 = absent).
-    Octets Construire(int orientation, std::uint32_t focaleMm = 0, int focale35 = 0) {
+    std::vector<std::uint8_t> Construire(int orientation, std::uint32_t focaleMm = 0,
+                                         int focale35 = 0) {
         const bool focales = focaleMm != 0 || focale35 != 0;
         Mot16(focales ? 2 : 1);
         Entree(0x0112, 3, 1, static_cast<std::uint32_t>(orientation));
@@ -67,7 +69,7 @@ private:
     }
 
     bool gros_;
-    Octets octets_;
+    std::vector<std::uint8_t> octets_;
 };
 
 } // namespace zelvane::test

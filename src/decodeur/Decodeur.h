@@ -1,0 +1,38 @@
+// The decoding helper's work, apart from its process: a HEIF file's primary image or a raw
+// file's JPEG preview, from the file's bytes to the answer the program reads (EchangeDecodeur).
+// Only this code meets libheif and LibRaw.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "imaging/EchangeDecodeur.h"
+
+namespace zelvane {
+
+// Where the answer goes: the helper's shared memory, or a vector for the fuzz target.
+class Sortie {
+public:
+    virtual ~Sortie() = default;
+    // Makes room for the header and `entete.octets` bytes after it, writes the header and
+    // returns where the bytes go. Called once. Throws std::bad_alloc when there is no room.
+    virtual std::uint8_t* reserver(const EnteteReponse& entete) = 0;
+};
+
+class SortieMemoire final : public Sortie {
+public:
+    std::uint8_t* reserver(const EnteteReponse& entete) override;
+    const std::vector<std::uint8_t>& octets() const { return octets_; }
+
+private:
+    std::vector<std::uint8_t> octets_;
+};
+
+// Decodes the file held in `octets` and writes the answer, a refusal included. A HEIF picture
+// of more than `pixelsMax` pixels is refused as too large from its header (the fuzz target's
+// budget; the byte cap holds whatever the value).
+void DecoderFichier(GenreIsole genre, const std::uint8_t* octets, std::size_t taille,
+                    Sortie& sortie, std::int64_t pixelsMax = INT64_MAX);
+
+} // namespace zelvane

@@ -1,0 +1,238 @@
+#include "imaging/DecodeurIsole.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "core/Erreur.h"
+#include "imaging/Descripteur.h"
+
+extern char** environ;
+
+namespace zelvane {
+
+namespace {
+
+// The helper's answer arrives on this descriptor.
+constexpr int kDescripteurReponse = 3;
+
+std::mutex gMutexExecutable;
+std::string gExecutable;
+
+bool Executable(const std::string& chemin) {
+    struct stat etat {};
+    return ::stat(chemin.c_str(), &etat) == 0 && S_ISREG(etat.st_mode) &&
+           ::access(chemin.c_str(), X_OK) == 0;
+}
+
+std::string DossierDuProgramme() {
+    char tampon[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", tampon, sizeof tampon - 1);
+    if (n <= 0)
+        return {};
+    const std::string chemin(tampon, static_cast<std::size_t>(n));
+    const auto barre = chemin.find_last_of('/');
+    return barre == std::string::npos ? std::string() : chemin.substr(0, barre);
+}
+
+class Projection {
+public:
+    Projection(int fd, std::size_t taille) : taille_(taille) {
+        if (taille_ > 0) {
+            // Populated at once: every byte is read.
+            void* p = ::mmap(nullptr, taille_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            octets_ = p == MAP_FAILED ? nullptr : static_cast<const std::uint8_t*>(p);
+        }
+    }
+    Projection(const Projection&) = delete;
+    Projection& operator=(const Projection&) = delete;
+    ~Projection() {
+        if (octets_ != nullptr)
+            ::munmap(const_cast<std::uint8_t*>(octets_), taille_);
+    }
+    const std::uint8_t* octets() const { return octets_; }
+
+private:
+    const std::uint8_t* octets_ = nullptr;
+    std::size_t taille_;
+};
+
+std::int64_t MaintenantMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+}
+
+// Waits for the child to end, at most until `echeance` (monotonic milliseconds). A pidfd is
+// polled when the kernel has them; otherwise the status is polled every few milliseconds.
+bool Attendre(pid_t pid, std::int64_t echeance, int& statut) {
+    const Descripteur pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    for (;;) {
+        const pid_t fini = ::waitpid(pid, &statut, WNOHANG);
+        if (fini == pid)
+            return true;
+        if (fini < 0 && errno != EINTR)
+            return false;
+        const std::int64_t reste = echeance - MaintenantMs();
+        if (reste <= 0)
+            return false;
+        if (pidfd.get() >= 0) {
+            pollfd attente{pidfd.get(), POLLIN, 0};
+            ::poll(&attente, 1, static_cast<int>(std::min<std::int64_t>(reste, INT_MAX)));
+        } else {
+            const timespec pause{0, 2'000'000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+}
+
+class ActionsFichiers {
+public:
+    ActionsFichiers() { ok_ = ::posix_spawn_file_actions_init(&actions_) == 0; }
+    ActionsFichiers(const ActionsFichiers&) = delete;
+    ActionsFichiers& operator=(const ActionsFichiers&) = delete;
+    ~ActionsFichiers() {
+        if (ok_)
+            ::posix_spawn_file_actions_destroy(&actions_);
+    }
+    bool ok() const { return ok_; }
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_{};
+    bool ok_ = false;
+};
+
+// The helper's environment: this process's, with glibc's allocator told to back its large
+// blocks with huge pages. The decoders fill hundreds of megabytes of fresh memory each time;
+// with 4 KiB pages that is a fault every page, and the faults cost a third of a HEIC's
+// decoding.
+std::vector<std::string> EnvironnementDecodeur() {
+    static const std::string kReglage = "glibc.malloc.hugetlb=1";
+    std::vector<std::string> variables;
+    bool reglee = false;
+    for (char** v = environ; v != nullptr && *v != nullptr; ++v) {
+        std::string variable = *v;
+        if (variable.rfind("GLIBC_TUNABLES=", 0) == 0) {
+            variable += (variable.size() > 15 ? ":" : "") + kReglage;
+            reglee = true;
+        }
+        variables.push_back(std::move(variable));
+    }
+    if (!reglee)
+        variables.push_back("GLIBC_TUNABLES=" + kReglage);
+    return variables;
+}
+
+} // namespace
+
+std::string ExecutableDecodeur() {
+    {
+        const std::lock_guard<std::mutex> verrou(gMutexExecutable);
+        if (!gExecutable.empty())
+            return gExecutable;
+    }
+    const std::string dossier = DossierDuProgramme();
+    if (dossier.empty())
+        return {};
+    for (const std::string& candidat :
+         {dossier + "/" + kNomDecodeur, dossier + "/../lib/zelvane/" + kNomDecodeur})
+        if (Executable(candidat))
+            return candidat;
+    return {};
+}
+
+void DefinirExecutableDecodeur(const std::string& chemin) {
+    const std::lock_guard<std::mutex> verrou(gMutexExecutable);
+    gExecutable = chemin;
+}
+
+void DecoderIsole(GenreIsole genre, const std::string& chemin, TamponImage& destination,
+                  InfosImage* infos, int delaiMs) {
+    destination.liberer();
+    const std::string executable = ExecutableDecodeur();
+    if (executable.empty())
+        throw Erreur("Décodeur introuvable (" + std::string(kNomDecodeur) + ") pour lire " +
+                     chemin);
+
+    // The file is opened here, so that the usual refusals come with the usual messages and the
+    // helper never sees the name; it reads the file on its standard input.
+    // O_NONBLOCK: opening a named pipe must not wait for a writer.
+    const Descripteur fichier(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fichier.get() < 0)
+        throw Erreur("Impossible d'ouvrir " + chemin + " : " + RaisonSysteme(errno));
+    struct stat etatFichier {};
+    if (::fstat(fichier.get(), &etatFichier) != 0 || !S_ISREG(etatFichier.st_mode))
+        throw Erreur("Ce chemin n'est pas un fichier ordinaire : " + chemin);
+    if (etatFichier.st_size == 0)
+        throw Erreur("Fichier vide : " + chemin);
+
+    // The answer's memory: private to this call (close-on-exec, so that helpers started by
+    // other threads at the same time do not inherit it), given to the child as descriptor 3.
+    Descripteur memoire(static_cast<int>(::memfd_create("zelvane-reponse", MFD_CLOEXEC)));
+    // dup2 onto the same number would keep the close-on-exec flag: move it off 3 first.
+    if (memoire.get() == kDescripteurReponse)
+        memoire.remplacer(::fcntl(kDescripteurReponse, F_DUPFD_CLOEXEC, 10));
+    ActionsFichiers actions;
+    if (memoire.get() < 0 || !actions.ok() ||
+        ::posix_spawn_file_actions_adddup2(actions.get(), fichier.get(), 0) != 0 ||
+        ::posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0) != 0 ||
+        ::posix_spawn_file_actions_adddup2(actions.get(), memoire.get(), kDescripteurReponse) != 0)
+        throw Erreur("Impossible de lire " + chemin + " : " + std::strerror(errno));
+
+    const std::string nomGenre = NomGenreIsole(genre);
+    char* arguments[] = {const_cast<char*>(executable.c_str()), const_cast<char*>(nomGenre.c_str()),
+                         nullptr};
+    std::vector<std::string> variables = EnvironnementDecodeur();
+    std::vector<char*> environnement;
+    for (std::string& v : variables)
+        environnement.push_back(v.data());
+    environnement.push_back(nullptr);
+    pid_t pid = -1;
+    const int erreur = ::posix_spawn(&pid, executable.c_str(), actions.get(), nullptr, arguments,
+                                     environnement.data());
+    if (erreur != 0)
+        throw Erreur("Impossible de lancer le décodeur pour " + chemin + " : " +
+                     std::strerror(erreur));
+
+    int statut = 0;
+    if (!Attendre(pid, MaintenantMs() + delaiMs, statut)) {
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, &statut, 0) < 0 && errno == EINTR) {
+        }
+        throw Erreur(chemin + " : décodage interrompu au bout de " +
+                     std::to_string(delaiMs / 1000) + " s");
+    }
+    if (WIFSIGNALED(statut))
+        throw Erreur(chemin + " : le décodeur s'est arrêté (signal " +
+                     std::to_string(WTERMSIG(statut)) + ")");
+    if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0)
+        throw Erreur(chemin + " : le décodeur a échoué (code " +
+                     std::to_string(WEXITSTATUS(statut)) + ")");
+
+    struct stat etat {};
+    if (::fstat(memoire.get(), &etat) != 0 || etat.st_size <= 0)
+        throw Erreur(chemin + " : réponse du décodeur illisible");
+    const auto taille = static_cast<std::size_t>(etat.st_size);
+    const Projection reponse(memoire.get(), taille);
+    if (reponse.octets() == nullptr)
+        throw Erreur(chemin + " : mémoire insuffisante");
+    SourceDescripteur source(fichier.get(), static_cast<std::uint64_t>(etatFichier.st_size));
+    LireReponse(genre, chemin, source, reponse.octets(), taille, destination, infos);
+}
+
+} // namespace zelvane

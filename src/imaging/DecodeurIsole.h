@@ -1,0 +1,33 @@
+// Running the decoding helper (zelvane-decodeur) on one file: a crash, a hang or a wrong answer
+// of the large decoders it holds costs the program one message, never the user's work.
+#pragma once
+
+#include <string>
+
+#include "imaging/EchangeDecodeur.h"
+#include "imaging/InfosImage.h"
+#include "imaging/TamponImage.h"
+
+namespace zelvane {
+
+// Name of the helper's executable, installed beside the program in the build tree and in
+// lib/zelvane/ of the installed layout.
+constexpr const char* kNomDecodeur = "zelvane-decodeur";
+
+// A decoding that takes longer than this is stopped. A 24-megapixel HEIC took up to 28 s on
+// two cores shared ten ways: the limit leaves room for a slow machine.
+constexpr int kDelaiDecodeurMs = 60'000;
+
+// Where the helper is: the one set by DefinirExecutableDecodeur, else beside this process's
+// executable, else in ../lib/zelvane/ from it. Empty when none is found.
+std::string ExecutableDecodeur();
+// Sets the helper to run (tests run from their own folders); empty goes back to the search.
+void DefinirExecutableDecodeur(const std::string& chemin);
+
+// Runs the helper on `chemin` and reads its answer (see LireReponse). Throws Erreur naming the
+// file when the helper cannot be started, stops on a signal or an error status, outlives
+// `delaiMs`, or answers anything malformed; the destination is then released.
+void DecoderIsole(GenreIsole genre, const std::string& chemin, TamponImage& destination,
+                  InfosImage* infos, int delaiMs = kDelaiDecodeurMs);
+
+} // namespace zelvane

@@ -1,0 +1,418 @@
+// HEIF photos and raw files' previews, decoded by the helper process: pixels against libheif's
+// own tool and libjpeg, the containers' and the raw files' orientation, the focal lengths, the
+// reduced preview, hostile files, and a helper that crashes, hangs or answers garbage.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "core/Erreur.h"
+#include "imaging/DecodeurIsole.h"
+#include "imaging/EchangeDecodeur.h"
+#include "imaging/LecteurImage.h"
+#include "imaging/LecteurJpeg.h"
+#include "imaging/LecteursIsoles.h"
+#include "test_bloc_exif.h"
+#include "test_fichiers_isoles.h"
+#include "test_lecteur_outils.h"
+
+namespace zelvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small picture with detail in every channel, asymmetric, so that a turn or a swap of
+// channels shows; `alpha` gives it a gradient of opacity.
+ImageRgba Reference(int largeur, int hauteur, bool alpha = false) {
+    ImageRgba image{largeur, hauteur, {}};
+    for (int y = 0; y < hauteur; ++y)
+        for (int x = 0; x < largeur; ++x) {
+            const bool coin = x < largeur / 4 && y < hauteur / 4;
+            image.pixels.insert(
+                image.pixels.end(),
+                {static_cast<std::uint8_t>(coin ? 250 : x * 255 / largeur),
+                 static_cast<std::uint8_t>(y * 255 / hauteur),
+                 static_cast<std::uint8_t>(coin ? 20 : 128),
+                 static_cast<std::uint8_t>(alpha ? (x + y) * 255 / (largeur + hauteur) : 255)});
+        }
+    return image;
+}
+
+// What a PNG written by libheif's tool shows, composed over black.
+Pnm SurNoir(const ImageRgba& image) {
+    Pnm resultat{image.largeur, image.hauteur, 3, {}};
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4)
+        for (std::size_t c = 0; c < 3; ++c)
+            resultat.pixels.push_back(
+                static_cast<std::uint8_t>((image.pixels[i + c] * image.pixels[i + 3] + 127) / 255));
+    return resultat;
+}
+
+class LecteursIsoles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DefinirExecutableDecodeur(ZELVANE_DECODEUR);
+        std::string modele = (fs::temp_directory_path() / "zelvane-isoles-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(modele.data()), nullptr);
+        dossier_ = modele;
+    }
+    void TearDown() override {
+        DefinirExecutableDecodeur({});
+        fs::remove_all(dossier_);
+    }
+
+    std::string Chemin(const std::string& nom) const { return (dossier_ / nom).string(); }
+
+    int Executer(const std::string& commande) const { return std::system(commande.c_str()); }
+
+    // What libheif's own tool decodes, composed over black.
+    Pnm SelonHeifConvert(const std::string& heic) {
+        const std::string png = heic + ".png";
+        EXPECT_EQ(Executer("heif-convert '" + heic + "' '" + png + "' > /dev/null"), 0);
+        return SurNoir(LirePng(png));
+    }
+
+    // The message of the refusal, and the check that the destination was released.
+    std::string Refus(void (*lecteur)(const std::string&, TamponImage&, InfosImage*),
+                      const std::string& chemin) {
+        TamponImage image;
+        image.dimensionner(4, 4);
+        try {
+            lecteur(chemin, image, nullptr);
+        } catch (const Erreur& e) {
+            EXPECT_TRUE(image.vide()) << chemin;
+            return e.what();
+        }
+        ADD_FAILURE() << "read " << chemin;
+        return {};
+    }
+
+    fs::path dossier_;
+};
+
+TEST(SignatureHeif, MarquesDuConteneur) {
+    struct Cas {
+        std::string debut;
+        bool heif;
+    };
+    using namespace std::string_literals;
+    const Cas cas[] = {
+        {"\0\0\0\x18"
+         "ftypheic\0\0\0\0mif1heic"s,
+         true}, // phones
+        {"\0\0\0\x18"
+         "ftypmif1\0\0\0\0mif1heic"s,
+         true}, // other writers
+        {"\0\0\0\x1c"
+         "ftypmp42\0\0\0\0isommp42heix"s,
+         true}, // among compatible brands
+        {"\0\0\0\x18"
+         "ftypmp42\0\0\0\0isommp42"s,
+         false}, // a video
+        {"\0\0\0\x14"
+         "ftypmp42\0\0\0\0isomheic"s,
+         false}, // "heic" past the box's end
+        {"\0\0\0\x18"
+         "ftxpheic\0\0\0\0mif1heic"s,
+         false},
+        {"\xFF\xD8\xFF\xE0\0\x10JFIF\0\1"s, false},
+        {"\0\0\0\x18"
+         "ftyphei"s,
+         false}, // cut short
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(
+            SignatureHeif(reinterpret_cast<const std::uint8_t*>(c.debut.data()), c.debut.size()),
+            c.heif)
+            << c.debut.substr(4);
+}
+
+// heif-enc from a PNG, in sizes the codec must pad and crop (odd sides), and with opacity.
+TEST_F(LecteursIsoles, HeifCommeLOutilDeLibheif) {
+    struct Cas {
+        int largeur, hauteur;
+        bool alpha;
+    };
+    for (const Cas c : {Cas{64, 48, false}, Cas{63, 47, false}, Cas{40, 30, true}}) {
+        SCOPED_TRACE(std::to_string(c.largeur) + "x" + std::to_string(c.hauteur) +
+                     (c.alpha ? " alpha" : ""));
+        const std::string png = Chemin("source.png"), heic = Chemin("photo.heic");
+        ASSERT_TRUE(EcrirePng(png, Reference(c.largeur, c.hauteur, c.alpha), c.alpha));
+        ASSERT_EQ(Executer("heif-enc -q 90 '" + png + "' -o '" + heic + "' > /dev/null"), 0);
+        TamponImage image;
+        InfosImage infos;
+        infos.orientation = 7;
+        LireHeif(heic, image, &infos);
+        EXPECT_TRUE(MemesPixels(image, SelonHeifConvert(heic)));
+        EXPECT_EQ(infos.orientation, 0);
+        EXPECT_FALSE(infos.apercuReduit);
+    }
+}
+
+// The container's turn is applied by libheif; the Exif orientation the phone also wrote is not
+// applied again, but the Exif focal lengths are read.
+TEST_F(LecteursIsoles, HeifTourneParSonConteneurUneSeuleFois) {
+    for (const int orientation : {3, 6, 8}) {
+        SCOPED_TRACE(orientation);
+        const std::string heic = Chemin("tournee.heic");
+        ASSERT_TRUE(EcrireHeif(heic, Reference(64, 48), orientation,
+                               BlocExif().Construire(orientation, 50, 75)));
+        TamponImage image;
+        InfosImage infos;
+        LireHeif(heic, image, &infos);
+        EXPECT_EQ(image.largeur(), orientation == 3 ? 64 : 48);
+        EXPECT_TRUE(MemesPixels(image, SelonHeifConvert(heic)));
+        EXPECT_EQ(infos.orientation, 0);
+        EXPECT_DOUBLE_EQ(infos.focale, 50);
+        EXPECT_DOUBLE_EQ(infos.focale35, 75);
+    }
+}
+
+Octets Apercu(int largeur, int hauteur) {
+    return Encoder({largeur, hauteur, 90}, [&](int x, int y) {
+        return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(x * 255 / largeur),
+                                           static_cast<std::uint8_t>(y * 255 / hauteur),
+                                           static_cast<std::uint8_t>(x < 8 ? 255 : 60)};
+    });
+}
+
+// The preview is the JPEG the camera embedded, decoded by the program's own reader; the raw
+// file's orientation is left for the load to apply, and the caption learns whether the preview
+// is smaller than the sensor.
+TEST_F(LecteursIsoles, ApercuDUnDng) {
+    struct Cas {
+        int largeurCapteur, hauteurCapteur, orientation;
+        bool reduit;
+    };
+    const Octets jpeg = Apercu(96, 64);
+    TamponImage attendue;
+    LireJpeg(jpeg.data(), jpeg.size(), attendue);
+    for (const Cas c : {Cas{96, 64, 1, false}, Cas{300, 200, 6, true}, Cas{300, 200, 8, true},
+                        Cas{300, 200, 3, true}, Cas{90, 60, 1, false}}) {
+        SCOPED_TRACE(std::to_string(c.largeurCapteur) + " orientation " +
+                     std::to_string(c.orientation));
+        const std::string dng = Chemin("PHOTO.DNG");
+        ASSERT_TRUE(
+            EcrireDng(dng, {jpeg, 96, 64, c.largeurCapteur, c.hauteurCapteur, c.orientation, 35}));
+        TamponImage image;
+        InfosImage infos;
+        LireRaw(dng, image, &infos);
+        ASSERT_EQ(image.taille(), attendue.taille());
+        EXPECT_EQ(std::memcmp(image.octets(), attendue.octets(), image.taille()), 0);
+        EXPECT_EQ(infos.orientation, c.orientation);
+        EXPECT_EQ(infos.apercuReduit, c.reduit);
+        EXPECT_DOUBLE_EQ(infos.focale, 35);
+        EXPECT_FALSE(infos.tronquee);
+    }
+}
+
+TEST_F(LecteursIsoles, RawSansApercu) {
+    const std::string dng = Chemin("sans apercu.dng");
+    ASSERT_TRUE(EcrireDng(dng, {{}, 0, 0, 120, 80, 1, 0}));
+    EXPECT_EQ(Refus(LireRaw, dng), "Aperçu introuvable dans " + dng);
+}
+
+// Files cut short, garbage, and a header claiming a picture beyond the byte cap: a message
+// naming the file, the destination released.
+TEST_F(LecteursIsoles, FichiersHostiles) {
+    const std::string png = Chemin("source.png"), heic = Chemin("photo.heic");
+    ASSERT_TRUE(EcrirePng(png, Reference(64, 48), false));
+    ASSERT_EQ(Executer("heif-enc -q 90 '" + png + "' -o '" + heic + "' > /dev/null"), 0);
+    const Octets heif = LireOctets(heic);
+    const std::string dng = Chemin("photo.dng");
+    ASSERT_TRUE(EcrireDng(dng, {Apercu(96, 64), 96, 64, 300, 200, 1, 0}));
+    const Octets raw = LireOctets(dng);
+
+    // Every "ispe" box (the picture's size) says 60000 x 60000.
+    Octets geante = heif;
+    for (std::size_t i = 0; i + 16 <= geante.size(); ++i)
+        if (std::memcmp(&geante[i], "ispe", 4) == 0)
+            for (std::size_t j : {i + 8, i + 12}) {
+                geante[j] = 0;
+                geante[j + 1] = 0;
+                geante[j + 2] = 0xEA;
+                geante[j + 3] = 0x60;
+            }
+    struct Cas {
+        std::string nom;
+        Octets contenu;
+        bool heifSinonRaw;
+        std::string attendu; // a part of the message
+    };
+    const Cas cas[] = {
+        {"moitie.heic", Debut(heif, heif.size() / 2), true, "illisible"},
+        {"entete.heic", Debut(heif, 40), true, "illisible"},
+        {"ordures.heic", Octets(5000, 0xA5), true, "illisible"},
+        {"geante.heic", geante, true, "Image trop grande : 60000 x 60000"},
+        {"entete.dng", Debut(raw, 64), false, ""},
+        {"ordures.cr2", Octets(5000, 0x5A), false, "illisible"},
+        {"vide.heic", {}, true, "Fichier vide"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const std::string chemin = Chemin(c.nom);
+        std::ofstream(chemin, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.contenu.data()),
+                   static_cast<std::streamsize>(c.contenu.size()));
+        const std::string message = Refus(c.heifSinonRaw ? LireHeif : LireRaw, chemin);
+        EXPECT_NE(message.find(chemin), std::string::npos) << message;
+        EXPECT_NE(message.find(c.attendu), std::string::npos) << message;
+    }
+    EXPECT_NE(Refus(LireHeif, Chemin("absent.heic")).find("Impossible d'ouvrir"),
+              std::string::npos);
+}
+
+// The helper itself misbehaving: the program tells the user and goes on.
+TEST_F(LecteursIsoles, DecodeurQuiEchoue) {
+    const std::string heic = Chemin("photo.heic");
+    std::ofstream(heic) << "contenu";
+    struct Cas {
+        std::string script;
+        std::string attendu;
+    };
+    const Cas cas[] = {
+        {"kill -SEGV $$", "le décodeur s'est arrêté (signal 11)"},
+        {"exec sleep 30", "décodage interrompu"},
+        {"exit 1", "le décodeur a échoué (code 1)"},
+        {"exit 0", "réponse du décodeur illisible"},
+        {"head -c 100000 /dev/urandom >&3", "réponse du décodeur illisible"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.script);
+        const std::string faux = Chemin("faux-decodeur");
+        std::ofstream(faux) << "#!/bin/sh\n" << c.script << "\n";
+        fs::permissions(faux, fs::perms::owner_all);
+        DefinirExecutableDecodeur(faux);
+        TamponImage image;
+        image.dimensionner(4, 4);
+        try {
+            DecoderIsole(GenreIsole::Heif, heic, image, nullptr, 500);
+            ADD_FAILURE() << "no refusal";
+        } catch (const Erreur& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(heic + " : " + c.attendu, 0), 0u) << e.what();
+            EXPECT_TRUE(image.vide());
+        }
+    }
+    DefinirExecutableDecodeur(Chemin("absent"));
+    TamponImage image;
+    EXPECT_THROW(DecoderIsole(GenreIsole::Raw, heic, image, nullptr), Erreur);
+}
+
+// Answers that lie, read without a process: nothing is allocated from a size the memory does
+// not hold, and nothing beyond the cap.
+TEST(LireReponse, ReponsesMalformees) {
+    auto reponse = [](ContenuReponse contenu, int largeur, int hauteur, std::size_t octets,
+                      std::size_t declares) {
+        EnteteReponse entete = NouvelleEntete(contenu);
+        entete.largeur = largeur;
+        entete.hauteur = hauteur;
+        entete.octets = declares;
+        Octets r(sizeof entete + octets, 0x77);
+        std::memcpy(r.data(), &entete, sizeof entete);
+        return r;
+    };
+    Octets mauvaiseMagie = reponse(ContenuReponse::Pixels, 2, 2, 8, 8);
+    mauvaiseMagie[0] = 'X';
+    Octets refusTropGrande = reponse(ContenuReponse::Refus, 100000, 100000, 0, 0);
+    refusTropGrande[12] = static_cast<std::uint8_t>(RefusDecodeur::TropGrande);
+    Octets refusInconnu = reponse(ContenuReponse::Refus, 0, 0, 0, 0);
+    refusInconnu[12] = 99;
+    // A preview said to lie in the file, past its end or across it.
+    const Octets contenuFichier(1000, 0xD8);
+    SourceMemoire fichier(contenuFichier.data(), contenuFichier.size());
+    auto dansLeFichier = [&](std::uint64_t decalage, std::uint64_t longueur) {
+        Octets r = reponse(ContenuReponse::JpegDansFichier, 0, 0, 0, 0);
+        EnteteReponse entete;
+        std::memcpy(&entete, r.data(), sizeof entete);
+        entete.decalageJpeg = decalage;
+        entete.longueurJpeg = longueur;
+        std::memcpy(r.data(), &entete, sizeof entete);
+        return r;
+    };
+    struct Cas {
+        const char* quoi;
+        GenreIsole genre;
+        Octets octets;
+        std::string attendu;
+    };
+    const std::string illisible = "x.heic : réponse du décodeur illisible";
+    const Cas cas[] = {
+        {"empty", GenreIsole::Heif, {}, illisible},
+        {"header cut", GenreIsole::Heif, Debut(reponse(ContenuReponse::Pixels, 2, 2, 8, 8), 20),
+         illisible},
+        {"magic", GenreIsole::Heif, mauvaiseMagie, illisible},
+        {"more declared than held", GenreIsole::Heif,
+         reponse(ContenuReponse::Pixels, 2, 2, 8, 1 << 30), illisible},
+        {"rows not matching the size", GenreIsole::Heif,
+         reponse(ContenuReponse::Pixels, 3, 2, 8, 8), illisible},
+        {"over the cap", GenreIsole::Heif, reponse(ContenuReponse::Pixels, 100000, 100000, 8, 8),
+         "x.heic : Image trop grande : 100000 x 100000"},
+        {"negative size", GenreIsole::Heif, reponse(ContenuReponse::Pixels, -2, 2, 8, 8),
+         "x.heic : Dimensions d'image invalides"},
+        {"refused as too large", GenreIsole::Heif, refusTropGrande,
+         "x.heic : Image trop grande : 100000 x 100000"},
+        {"unknown refusal", GenreIsole::Heif, refusInconnu, illisible},
+        {"pixels for a raw file", GenreIsole::Raw, reponse(ContenuReponse::Pixels, 2, 2, 8, 8),
+         "x.heic : réponse du décodeur illisible"},
+        {"JPEG for a HEIF file", GenreIsole::Heif, reponse(ContenuReponse::Jpeg, 0, 0, 8, 8),
+         illisible},
+        {"JPEG that is not one", GenreIsole::Raw, reponse(ContenuReponse::Jpeg, 0, 0, 64, 64),
+         "x.heic : "},
+        {"preview past the file's end", GenreIsole::Raw, dansLeFichier(1001, 4), illisible},
+        {"preview across the file's end", GenreIsole::Raw, dansLeFichier(900, 101), illisible},
+        {"preview wrapping around", GenreIsole::Raw, dansLeFichier(8, ~std::uint64_t{0}),
+         illisible},
+        {"preview that is not a JPEG", GenreIsole::Raw, dansLeFichier(0, 1000), "x.heic : "},
+        {"preview in a HEIF file", GenreIsole::Heif, dansLeFichier(0, 10), illisible},
+        {"unknown content", GenreIsole::Heif, reponse(static_cast<ContenuReponse>(9), 2, 2, 8, 8),
+         illisible},
+    };
+    for (const Cas& c : cas) {
+        TamponImage image;
+        image.dimensionner(4, 4);
+        try {
+            LireReponse(c.genre, "x.heic", fichier, c.octets.data(), c.octets.size(), image,
+                        nullptr);
+            ADD_FAILURE() << c.quoi << ": accepted";
+        } catch (const Erreur& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.attendu, 0), 0u) << c.quoi << ": " << e.what();
+            EXPECT_TRUE(image.vide()) << c.quoi;
+        }
+    }
+}
+
+// The rows come as the helper wrote them, but the padding is the program's own and the focal
+// lengths are taken only when they are sensible numbers.
+TEST(LireReponse, PixelsEtValeursAberrantes) {
+    EnteteReponse entete = NouvelleEntete(ContenuReponse::Pixels);
+    entete.largeur = 3;
+    entete.hauteur = 2;
+    entete.octets = 2 * 10;
+    entete.focale = std::nan("");
+    entete.focale35 = -24;
+    entete.orientation = 6;
+    Octets r(sizeof entete + entete.octets);
+    std::memcpy(r.data(), &entete, sizeof entete);
+    for (std::size_t i = 0; i < entete.octets; ++i)
+        r[sizeof entete + i] = static_cast<std::uint8_t>(i + 1);
+    TamponImage image;
+    InfosImage infos;
+    SourceMemoire fichier(nullptr, 0);
+    LireReponse(GenreIsole::Heif, "x.heic", fichier, r.data(), r.size(), image, &infos);
+    ASSERT_EQ(image.largeur(), 3);
+    EXPECT_EQ(image.ligne(1)[0], 11);
+    EXPECT_EQ(image.ligne(0)[9], 0);
+    EXPECT_EQ(image.ligne(1)[9], 0);
+    EXPECT_EQ(infos.focale, 0);
+    EXPECT_EQ(infos.focale35, 0);
+    EXPECT_EQ(infos.orientation, 0);
+}
+
+} // namespace
+} // namespace zelvane::test
