@@ -28,6 +28,7 @@
 // repeated runs in random order (Google Benchmark's interleaving), wall-clock time since two
 // threads work, and the table gives the medians and their ratio. The machine being shared, note
 // its load (uptime) with the figures.
+#include "OptionJeu.h"
 #include "imaging/AffecterCouleurSi.h"
 #include "imaging/Bandes.h"
 #include "imaging/ContrasteLuminosite.h"
@@ -504,32 +505,6 @@ void Tableau(const Releve& releve) {
 
 } // namespace
 
-// Takes --jeu=... out of the arguments and applies it; false for a name no set has.
-bool ChoisirJeu(int& argc, char** argv) {
-    const std::string option = "--jeu=";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], option.c_str(), option.size()) != 0)
-            continue;
-        const std::string nom = argv[i] + option.size();
-        bool trouve = false;
-        for (const simd::Jeu jeu : simd::JeuxCroissants) {
-            if (nom == simd::NomJeu(jeu)) {
-                simd::Plafonner(jeu);
-                trouve = true;
-            }
-        }
-        for (int j = i; j + 1 < argc; ++j)
-            argv[j] = argv[j + 1];
-        --argc;
-        if (!trouve) {
-            std::fprintf(stderr, "unknown instruction set: %s\n", nom.c_str());
-            return false;
-        }
-        --i;
-    }
-    return true;
-}
-
 // Takes --bandes out of the arguments; when it was there, adds the repetitions in random order
 // (before the user's own options, which may change them).
 bool OptionBandes(int& argc, char**& argv) {
@@ -569,10 +544,8 @@ int main(int argc, char** argv) {
 #ifdef ZELVANE_AVEC_OPENCV
     cv::setNumThreads(1);
 #endif
-    if (!ChoisirJeu(argc, argv))
+    if (!banc::ChoisirJeu(argc, argv))
         return 1;
-    std::printf("Instruction set: %s (this processor: %s)\n", simd::NomJeu(simd::JeuActif()),
-                simd::NomJeu(simd::JeuDuProcesseur()));
     if (OptionBandes(argc, argv)) {
         EnregistrerBandes();
         return Executer<Releve>(argc, argv, TableauBandes);
