@@ -13,7 +13,7 @@ for role in "$@"; do
         bench) paquets+=(libbenchmark-dev libopencv-dev) ;;
         fuzz) paquets+=(clang libclang-rt-14-dev libjpeg-turbo-progs valgrind) ;;
         shots) paquets+=(xvfb xauth imagemagick xdotool) ;;
-        chrono) paquets+=(xvfb xauth xdotool openbox libjpeg-turbo-progs imagemagick) ;;
+        chrono) paquets+=(xvfb xauth xdotool openbox libjpeg-turbo-progs imagemagick python3) ;;
         paquet) paquets+=(libqt6svg6 dpkg-dev file lintian desktop-file-utils appstream) ;;
         *) echo "unknown role: $role" >&2; exit 2 ;;
     esac

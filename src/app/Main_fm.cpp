@@ -1,6 +1,7 @@
 #include "app/Main_fm.h"
 
 #include "app/AvisImage.h"
+#include "app/Chrono.h"
 #include "app/Enregistrement.h"
 #include "app/OuvertureImage.h"
 #include "app/VueImage.h"
@@ -19,6 +20,7 @@
 #include "forms/TraitementImage_fm.h"
 #include "imaging/AffecterCouleurSi.h"
 #include "imaging/ContrasteLuminosite.h"
+#include "imaging/DecodageAnticipe.h"
 #include "imaging/EffetsCouleurs.h"
 #include "imaging/Filtres.h"
 #include "imaging/LecteurImage.h"
@@ -53,11 +55,19 @@ namespace {
 const QString kGeneral = QStringLiteral("GENERAL");
 const QString kSpecifications = QStringLiteral("SPECIFICATIONS");
 
+// Every read of a picture file goes through here, on the window's thread or decoding ahead.
+void DecoderFichier(const std::string& chemin, TamponImage& image, InfosImage* infos) {
+    LireImage(chemin, image, infos);
+}
+
 } // namespace
 
 TfmMain::TfmMain(const QString& cheminIni, QWidget* parent)
     : QWidget(parent), cheminIni_(cheminIni) {
     ConstruireFenetre();
+    // ZELVANE_SANS_ANTICIPATION (any value) switches decode ahead off, for side-by-side timing.
+    if (qEnvironmentVariableIsEmpty("ZELVANE_SANS_ANTICIPATION"))
+        anticipation_ = std::make_unique<DecodageAnticipe>(DecoderFichier);
 }
 
 TfmMain::~TfmMain() {
@@ -213,6 +223,7 @@ QToolButton* TfmMain::Bouton(int x, int largeur, const QString& legende, int pic
 // Start-up, closing, destruction
 
 bool TfmMain::FormCreate() {
+    NoterChrono("debut");
     // 1. The configuration file beside the executable.
     if (cheminIni_.isEmpty())
         cheminIni_ = QCoreApplication::applicationDirPath() + QStringLiteral("/Zelvane.INI");
@@ -244,6 +255,7 @@ bool TfmMain::FormCreate() {
         if (imageArgument ? *imageArgument : ChargerImage(FicImage)) {
             AfficherTitre();
             CreerFenetreOutils();
+            AnticiperVoisins();
         } else {
             fmTraitementImage = nullptr;
         }
@@ -543,17 +555,18 @@ bool TfmMain::ChargerImage(const QString& nomFichier) {
     // Decoded into the spare store, swapped in only on success: a failed load leaves the
     // current picture whole, on screen and in the store.
     InfosImage infos;
-    try {
-        LireImage(VersCheminFs(nomFichier).toStdString(), reserve_, &infos);
-    } catch (...) {
-        reserve_.liberer();
-        throw;
-    }
+    Pyramide pyramide;
+    LireFichierImage(nomFichier, infos, pyramide);
     imSrc.echanger(reserve_);
     // The picture left goes at once: one picture costs one store.
     reserve_.liberer();
     InfosPhoto = infos;
+    NoterChrono("image");
     imDst->Dimensionner(imSrc.largeur(), imSrc.hauteur());
+    if (pyramide.niveaux() > 0) {
+        pyramide.Rattacher(imSrc);
+        imDst->AdopterPyramide(std::move(pyramide));
+    }
     etatVue_ = EtatVue{};
     etatVue_.x0 = 0;
     etatVue_.y0 = 0;
@@ -563,6 +576,39 @@ bool TfmMain::ChargerImage(const QString& nomFichier) {
     // The store always holds 24 bits per pixel.
     btRecharger->setEnabled(true);
     return true;
+}
+
+void TfmMain::LireFichierImage(const QString& nomFichier, InfosImage& infos, Pyramide& pyramide) {
+    const std::string chemin = VersCheminFs(nomFichier).toStdString();
+    // A neighbour still being decoded is waited for: it is further along than a fresh start.
+    if (std::unique_ptr<ImageAnticipee> pret =
+            anticipation_ ? anticipation_->Prendre(chemin, true) : nullptr) {
+        reserve_.echanger(pret->image);
+        infos = pret->infos;
+        pyramide = std::move(pret->pyramide);
+        return;
+    }
+    try {
+        DecoderFichier(chemin, reserve_, &infos);
+    } catch (...) {
+        reserve_.liberer();
+        throw;
+    }
+}
+
+void TfmMain::AnticiperVoisins() {
+    if (anticipation_ == nullptr || FicImage.isEmpty())
+        return;
+    // The neighbours the navigation buttons would step to, next first; never the picture shown
+    // (its store may be retouched: stepping back to it reads the file).
+    const QStringList liste = ListerImages(DossierDe(FicImage));
+    std::vector<DecodageAnticipe::Demande> demandes;
+    for (const SensNavigation sens : {SensNavigation::Suivante, SensNavigation::Precedente}) {
+        const Deplacement d = ChoisirImage(liste, FicImage, sens);
+        if (d.action == Deplacement::Action::Charger)
+            demandes.push_back({VersCheminFs(d.chemin).toStdString(), imDst->ajuster()});
+    }
+    anticipation_->Anticiper(std::move(demandes), imSrc.capacite());
 }
 
 void TfmMain::NouvelleImage(const QString& chemin) {
@@ -582,6 +628,7 @@ void TfmMain::NouvelleImage(const QString& chemin) {
     AfficherTitre();
     // Told once the new picture is on screen; start-up, which loads without this, stays silent.
     SignalerImageTronquee(this, InfosPhoto, FicImage);
+    AnticiperVoisins();
 }
 
 void TfmMain::btImageClick() {
@@ -982,6 +1029,7 @@ bool TfmMain::eventFilter(QObject* objet, QEvent* evenement) {
     if (widget == nullptr || widget->window() != this)
         return QWidget::eventFilter(objet, evenement);
     auto* touche = static_cast<QKeyEvent*>(evenement);
+    NoterChrono("touche");
     if (animation_.enCours) {
         // Between two steps, the first key pressed is the one the animation checks: Escape
         // ends it after the step, any other key is used up. Keys after it act as usual.

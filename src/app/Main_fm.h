@@ -24,6 +24,7 @@ class QTimer;
 
 namespace zelvane {
 
+class DecodageAnticipe;
 class FichierIni;
 class VueImage;
 class TfmTraitementImage;
@@ -169,6 +170,8 @@ public:
     void ArreterAnimation();
     // Bytes the picture stores hold (the current picture and any decoding target).
     std::size_t OctetsImages() const { return imSrc.capacite() + reserve_.capacite(); }
+    // The folder's neighbours decoded ahead (null when switched off by the environment).
+    DecodageAnticipe* Anticipation() const { return anticipation_.get(); }
     // The rubber band as it is drawn now, and the view's state (for tests).
     const EtatVue& etatVue() const { return etatVue_; }
 
@@ -222,6 +225,14 @@ private:
     EtatVue etatVue_;
     // nAjuster is written by the exit save only when the file had it or the user changed it.
     bool ajusterAEcrire_ = false;
+
+    // Decode ahead: after a picture is shown, its next and previous in the folder are decoded
+    // on a worker; a step onto one of them takes its store instead of reading the file.
+    void AnticiperVoisins();
+    // The one place a picture file is read, into reserve_: from the pictures decoded ahead
+    // when one is there for this file (with its reduced copies in `pyramide`), else from disk.
+    void LireFichierImage(const QString& nomFichier, InfosImage& infos, Pyramide& pyramide);
+    std::unique_ptr<DecodageAnticipe> anticipation_;
 };
 
 } // namespace zelvane

@@ -100,6 +100,12 @@ protected:
     std::multiset<std::string> decodes_;
 };
 
+// Until the worker has started a decode (at most 10 s).
+void AttendreUnDecodage(const DecodageAnticipe& file) {
+    for (int i = 0; i < 2000 && file.DecodagesLances() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 constexpr std::size_t kGrand = std::size_t{1} << 40;
 
 } // namespace
@@ -174,6 +180,7 @@ TEST_F(DecodageAnticipeTest, UnFichierChangeDepuisLeDecodageNEstPasRemis) {
     const std::string a = Ecrire("a.jpg", 20, 10, 3);
     DecodageAnticipe file(Decodeur(), kGrand);
     file.Anticiper({{a, false}}, 0);
+    file.AttendreRepos();
     EXPECT_NE(file.Prendre(a, true), nullptr);
 }
 
@@ -237,8 +244,7 @@ TEST_F(DecodageAnticipeTest, UnDecodageQuiNEstPlusVouluEstAbandonne) {
     DecodageAnticipe file(Decodeur(), kGrand, 1);
     file.Anticiper({{a, false}}, 0);
     // The decode of a runs (its store counts) when the user steps elsewhere.
-    for (int i = 0; i < 1000 && file.DecodagesLances() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    AttendreUnDecodage(file);
     ASSERT_EQ(file.DecodagesLances(), 1);
     EXPECT_EQ(file.ImagesTenues(), 1);
     file.Anticiper({{b, false}}, 0);
@@ -256,6 +262,7 @@ TEST_F(DecodageAnticipeTest, PrendreAttendLeDecodageEnCours) {
     bloque_ = a;
     DecodageAnticipe file(Decodeur(), kGrand);
     file.Anticiper({{a, true}}, 0);
+    AttendreUnDecodage(file);
     std::thread ouvreur([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         barriere_.Ouvrir();
@@ -272,8 +279,7 @@ TEST_F(DecodageAnticipeTest, SansAttendreUnDecodageEnCoursEstLaissePourLAppelant
     bloque_ = a;
     DecodageAnticipe file(Decodeur(), kGrand);
     file.Anticiper({{a, false}}, 0);
-    for (int i = 0; i < 1000 && file.DecodagesLances() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    AttendreUnDecodage(file);
     EXPECT_EQ(file.Prendre(a, false), nullptr);
     barriere_.Ouvrir();
     file.AttendreRepos();
