@@ -25,9 +25,15 @@ import tempfile
 import time
 
 
-def lancer_x(affichage):
-    xvfb = subprocess.Popen(["Xvfb", affichage, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+def lancer_x():
+    # A display number nobody uses: Xvfb picks it and writes it on the descriptor given.
+    lecture, ecriture = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(ecriture), "-screen", "0", "1600x1200x24",
+                             "-nolisten", "tcp"], pass_fds=(ecriture,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(ecriture)
+    with os.fdopen(lecture) as f:
+        affichage = ":" + f.readline().strip()
     env = dict(os.environ, DISPLAY=affichage)
     for _ in range(100):
         if subprocess.run(["xdotool", "getdisplaygeometry"], env=env, stdout=subprocess.DEVNULL,
@@ -104,6 +110,8 @@ def session(prog, photos, env, anticipation, pas, journal):
             avant = time.time()
             subprocess.run(["xdotool", "key", "alt+Right"], env=env, check=True)
             if not attendre(lambda: peint_apres_image(lire_journal(journal), avant) is not None):
+                with open(journal, errors="replace") as f:
+                    sys.stderr.write(f.read()[-2000:])
                 raise RuntimeError("a step was never painted")
             ev = lire_journal(journal)
             peint = peint_apres_image(ev, avant)
@@ -141,7 +149,7 @@ def main():
         for i in range(a.pas + 2):
             photos.append(os.path.join(travail, "photo-%02d.jpg" % i))
             shutil.copy(modele, photos[-1])
-        xvfb, wm, env = lancer_x(":%d" % (90 + os.getpid() % 9))
+        xvfb, wm, env = lancer_x()
         mesures = {True: ([], [], []), False: ([], [], [])}
         decodes = []
         for tour in range(a.tours):

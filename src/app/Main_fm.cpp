@@ -67,10 +67,20 @@ TfmMain::TfmMain(const QString& cheminIni, QWidget* parent)
     ConstruireFenetre();
     // ZELVANE_SANS_ANTICIPATION (any value) switches decode ahead off, for side-by-side timing.
     if (qEnvironmentVariableIsEmpty("ZELVANE_SANS_ANTICIPATION"))
-        anticipation_ = std::make_unique<DecodageAnticipe>(DecoderFichier);
+        anticipation_ =
+            std::make_unique<DecodageAnticipe>(DecoderFichier, BudgetAnticipation(), 2, [this] {
+                // On the worker's thread: the window looks on its own thread.
+                QMetaObject::invokeMethod(
+                    this, [this] { Garder(this, [this] { ImageDemarragePrete(); }); },
+                    Qt::QueuedConnection);
+            });
 }
 
 TfmMain::~TfmMain() {
+    // The worker ends first: it tells this window of its decodes.
+    anticipation_.reset();
+    if (!demarrage_.isEmpty())
+        QApplication::restoreOverrideCursor();
     FormDestroy();
 }
 
@@ -251,8 +261,12 @@ bool TfmMain::FormCreate() {
     // on the command line stands in for the saved one when it loads.
     const std::optional<bool> imageArgument =
         ChargerImageDemarrage(*this, imageDemarrage_, erreurImageDemarrage_);
+    // The saved picture comes from the worker once the window is up (see the end).
+    const bool enFond = anticipation_ != nullptr && !imageArgument && !FicImage.isEmpty();
     try {
-        if (imageArgument ? *imageArgument : ChargerImage(FicImage)) {
+        if (enFond) {
+            fmTraitementImage = nullptr;
+        } else if (imageArgument ? *imageArgument : ChargerImage(FicImage)) {
             AfficherTitre();
             CreerFenetreOutils();
             AnticiperVoisins();
@@ -293,8 +307,44 @@ bool TfmMain::FormCreate() {
     // The exit asks to save the picture named on the command line.
     if (imageArgument)
         Modifie = true;
+    if (enFond)
+        DemanderImageDemarrage();
     // 12. The hand cursor is made on demand by the platform (CurseurApp::Main).
     return true;
+}
+
+void TfmMain::DemanderImageDemarrage() {
+    demarrage_ = FicImage;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    anticipation_->Anticiper({{VersCheminFs(demarrage_).toStdString(), imDst->ajuster()}}, 0);
+}
+
+void TfmMain::ImageDemarragePrete() {
+    if (!demarrage_.isEmpty() && anticipation_->Termine(VersCheminFs(demarrage_).toStdString()))
+        AttendreImageDemarrage();
+}
+
+void TfmMain::AttendreImageDemarrage() {
+    if (demarrage_.isEmpty())
+        return;
+    const QString chemin = demarrage_;
+    demarrage_.clear();
+    QApplication::restoreOverrideCursor();
+    // As start-up step 6 would have, errors dropped silently; ChargerImage waits for the
+    // worker's decode and takes its store.
+    try {
+        if (ChargerImage(chemin)) {
+            AfficherTitre();
+            CreerFenetreOutils();
+        }
+    } catch (const std::exception&) {
+        fmTraitementImage = nullptr;
+    }
+    CalculerCadres();
+    // The zoom bar may have moved meanwhile: the view is redrawn where it stands.
+    DefinirPositionZoom(std::min(PositionZoom(), tbZoom->maximum()));
+    tbZoomChange();
+    AnticiperVoisins();
 }
 
 void TfmMain::AfficherTitre() {
@@ -632,6 +682,7 @@ void TfmMain::NouvelleImage(const QString& chemin) {
 }
 
 void TfmMain::btImageClick() {
+    AttendreImageDemarrage();
     const QString dossier = QFileInfo(FicImage).absolutePath();
     const QString choisi =
         plateforme().OuvrirImage(this, FicImage.isEmpty() ? QString() : dossier, FicImage);
@@ -651,6 +702,7 @@ void TfmMain::dropEvent(QDropEvent* event) {
         return;
     event->acceptProposedAction();
     Garder(this, [&] {
+        AttendreImageDemarrage();
         VerifierImageDeposee(chemin);
         NouvelleImage(chemin);
     });
@@ -658,16 +710,19 @@ void TfmMain::dropEvent(QDropEvent* event) {
 }
 
 void TfmMain::btRechargerClick() {
+    AttendreImageDemarrage();
     ChargerImage(FicImage);
     AfficherVue();
     SignalerImageTronquee(this, InfosPhoto, FicImage);
 }
 
 void TfmMain::btEnregistrerClick() {
+    AttendreImageDemarrage();
     EnregistrerVue(*this);
 }
 
 void TfmMain::btNavClick(QToolButton* sender) {
+    AttendreImageDemarrage();
     if (FicImage.isEmpty())
         return;
     SensNavigation sens = SensNavigation::Premiere;

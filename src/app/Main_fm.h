@@ -170,6 +170,11 @@ public:
     void ArreterAnimation();
     // Bytes the picture stores hold (the current picture and any decoding target).
     std::size_t OctetsImages() const { return imSrc.capacite() + reserve_.capacite(); }
+    // At start-up the window shows at once and the picture comes from the worker: true until
+    // it is in. AttendreImageDemarrage waits for it and puts it in (a step, "&Image" and the
+    // like wait for it so; tests too).
+    bool ImageDemarrageEnAttente() const { return !demarrage_.isEmpty(); }
+    void AttendreImageDemarrage();
     // The folder's neighbours decoded ahead (null when switched off by the environment).
     DecodageAnticipe* Anticipation() const { return anticipation_.get(); }
     // The rubber band as it is drawn now, and the view's state (for tests).
@@ -232,6 +237,12 @@ private:
     // The one place a picture file is read, into reserve_: from the pictures decoded ahead
     // when one is there for this file (with its reduced copies in `pyramide`), else from disk.
     void LireFichierImage(const QString& nomFichier, InfosImage& infos, Pyramide& pyramide);
+    // The start-up picture: asked of the worker once start-up has passed the focal lengths'
+    // check; put in when it arrives, as start-up would have: the picture, its caption and the
+    // tool window, the frames, then a redraw at the zoom bar's position.
+    void DemanderImageDemarrage();
+    void ImageDemarragePrete();
+    QString demarrage_; // the start-up picture being decoded; empty when none
     std::unique_ptr<DecodageAnticipe> anticipation_;
 };
 

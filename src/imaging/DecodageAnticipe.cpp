@@ -36,8 +36,10 @@ std::size_t AvecPyramide(std::size_t octets, bool pyramide) {
 
 } // namespace
 
-DecodageAnticipe::DecodageAnticipe(Decodeur decodeur, std::size_t budget, int maxImages)
-    : decodeur_(std::move(decodeur)), budget_(budget), maxImages_(maxImages),
+DecodageAnticipe::DecodageAnticipe(Decodeur decodeur, std::size_t budget, int maxImages,
+                                   std::function<void()> avis)
+    : decodeur_(std::move(decodeur)), avis_(std::move(avis)), budget_(budget),
+      maxImages_(maxImages),
       travailleur_([this](std::stop_token arret) { Travailler(std::move(arret)); }) {}
 
 DecodageAnticipe::~DecodageAnticipe() {
@@ -119,12 +121,12 @@ void DecodageAnticipe::Travailler(std::stop_token arret) {
                 entree->image = std::move(image);
         }
         signal_.notify_all();
-        if (image) {
-            // An unused store is given back outside the lock.
-            verrou.unlock();
-            image.reset();
-            verrou.lock();
-        }
+        // An unused store is given back, and the owner told, outside the lock.
+        verrou.unlock();
+        image.reset();
+        if (avis_)
+            avis_();
+        verrou.lock();
     }
 }
 
@@ -192,6 +194,14 @@ std::unique_ptr<ImageAnticipee> DecodageAnticipe::Prendre(const std::string& che
     if (LireIdentite(chemin) != prise->image->identite)
         return nullptr; // changed on disk since: read again
     return std::move(prise->image);
+}
+
+bool DecodageAnticipe::Termine(const std::string& chemin) const {
+    const std::lock_guard verrou(verrou_);
+    for (const auto& e : entrees_)
+        if (e->demande.chemin == chemin)
+            return e->etat == Etat::Pret;
+    return true;
 }
 
 void DecodageAnticipe::Vider() {

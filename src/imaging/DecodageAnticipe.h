@@ -58,9 +58,11 @@ public:
     };
 
     // At most `maxImages` pictures ahead, together within `budget` bytes (stores and their
-    // reduced copies). The worker starts at once and waits for work.
+    // reduced copies). The worker starts at once and waits for work. `avis`, when given, is
+    // called on the worker's thread after each decode ends (outside the queue's lock): a
+    // window posts itself a note there and looks with Termine.
     DecodageAnticipe(Decodeur decodeur, std::size_t budget = BudgetAnticipation(),
-                     int maxImages = 2);
+                     int maxImages = 2, std::function<void()> avis = {});
     // Abandons what is wanted and joins the worker (after the decode it may be running).
     ~DecodageAnticipe();
     DecodageAnticipe(const DecodageAnticipe&) = delete;
@@ -77,6 +79,10 @@ public:
     // is waited for when `attendre` is set. A failed decode gives nothing: the caller reads the
     // file itself and reports the failure as usual.
     std::unique_ptr<ImageAnticipee> Prendre(const std::string& chemin, bool attendre);
+
+    // Whether Prendre(chemin, true) would return at once: the decode of `chemin` ended, or it
+    // is not asked for.
+    bool Termine(const std::string& chemin) const;
 
     // Drops everything (a running decode is abandoned).
     void Vider();
@@ -105,6 +111,7 @@ private:
     std::size_t OctetsTenusVerrouille() const;
 
     Decodeur decodeur_;
+    std::function<void()> avis_;
     const std::size_t budget_;
     const int maxImages_;
     mutable std::mutex verrou_;

@@ -1,6 +1,7 @@
 // Stepping through a folder onto pictures decoded ahead: the same pixels as a fresh read, files
 // changed meanwhile read again, retouches never kept, failures told only when stepped onto,
-// fast series of steps, input after a step, and the stores held.
+// fast series of steps, input after a step, the stores held; and start-up, where the window
+// comes before its picture.
 #include "app/VueImage.h"
 #include "core/CheminFs.h"
 #include "forms/TraitementImage_fm.h"
@@ -8,8 +9,10 @@
 #include "imaging/LecteurImage.h"
 #include "support/Banc.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QSlider>
 #include <QToolButton>
 #include <QtTest>
@@ -215,6 +218,93 @@ private slots:
         d.Pas(Qt::Key_Right);
         QCOMPARE(d.f->imSrc.largeur(), 64);
         QVERIFY(MemesPixels(d.f->imSrc, LectureFraiche(voisine)));
+    }
+
+    // Start-up: the window before the picture.
+
+    void laFenetreVientAvantLImage() {
+        Banc banc;
+        const QString photo = banc.EcrireImage(QStringLiteral("a.jpg"), 320, 240, 1);
+        banc.EcrireIni(kFocales, photo);
+        TfmMain f(banc.ini());
+        QVERIFY(f.FormCreate());
+        // Start-up is over and nothing of the picture is in yet: the window can show.
+        QVERIFY(f.ImageDemarrageEnAttente());
+        QVERIFY(f.imSrc.vide());
+        QVERIFY(f.fmTraitementImage == nullptr);
+        QVERIFY(!f.btRecharger->isEnabled());
+        QVERIFY(QApplication::overrideCursor() != nullptr);
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        f.show();
+        // The zoom bar is usable meanwhile; the picture is shown where it stands.
+        f.DefinirPositionZoom(2);
+        f.tbZoomChange();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.ImageDemarrageEnAttente(), 30000);
+        QCOMPARE(f.imSrc.largeur(), 320);
+        QVERIFY(MemesPixels(f.imSrc, LectureFraiche(photo)));
+        QVERIFY(f.fmTraitementImage != nullptr);
+        QVERIFY(f.btRecharger->isEnabled());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QCOMPARE(f.PositionZoom(), 2);
+        QVERIFY(f.ListeFocSel[2]->MargeX > 0);
+        QCOMPARE(f.etatVue().x0, f.ListeFocSel[2]->MargeX);
+        QCOMPARE(f.stFoc->text(), QStringLiteral("50mm"));
+        QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(photo));
+        QVERIFY(!f.Modifie);
+        QVERIFY(banc.plateforme.journal.isEmpty());
+    }
+
+    void leRefusDuDemarragePasseAvantToutDecodage() {
+        Banc banc;
+        banc.EcrireIni({{1, QStringLiteral("24"), 84}, {0, QStringLiteral("35"), 63}},
+                       banc.EcrireImage(QStringLiteral("a.jpg"), 320, 240, 1));
+        TfmMain f(banc.ini());
+        QVERIFY(!f.FormCreate());
+        QCOMPARE(banc.plateforme.journal.size(), 1);
+        QVERIFY(banc.plateforme.journal[0].startsWith(QStringLiteral("STOP: ")));
+        QVERIFY(!f.ImageDemarrageEnAttente());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        f.Anticipation()->AttendreRepos();
+        QCOMPARE(f.Anticipation()->DecodagesLances(), 0);
+    }
+
+    void unPasPendantLeDemarrageAttendLImage() {
+        Banc banc;
+        QStringList photos;
+        for (int i = 0; i < 3; ++i)
+            photos << banc.EcrireImage(QStringLiteral("p%1.jpg").arg(i), 320, 240, i + 1);
+        banc.EcrireIni(kFocales, photos[0]);
+        TfmMain f(banc.ini());
+        QVERIFY(f.FormCreate());
+        f.show();
+        f.btNavSuiv->click();
+        QVERIFY(!f.ImageDemarrageEnAttente());
+        // Start-up put its picture and the tool window in, then the step went on from there.
+        QVERIFY(f.fmTraitementImage != nullptr);
+        QCOMPARE(f.FicImage, photos[1]);
+        QVERIFY(MemesPixels(f.imSrc, LectureFraiche(photos[1])));
+        QVERIFY(f.Modifie);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void uneImageDeDemarrageIllisibleResteSilencieuse() {
+        Banc banc;
+        const QString photo = banc.chemin(QStringLiteral("casse.jpg"));
+        {
+            QFile casse(photo);
+            QVERIFY(casse.open(QIODevice::WriteOnly));
+            casse.write("not a picture at all, and longer than a header");
+        }
+        banc.EcrireIni(kFocales, photo);
+        TfmMain f(banc.ini());
+        QVERIFY(f.FormCreate());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.ImageDemarrageEnAttente(), 30000);
+        QVERIFY(banc.plateforme.journal.isEmpty());
+        QVERIFY(f.imSrc.vide());
+        QVERIFY(f.fmTraitementImage == nullptr);
+        QVERIFY(!f.btRecharger->isEnabled());
+        QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(photo));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 };
 

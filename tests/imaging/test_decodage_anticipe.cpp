@@ -274,6 +274,26 @@ TEST_F(DecodageAnticipeTest, PrendreAttendLeDecodageEnCours) {
     EXPECT_EQ(file.DecodagesLances(), 1);
 }
 
+TEST_F(DecodageAnticipeTest, LAvisSuitChaqueDecodageEtTermineLeConfirme) {
+    const std::string a = Ecrire("a.jpg", 64, 48, 4);
+    const std::string b = Ecrire("b.jpg", 64, 48, -1);
+    bloque_ = a;
+    std::atomic<int> avis = 0;
+    DecodageAnticipe file(Decodeur(), kGrand, 2, [&] { ++avis; });
+    file.Anticiper({{a, false}, {b, false}}, 0);
+    AttendreUnDecodage(file);
+    EXPECT_FALSE(file.Termine(a));
+    EXPECT_FALSE(file.Termine(b));                       // waiting its turn
+    EXPECT_TRUE(file.Termine(Ecrire("c.jpg", 1, 1, 1))); // not asked for
+    barriere_.Ouvrir();
+    file.AttendreRepos();
+    for (int i = 0; i < 2000 && avis < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(avis.load(), 2); // the failure too
+    EXPECT_TRUE(file.Termine(a));
+    EXPECT_TRUE(file.Termine(b));
+}
+
 TEST_F(DecodageAnticipeTest, SansAttendreUnDecodageEnCoursEstLaissePourLAppelant) {
     const std::string a = Ecrire("a.jpg", 8, 8, 4);
     bloque_ = a;
