@@ -18,7 +18,7 @@
 #include <QtTest>
 
 #include <cstring>
-#include <sys/stat.h>
+#include <filesystem>
 
 using namespace zelvane;
 
@@ -96,9 +96,17 @@ private slots:
         QFETCH(bool, ajuster);
         Dossier d(3, 0, ajuster);
         const TamponImage attendu = LectureFraiche(d.photos[1]);
-        // The file can no longer be opened: only the store decoded ahead can show it (its
-        // identity, which stat reads, has not changed).
-        QVERIFY(::chmod(VersCheminFs(d.photos[1]).constData(), 0) == 0);
+        // The file's bytes are spoilt, its identity kept (same inode, size and modification
+        // time): only the store decoded ahead can show the picture now.
+        const std::string fs = VersCheminFs(d.photos[1]).toStdString();
+        const auto quand = std::filesystem::last_write_time(fs);
+        QFile fichier(d.photos[1]);
+        QVERIFY(fichier.open(QIODevice::ReadWrite));
+        const QByteArray octets = fichier.readAll();
+        fichier.seek(0);
+        fichier.write(QByteArray(octets.size(), 'x'));
+        fichier.close();
+        std::filesystem::last_write_time(fs, quand);
         d.Pas(Qt::Key_Right);
         QVERIFY(d.banc.plateforme.journal.isEmpty());
         QCOMPARE(d.f->FicImage, d.photos[1]);
@@ -108,7 +116,9 @@ private slots:
         QVERIFY(d.f->btRecharger->isEnabled());
         // What the view shows is what a fresh read shows (fitted: the reduced copies).
         const QImage vue = d.f->imDst->Capture();
-        QVERIFY(::chmod(VersCheminFs(d.photos[1]).constData(), 0644) == 0);
+        QVERIFY(fichier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        fichier.write(octets);
+        fichier.close();
         d.f->btRecharger->click();
         QVERIFY(d.banc.plateforme.journal.isEmpty());
         QCOMPARE(d.f->imDst->Capture(), vue);
