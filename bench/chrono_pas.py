@@ -6,8 +6,8 @@ standard error (debut: start-up begins, touche: a key received, image: a picture
 peint: a paint of the view flushed). This script drives it with xdotool and reads:
   - a step (Alt+Right) from the key received to the first paint after the new picture, with
     decode ahead and without it (ZELVANE_SANS_ANTICIPATION=1), runs alternated;
-  - start-up from the launch to the first paint (the window) and to the first paint after the
-    picture;
+  - start-up on the saved picture, from the launch to the first paint (the window) and to the
+    first paint after the picture;
 each beside the time `djpeg` takes to decode the same file, measured in the same rounds.
 Medians, and ratios of medians.
 
@@ -93,8 +93,7 @@ def session(prog, photos, env, anticipation, pas, journal):
         env["ZELVANE_SANS_ANTICIPATION"] = "1"
     with open(journal, "w") as sortie:
         t0 = time.time()
-        proc = subprocess.Popen([prog, photos[0]], env=env, stdout=subprocess.DEVNULL,
-                                stderr=sortie)
+        proc = subprocess.Popen([prog], env=env, stdout=subprocess.DEVNULL, stderr=sortie)
     try:
         if not attendre(lambda: peint_apres_image(lire_journal(journal), t0) is not None):
             raise RuntimeError("the first picture was never painted")
@@ -133,8 +132,11 @@ def main():
     p.add_argument("--photo", help="a JPEG to copy into the folder (default: a 24 MP one made "
                                    "with ImageMagick)")
     a = p.parse_args()
-    prog = os.path.join(a.build, "zelvane")
     travail = tempfile.mkdtemp(prefix="zelvane-chrono-")
+    # The program and its configuration file side by side in the work folder: start-up opens
+    # the saved picture, the first photo, as a user's start-up does.
+    prog = os.path.join(travail, "zelvane")
+    shutil.copy(os.path.join(a.build, "zelvane"), prog)
     xvfb = wm = None
     try:
         modele = os.path.join(travail, "modele.jpg")
@@ -149,6 +151,12 @@ def main():
         for i in range(a.pas + 2):
             photos.append(os.path.join(travail, "photo-%02d.jpg" % i))
             shutil.copy(modele, photos[-1])
+        with open(os.path.join(racine, "Zelvane.INI"), "rb") as f:
+            ini = f.read()
+        lignes = [b"cFicImage=" + photos[0].encode() if l.startswith(b"cFicImage=") else l
+                  for l in ini.split(b"\n")]
+        with open(os.path.join(travail, "Zelvane.INI"), "wb") as f:
+            f.write(b"\n".join(lignes))
         xvfb, wm, env = lancer_x()
         mesures = {True: ([], [], []), False: ([], [], [])}
         decodes = []

@@ -649,6 +649,15 @@ void TfmMain::LireFichierImage(const QString& nomFichier, InfosImage& infos, Pyr
 void TfmMain::AnticiperVoisins() {
     if (anticipation_ == nullptr || FicImage.isEmpty())
         return;
+    // Asked after the view's next paint (see eventFilter), or soon when the window is hidden.
+    voisinsEnAttente_ = true;
+    QTimer::singleShot(250, this, [this] { DemanderVoisins(); });
+}
+
+void TfmMain::DemanderVoisins() {
+    if (!voisinsEnAttente_)
+        return;
+    voisinsEnAttente_ = false;
     // The neighbours the navigation buttons would step to, next first; never the picture shown
     // (its store may be retouched: stepping back to it reads the file).
     const QStringList liste = ListerImages(DossierDe(FicImage));
@@ -1064,6 +1073,10 @@ void TfmMain::SelectionnerFocale() {
 
 bool TfmMain::eventFilter(QObject* objet, QEvent* evenement) {
     const QEvent::Type type = evenement->type();
+    if (voisinsEnAttente_ && objet == imDst && type == QEvent::Paint)
+        // Runs once this paint has been drawn and flushed.
+        QMetaObject::invokeMethod(
+            this, [this] { DemanderVoisins(); }, Qt::QueuedConnection);
     if (placementInitial_ && (type == QEvent::KeyPress || type == QEvent::MouseButtonPress))
         placementInitial_ = false;
     if (placementInitial_ && fmTraitementImage != nullptr &&

@@ -175,6 +175,9 @@ public:
     // like wait for it so; tests too).
     bool ImageDemarrageEnAttente() const { return !demarrage_.isEmpty(); }
     void AttendreImageDemarrage();
+    // The neighbours of the picture shown are asked of the worker once its first paint is
+    // flushed (it then has both cores); true until then.
+    bool VoisinsEnAttente() const { return voisinsEnAttente_; }
     // The folder's neighbours decoded ahead (null when switched off by the environment).
     DecodageAnticipe* Anticipation() const { return anticipation_.get(); }
     // The rubber band as it is drawn now, and the view's state (for tests).
@@ -234,6 +237,8 @@ private:
     // Decode ahead: after a picture is shown, its next and previous in the folder are decoded
     // on a worker; a step onto one of them takes its store instead of reading the file.
     void AnticiperVoisins();
+    void DemanderVoisins();
+    bool voisinsEnAttente_ = false;
     // The one place a picture file is read, into reserve_: from the pictures decoded ahead
     // when one is there for this file (with its reduced copies in `pyramide`), else from disk.
     void LireFichierImage(const QString& nomFichier, InfosImage& infos, Pyramide& pyramide);

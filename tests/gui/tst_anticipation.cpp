@@ -48,6 +48,8 @@ struct Dossier {
     }
     void Repos() {
         QVERIFY(f->Anticipation() != nullptr);
+        // The neighbours are asked for once the view has painted.
+        QTRY_VERIFY_WITH_TIMEOUT(!f->VoisinsEnAttente(), 10000);
         f->Anticipation()->AttendreRepos();
     }
     void Pas(Qt::Key touche) { QTest::keyClick(f->tbZoom, touche, Qt::AltModifier); }
