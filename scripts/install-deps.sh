@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need, when missing.
-# Usage: scripts/install-deps.sh [run|test|bench|fuzz|shots|paquet]...
+# Usage: scripts/install-deps.sh [run|test|bench|fuzz|shots|chrono|paquet]...
 set -euo pipefail
 
 paquets=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev
@@ -14,11 +14,12 @@ for role in "$@"; do
         run) paquets+=(libqt6svg6) ;;
         test) paquets+=(libqt6svg6 libgtest-dev libjpeg-turbo-progs xvfb xauth x11-utils
                        clang-format libbenchmark-dev
-                       webp libtiff-tools imagemagick libheif-examples libtiff-dev) ;;
+                       webp libtiff-tools imagemagick libheif-examples libtiff-dev libtsan2) ;;
         bench) paquets+=(libbenchmark-dev libopencv-dev) ;;
         fuzz) paquets+=(clang libclang-rt-14-dev libjpeg-turbo-progs valgrind
                        imagemagick libtiff-tools webp libheif-examples) ;;
         shots) paquets+=(xvfb xauth imagemagick xdotool) ;;
+        chrono) paquets+=(xvfb xauth xdotool openbox libjpeg-turbo-progs imagemagick python3) ;;
         paquet) paquets+=(libqt6svg6 dpkg-dev file lintian desktop-file-utils appstream) ;;
         *) echo "unknown role: $role" >&2; exit 2 ;;
     esac

@@ -1,6 +1,7 @@
 #include "app/Main_fm.h"
 
 #include "app/AvisImage.h"
+#include "app/Chrono.h"
 #include "app/Enregistrement.h"
 #include "app/OuvertureImage.h"
 #include "app/VueImage.h"
@@ -19,6 +20,7 @@
 #include "forms/TraitementImage_fm.h"
 #include "imaging/AffecterCouleurSi.h"
 #include "imaging/ContrasteLuminosite.h"
+#include "imaging/DecodageAnticipe.h"
 #include "imaging/EffetsCouleurs.h"
 #include "imaging/Filtres.h"
 #include "imaging/LecteurImage.h"
@@ -54,14 +56,38 @@ namespace {
 const QString kGeneral = QStringLiteral("GENERAL");
 const QString kSpecifications = QStringLiteral("SPECIFICATIONS");
 
+// Every read of a picture file goes through here, on the window's thread or decoding ahead.
+void DecoderFichier(const std::string& chemin, TamponImage& image, InfosImage* infos,
+                    OptionsLecture options) {
+    LireImage(chemin, image, infos, options);
+}
+
 } // namespace
 
 TfmMain::TfmMain(const QString& cheminIni, QWidget* parent)
     : QWidget(parent), cheminIni_(cheminIni) {
     ConstruireFenetre();
+    // ZELVANE_SANS_ANTICIPATION (any value) switches decode ahead off, for side-by-side timing.
+    if (qEnvironmentVariableIsEmpty("ZELVANE_SANS_ANTICIPATION"))
+        anticipation_ = std::make_unique<DecodageAnticipe>(
+            [this](const std::string& chemin, TamponImage& image, InfosImage* infos) {
+                // On the worker's thread: the switch as the configuration file set it.
+                DecoderFichier(chemin, image, infos, {formatsLus_.load()});
+            },
+            BudgetAnticipation(), 2,
+            [this] {
+                // On the worker's thread: the window looks on its own thread.
+                QMetaObject::invokeMethod(
+                    this, [this] { Garder(this, [this] { ImageDemarragePrete(); }); },
+                    Qt::QueuedConnection);
+            });
 }
 
 TfmMain::~TfmMain() {
+    // The worker ends first: it tells this window of its decodes.
+    anticipation_.reset();
+    if (!demarrage_.isEmpty())
+        QApplication::restoreOverrideCursor();
     FormDestroy();
 }
 
@@ -214,6 +240,7 @@ QToolButton* TfmMain::Bouton(int x, int largeur, const QString& legende, int pic
 // Start-up, closing, destruction
 
 bool TfmMain::FormCreate() {
+    NoterChrono("debut");
     // 1. The configuration file beside the executable.
     if (cheminIni_.isEmpty())
         cheminIni_ = QCoreApplication::applicationDirPath() + QStringLiteral("/Zelvane.INI");
@@ -238,14 +265,20 @@ bool TfmMain::FormCreate() {
     imDst->DefinirAjuster(btAjuster->isChecked());
     Optique = LireOptionsOptique(ini);
     Formats = LireOptionEntiere(ini, QStringLiteral("nFormats"));
+    formatsLus_.store(Lecture().formats);
     // 6. The picture and the tool window; any error here is dropped silently. A picture named
     // on the command line stands in for the saved one when it loads.
     const std::optional<bool> imageArgument =
         ChargerImageDemarrage(*this, imageDemarrage_, erreurImageDemarrage_);
+    // The saved picture comes from the worker once the window is up (see the end).
+    const bool enFond = anticipation_ != nullptr && !imageArgument && !FicImage.isEmpty();
     try {
-        if (imageArgument ? *imageArgument : ChargerImage(FicImage)) {
+        if (enFond) {
+            fmTraitementImage = nullptr;
+        } else if (imageArgument ? *imageArgument : ChargerImage(FicImage)) {
             AfficherTitre();
             CreerFenetreOutils();
+            AnticiperVoisins();
         } else {
             fmTraitementImage = nullptr;
         }
@@ -283,8 +316,44 @@ bool TfmMain::FormCreate() {
     // The exit asks to save the picture named on the command line.
     if (imageArgument)
         Modifie = true;
+    if (enFond)
+        DemanderImageDemarrage();
     // 12. The hand cursor is made on demand by the platform (CurseurApp::Main).
     return true;
+}
+
+void TfmMain::DemanderImageDemarrage() {
+    demarrage_ = FicImage;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    anticipation_->Anticiper({{VersCheminFs(demarrage_).toStdString(), imDst->ajuster()}}, 0);
+}
+
+void TfmMain::ImageDemarragePrete() {
+    if (!demarrage_.isEmpty() && anticipation_->Termine(VersCheminFs(demarrage_).toStdString()))
+        AttendreImageDemarrage();
+}
+
+void TfmMain::AttendreImageDemarrage() {
+    if (demarrage_.isEmpty())
+        return;
+    const QString chemin = demarrage_;
+    demarrage_.clear();
+    QApplication::restoreOverrideCursor();
+    // As start-up step 6 would have, errors dropped silently; ChargerImage waits for the
+    // worker's decode and takes its store.
+    try {
+        if (ChargerImage(chemin)) {
+            AfficherTitre();
+            CreerFenetreOutils();
+        }
+    } catch (const std::exception&) {
+        fmTraitementImage = nullptr;
+    }
+    CalculerCadres();
+    // The zoom bar may have moved meanwhile: the view is redrawn where it stands.
+    DefinirPositionZoom(std::min(PositionZoom(), tbZoom->maximum()));
+    tbZoomChange();
+    AnticiperVoisins();
 }
 
 void TfmMain::AfficherTitre() {
@@ -552,17 +621,18 @@ bool TfmMain::ChargerImage(const QString& nomFichier) {
     // Decoded into the spare store, swapped in only on success: a failed load leaves the
     // current picture whole, on screen and in the store.
     InfosImage infos;
-    try {
-        LireImage(VersCheminFs(nomFichier).toStdString(), reserve_, &infos, Lecture());
-    } catch (...) {
-        reserve_.liberer();
-        throw;
-    }
+    Pyramide pyramide;
+    LireFichierImage(nomFichier, infos, pyramide);
     imSrc.echanger(reserve_);
     // The picture left goes at once: one picture costs one store.
     reserve_.liberer();
     InfosPhoto = infos;
+    NoterChrono("image");
     imDst->Dimensionner(imSrc.largeur(), imSrc.hauteur());
+    if (pyramide.niveaux() > 0) {
+        pyramide.Rattacher(imSrc);
+        imDst->AdopterPyramide(std::move(pyramide));
+    }
     etatVue_ = EtatVue{};
     etatVue_.x0 = 0;
     etatVue_.y0 = 0;
@@ -572,6 +642,48 @@ bool TfmMain::ChargerImage(const QString& nomFichier) {
     // The store always holds 24 bits per pixel.
     btRecharger->setEnabled(true);
     return true;
+}
+
+void TfmMain::LireFichierImage(const QString& nomFichier, InfosImage& infos, Pyramide& pyramide) {
+    const std::string chemin = VersCheminFs(nomFichier).toStdString();
+    // A neighbour still being decoded is waited for: it is further along than a fresh start.
+    if (std::unique_ptr<ImageAnticipee> pret =
+            anticipation_ ? anticipation_->Prendre(chemin, true) : nullptr) {
+        reserve_.echanger(pret->image);
+        infos = pret->infos;
+        pyramide = std::move(pret->pyramide);
+        return;
+    }
+    try {
+        DecoderFichier(chemin, reserve_, &infos, Lecture());
+    } catch (...) {
+        reserve_.liberer();
+        throw;
+    }
+}
+
+void TfmMain::AnticiperVoisins() {
+    if (anticipation_ == nullptr || FicImage.isEmpty())
+        return;
+    // Asked after the view's next paint (see eventFilter), or soon when the window is hidden.
+    voisinsEnAttente_ = true;
+    QTimer::singleShot(250, this, [this] { DemanderVoisins(); });
+}
+
+void TfmMain::DemanderVoisins() {
+    if (!voisinsEnAttente_)
+        return;
+    voisinsEnAttente_ = false;
+    // The neighbours the navigation buttons would step to, next first; never the picture shown
+    // (its store may be retouched: stepping back to it reads the file).
+    const QStringList liste = ListerImages(DossierDe(FicImage));
+    std::vector<DecodageAnticipe::Demande> demandes;
+    for (const SensNavigation sens : {SensNavigation::Suivante, SensNavigation::Precedente}) {
+        const Deplacement d = ChoisirImage(liste, FicImage, sens);
+        if (d.action == Deplacement::Action::Charger)
+            demandes.push_back({VersCheminFs(d.chemin).toStdString(), imDst->ajuster()});
+    }
+    anticipation_->Anticiper(std::move(demandes), imSrc.capacite());
 }
 
 void TfmMain::NouvelleImage(const QString& chemin) {
@@ -591,9 +703,11 @@ void TfmMain::NouvelleImage(const QString& chemin) {
     AfficherTitre();
     // Told once the new picture is on screen; start-up, which loads without this, stays silent.
     SignalerImageTronquee(this, InfosPhoto, FicImage);
+    AnticiperVoisins();
 }
 
 void TfmMain::btImageClick() {
+    AttendreImageDemarrage();
     const QString dossier = QFileInfo(FicImage).absolutePath();
     const QString choisi = plateforme().OuvrirImage(this, FicImage.isEmpty() ? QString() : dossier,
                                                     FicImage, Lecture());
@@ -613,6 +727,7 @@ void TfmMain::dropEvent(QDropEvent* event) {
         return;
     event->acceptProposedAction();
     Garder(this, [&] {
+        AttendreImageDemarrage();
         VerifierImageDeposee(chemin, Lecture());
         NouvelleImage(chemin);
     });
@@ -620,16 +735,19 @@ void TfmMain::dropEvent(QDropEvent* event) {
 }
 
 void TfmMain::btRechargerClick() {
+    AttendreImageDemarrage();
     ChargerImage(FicImage);
     AfficherVue();
     SignalerImageTronquee(this, InfosPhoto, FicImage);
 }
 
 void TfmMain::btEnregistrerClick() {
+    AttendreImageDemarrage();
     EnregistrerVue(*this);
 }
 
 void TfmMain::btNavClick(QToolButton* sender) {
+    AttendreImageDemarrage();
     if (FicImage.isEmpty())
         return;
     SensNavigation sens = SensNavigation::Premiere;
@@ -972,6 +1090,10 @@ void TfmMain::SelectionnerFocale() {
 
 bool TfmMain::eventFilter(QObject* objet, QEvent* evenement) {
     const QEvent::Type type = evenement->type();
+    if (voisinsEnAttente_ && objet == imDst && type == QEvent::Paint)
+        // Runs once this paint has been drawn and flushed.
+        QMetaObject::invokeMethod(
+            this, [this] { DemanderVoisins(); }, Qt::QueuedConnection);
     if (placementInitial_ && (type == QEvent::KeyPress || type == QEvent::MouseButtonPress))
         placementInitial_ = false;
     if (placementInitial_ && fmTraitementImage != nullptr &&
@@ -992,6 +1114,7 @@ bool TfmMain::eventFilter(QObject* objet, QEvent* evenement) {
     if (widget == nullptr || widget->window() != this)
         return QWidget::eventFilter(objet, evenement);
     auto* touche = static_cast<QKeyEvent*>(evenement);
+    NoterChrono("touche");
     if (animation_.enCours) {
         // Between two steps, the first key pressed is the one the animation checks: Escape
         // ends it after the step, any other key is used up. Keys after it act as usual.

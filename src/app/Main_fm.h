@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,7 @@ class QTimer;
 
 namespace zelvane {
 
+class DecodageAnticipe;
 class FichierIni;
 class VueImage;
 class TfmTraitementImage;
@@ -173,6 +175,16 @@ public:
     void ArreterAnimation();
     // Bytes the picture stores hold (the current picture and any decoding target).
     std::size_t OctetsImages() const { return imSrc.capacite() + reserve_.capacite(); }
+    // At start-up the window shows at once and the picture comes from the worker: true until
+    // it is in. AttendreImageDemarrage waits for it and puts it in (a step, "&Image" and the
+    // like wait for it so; tests too).
+    bool ImageDemarrageEnAttente() const { return !demarrage_.isEmpty(); }
+    void AttendreImageDemarrage();
+    // The neighbours of the picture shown are asked of the worker once its first paint is
+    // flushed (it then has both cores); true until then.
+    bool VoisinsEnAttente() const { return voisinsEnAttente_; }
+    // The folder's neighbours decoded ahead (null when switched off by the environment).
+    DecodageAnticipe* Anticipation() const { return anticipation_.get(); }
     // The rubber band as it is drawn now, and the view's state (for tests).
     const EtatVue& etatVue() const { return etatVue_; }
 
@@ -226,6 +238,24 @@ private:
     EtatVue etatVue_;
     // nAjuster is written by the exit save only when the file had it or the user changed it.
     bool ajusterAEcrire_ = false;
+
+    // Decode ahead: after a picture is shown, its next and previous in the folder are decoded
+    // on a worker; a step onto one of them takes its store instead of reading the file.
+    void AnticiperVoisins();
+    void DemanderVoisins();
+    bool voisinsEnAttente_ = false;
+    // The one place a picture file is read, into reserve_: from the pictures decoded ahead
+    // when one is there for this file (with its reduced copies in `pyramide`), else from disk.
+    void LireFichierImage(const QString& nomFichier, InfosImage& infos, Pyramide& pyramide);
+    // The start-up picture: asked of the worker once start-up has passed the focal lengths'
+    // check; put in when it arrives, as start-up would have: the picture, its caption and the
+    // tool window, the frames, then a redraw at the zoom bar's position.
+    void DemanderImageDemarrage();
+    void ImageDemarragePrete();
+    QString demarrage_; // the start-up picture being decoded; empty when none
+    // nFormats as the worker reads it (declared before the worker, which outlives nothing).
+    std::atomic<bool> formatsLus_{false};
+    std::unique_ptr<DecodageAnticipe> anticipation_;
 };
 
 } // namespace zelvane

@@ -1,9 +1,12 @@
 #include "app/VueImage.h"
 
+#include "app/Chrono.h"
+
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <cmath>
 
 namespace zelvane {
@@ -93,6 +96,9 @@ void VueImage::RendreDans(const QRect& pixels, QImage& cible) {
 }
 
 void VueImage::paintEvent(QPaintEvent* event) {
+    // Timed from outside: noted once this paint has reached the screen.
+    if (ChronoActif())
+        QTimer::singleShot(0, [] { NoterChrono("peint"); });
     QPainter peintre(this);
     const qreal ratio = devicePixelRatioF();
     // The exposed region in device pixels, clipped to what the view shows.

@@ -40,6 +40,8 @@ public:
     const Ajustement& ajustement() const { return ajustement_; }
     // The picture's pixels changed in place (a retouch): the reduced copies are made again.
     void ImageModifiee() { pyramide_.Vider(); }
+    // Reduced copies already made for the picture just loaded (decoded ahead with it).
+    void AdopterPyramide(Pyramide&& pyramide) { pyramide_ = std::move(pyramide); }
 
     // The whole view as it is shown now, in device pixels (for tests and screenshots).
     QImage Capture();

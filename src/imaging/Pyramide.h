@@ -16,6 +16,9 @@ public:
     // Costs about a third of the store in memory. Prepared again whenever the pixels change.
     void Preparer(const TamponImage& image);
     void Vider();
+    // The levels stay, now belonging to `image`: the pixels they were made from moved there
+    // (a store swapped in whole).
+    void Rattacher(const TamponImage& image) { source_ = &image; }
 
     // Whether the levels were made from a picture of this size (a cheap check against a stale
     // pyramid; the caller prepares again after every change of the pixels).

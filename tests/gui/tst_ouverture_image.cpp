@@ -76,6 +76,8 @@ private slots:
         TfmMain fenetre(banc.ini());
         fenetre.DefinirImageDemarrage(chemin);
         QVERIFY(fenetre.FormCreate());
+        // The saved picture, when it stands in, comes from the worker.
+        fenetre.AttendreImageDemarrage();
 
         // Nothing is shown during start-up: the error waits for the window to be up.
         QVERIFY(banc.plateforme.journal.isEmpty());

@@ -55,8 +55,12 @@ QString Banc::EcrireImage(const QString& nom, int largeur, int hauteur, int grai
 
 TfmMain& Banc::Demarrer() {
     fenetre_ = std::make_unique<TfmMain>(ini());
-    if (fenetre_->FormCreate())
+    // The start-up picture arrives from the worker: tests begin once it is in, with the tool
+    // window made before the main window shows, so that the main window is the active one.
+    if (fenetre_->FormCreate()) {
+        fenetre_->AttendreImageDemarrage();
         fenetre_->show();
+    }
     return *fenetre_;
 }
 

@@ -36,7 +36,8 @@ public:
     QString EcrireImage(const QString& nom, int largeur, int hauteur, int graine = 0);
     static QRgb Motif(int x, int y, int graine);
 
-    // Creates the main window and runs start-up; the window is shown.
+    // Creates the main window and runs start-up; the window is shown and its start-up picture
+    // in.
     TfmMain& Demarrer();
     TfmMain& fenetre() { return *fenetre_; }
 

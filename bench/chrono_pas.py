@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""Steps through a folder of photos under Xvfb and times the program from its own timestamps.
+
+The program, run with ZELVANE_CHRONO=1, writes "zelvane-chrono EVENT MICROSECONDS" lines on its
+standard error (debut: start-up begins, touche: a key received, image: a picture swapped in,
+peint: a paint of the view flushed). This script drives it with xdotool and reads:
+  - a step (Alt+Right) from the key received to the first paint after the new picture, with
+    decode ahead and without it (ZELVANE_SANS_ANTICIPATION=1), runs alternated;
+  - start-up on the saved picture, from the launch to the first paint (the window) and to the
+    first paint after the picture;
+each beside the time `djpeg` takes to decode the same file, measured in the same rounds.
+Medians, and ratios of medians.
+
+Usage: bench/chrono_pas.py [--build DIR] [--tours N] [--pas N] [--photo FILE]
+Needs: scripts/install-deps.sh chrono (Xvfb, openbox, xdotool, djpeg, ImageMagick).
+"""
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def lancer_x():
+    # A display number nobody uses: Xvfb picks it and writes it on the descriptor given.
+    lecture, ecriture = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(ecriture), "-screen", "0", "1600x1200x24",
+                             "-nolisten", "tcp"], pass_fds=(ecriture,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(ecriture)
+    with os.fdopen(lecture) as f:
+        affichage = ":" + f.readline().strip()
+    env = dict(os.environ, DISPLAY=affichage)
+    for _ in range(100):
+        if subprocess.run(["xdotool", "getdisplaygeometry"], env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0:
+            break
+        time.sleep(0.05)
+    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    time.sleep(0.5)
+    return xvfb, wm, env
+
+
+def lire_journal(chemin):
+    evenements = []
+    with open(chemin, errors="replace") as f:
+        for ligne in f:
+            morceaux = ligne.split()
+            if len(morceaux) == 3 and morceaux[0] == "zelvane-chrono":
+                evenements.append((morceaux[1], int(morceaux[2]) / 1e6))
+    return evenements
+
+
+def attendre(predicat, delai=60.0):
+    fin = time.time() + delai
+    while time.time() < fin:
+        if predicat():
+            return True
+        time.sleep(0.01)
+    return False
+
+
+def peint_apres_image(evenements, depuis):
+    """Time of the first paint after the first picture swapped in after `depuis`."""
+    image = None
+    for nom, t in evenements:
+        if t < depuis:
+            continue
+        if nom == "image" and image is None:
+            image = t
+        elif nom == "peint" and image is not None:
+            return t
+    return None
+
+
+def djpeg(photo):
+    debut = time.perf_counter()
+    subprocess.run(["djpeg", "-bmp", "-outfile", "/dev/null", photo], check=True)
+    return time.perf_counter() - debut
+
+
+def session(prog, photos, env, anticipation, pas, journal):
+    """Starts the program on photos[0], times start-up and `pas` steps. Returns
+    (window, picture, [steps]) in seconds."""
+    env = dict(env, ZELVANE_CHRONO="1", QT_QPA_PLATFORM="xcb")
+    env.pop("ZELVANE_SANS_ANTICIPATION", None)
+    if not anticipation:
+        env["ZELVANE_SANS_ANTICIPATION"] = "1"
+    with open(journal, "w") as sortie:
+        t0 = time.time()
+        proc = subprocess.Popen([prog], env=env, stdout=subprocess.DEVNULL, stderr=sortie)
+    try:
+        if not attendre(lambda: peint_apres_image(lire_journal(journal), t0) is not None):
+            raise RuntimeError("the first picture was never painted")
+        ev = lire_journal(journal)
+        fenetre = min(t for n, t in ev if n == "peint") - t0
+        image = peint_apres_image(ev, t0) - t0
+        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "Zelvane",
+                        "windowactivate", "--sync"], env=env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        etapes = []
+        for _ in range(pas):
+            time.sleep(1.5)  # the neighbours decoded ahead meanwhile
+            avant = time.time()
+            subprocess.run(["xdotool", "key", "alt+Right"], env=env, check=True)
+            if not attendre(lambda: peint_apres_image(lire_journal(journal), avant) is not None):
+                with open(journal, errors="replace") as f:
+                    sys.stderr.write(f.read()[-2000:])
+                raise RuntimeError("a step was never painted")
+            ev = lire_journal(journal)
+            peint = peint_apres_image(ev, avant)
+            image_t = next(t for n, t in ev if n == "image" and t >= avant)
+            touche = max(t for n, t in ev if n == "touche" and avant <= t <= image_t)
+            etapes.append(peint - touche)
+        return fenetre, image, etapes
+    finally:
+        proc.send_signal(signal.SIGKILL)
+        proc.wait()
+
+
+def main():
+    racine = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    p = argparse.ArgumentParser()
+    p.add_argument("--build", default=os.path.join(racine, "build-release"))
+    p.add_argument("--tours", type=int, default=5)
+    p.add_argument("--pas", type=int, default=4)
+    p.add_argument("--photo", help="a JPEG to copy into the folder (default: a 24 MP one made "
+                                   "with ImageMagick)")
+    a = p.parse_args()
+    travail = tempfile.mkdtemp(prefix="zelvane-chrono-")
+    # The program and its configuration file side by side in the work folder: start-up opens
+    # the saved picture, the first photo, as a user's start-up does.
+    prog = os.path.join(travail, "zelvane")
+    shutil.copy(os.path.join(a.build, "zelvane"), prog)
+    xvfb = wm = None
+    try:
+        modele = os.path.join(travail, "modele.jpg")
+        if a.photo:
+            shutil.copy(a.photo, modele)
+        else:
+            # Photo-like content: smooth areas and detail, 6000 x 4000, quality 92.
+            subprocess.run(["convert", "-size", "1500x1000", "-seed", "7", "plasma:fractal",
+                            "-resize", "6000x4000!", "-attenuate", "0.3", "+noise", "Gaussian",
+                            "-quality", "92", modele], check=True)
+        photos = []
+        for i in range(a.pas + 2):
+            photos.append(os.path.join(travail, "photo-%02d.jpg" % i))
+            shutil.copy(modele, photos[-1])
+        with open(os.path.join(racine, "Zelvane.INI"), "rb") as f:
+            ini = f.read()
+        lignes = [b"cFicImage=" + photos[0].encode() if l.startswith(b"cFicImage=") else l
+                  for l in ini.split(b"\n")]
+        with open(os.path.join(travail, "Zelvane.INI"), "wb") as f:
+            f.write(b"\n".join(lignes))
+        xvfb, wm, env = lancer_x()
+        mesures = {True: ([], [], []), False: ([], [], [])}
+        decodes = []
+        for tour in range(a.tours):
+            for anticipation in ((True, False) if tour % 2 == 0 else (False, True)):
+                decodes.append(djpeg(photos[1]))
+                f, i, e = session(prog, photos, env, anticipation, a.pas,
+                                  os.path.join(travail, "journal.txt"))
+                mesures[anticipation][0].append(f)
+                mesures[anticipation][1].append(i)
+                mesures[anticipation][2].extend(e)
+        d = statistics.median(decodes)
+        print("djpeg, median of %d: %.1f ms" % (len(decodes), d * 1000))
+        for anticipation, nom in ((True, "decoded ahead"), (False, "not decoded ahead")):
+            f, i, e = (statistics.median(x) for x in mesures[anticipation])
+            print("%-18s step key->paint %.1f ms = %.3f x djpeg (%d steps)" %
+                  (nom, e * 1000, e / d, len(mesures[anticipation][2])))
+            print("%-18s start-up: window %.1f ms, picture %.1f ms (%.3f x djpeg)" %
+                  (nom, f * 1000, i * 1000, i / d))
+    finally:
+        for proc in (wm, xvfb):
+            if proc is not None:
+                proc.terminate()
+                proc.wait()
+        shutil.rmtree(travail, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,324 @@
+// Stepping through a folder onto pictures decoded ahead: the same pixels as a fresh read, files
+// changed meanwhile read again, retouches never kept, failures told only when stepped onto,
+// fast series of steps, input after a step, the stores held; and start-up, where the window
+// comes before its picture.
+#include "app/VueImage.h"
+#include "core/CheminFs.h"
+#include "forms/TraitementImage_fm.h"
+#include "imaging/DecodageAnticipe.h"
+#include "imaging/LecteurImage.h"
+#include "support/Banc.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSlider>
+#include <QToolButton>
+#include <QtTest>
+
+#include <cstring>
+#include <filesystem>
+
+using namespace zelvane;
+
+namespace {
+
+const std::vector<FocaleBanc> kFocales = {{1, QStringLiteral("24"), 84},
+                                          {1, QStringLiteral("35"), 63},
+                                          {1, QStringLiteral("50"), 46},
+                                          {1, QStringLiteral("85"), 28}};
+
+// A folder of JPEG photos p0.jpg ... p<n-1>.jpg, 320 x 240, each its own pattern; the window
+// starts on `depart` and has decoded its neighbours ahead.
+struct Dossier {
+    Banc banc;
+    TfmMain* f = nullptr;
+    QStringList photos;
+    Dossier(int n, int depart, bool ajuster = false) {
+        for (int i = 0; i < n; ++i)
+            photos << banc.EcrireImage(QStringLiteral("p%1.jpg").arg(i), 320, 240, i + 1);
+        banc.EcrireIni(kFocales, photos[depart]);
+        f = &banc.Demarrer();
+        if (!QTest::qWaitForWindowActive(f))
+            qWarning("the main window did not become active");
+        if (ajuster)
+            f->btAjuster->click();
+        Repos();
+    }
+    void Repos() {
+        QVERIFY(f->Anticipation() != nullptr);
+        // The neighbours are asked for once the view has painted.
+        QTRY_VERIFY_WITH_TIMEOUT(!f->VoisinsEnAttente(), 10000);
+        f->Anticipation()->AttendreRepos();
+    }
+    void Pas(Qt::Key touche) { QTest::keyClick(f->tbZoom, touche, Qt::AltModifier); }
+};
+
+// The picture as a fresh read of its file gives it.
+TamponImage LectureFraiche(const QString& chemin) {
+    TamponImage image;
+    LireImage(VersCheminFs(chemin).toStdString(), image);
+    return image;
+}
+
+bool MemesPixels(const TamponImage& a, const TamponImage& b) {
+    if (a.largeur() != b.largeur() || a.hauteur() != b.hauteur())
+        return false;
+    for (int y = 0; y < a.hauteur(); ++y)
+        if (std::memcmp(a.ligne(y), b.ligne(y), static_cast<std::size_t>(3 * a.largeur())) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+class TestAnticipation : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lesVoisinsSontDecodesEnAvance() {
+        // First picture: only the next; in the middle: both; last: only the previous.
+        const struct {
+            int depart;
+            int tenues;
+        } cas[] = {{0, 1}, {2, 2}, {4, 1}};
+        for (const auto& c : cas) {
+            Dossier d(5, c.depart);
+            QCOMPARE(d.f->Anticipation()->ImagesTenues(), c.tenues);
+        }
+    }
+
+    void unPasSurUneImageAnticipeeDonneLesPixelsDUneLectureFraiche_data() {
+        QTest::addColumn<bool>("ajuster");
+        QTest::newRow("1:1") << false;
+        QTest::newRow("fitted") << true;
+    }
+    void unPasSurUneImageAnticipeeDonneLesPixelsDUneLectureFraiche() {
+        QFETCH(bool, ajuster);
+        Dossier d(3, 0, ajuster);
+        const TamponImage attendu = LectureFraiche(d.photos[1]);
+        // The file's bytes are spoilt, its identity kept (same inode, size and modification
+        // time): only the store decoded ahead can show the picture now.
+        const std::string fs = VersCheminFs(d.photos[1]).toStdString();
+        const auto quand = std::filesystem::last_write_time(fs);
+        QFile fichier(d.photos[1]);
+        QVERIFY(fichier.open(QIODevice::ReadWrite));
+        const QByteArray octets = fichier.readAll();
+        fichier.seek(0);
+        fichier.write(QByteArray(octets.size(), 'x'));
+        fichier.close();
+        std::filesystem::last_write_time(fs, quand);
+        d.Pas(Qt::Key_Right);
+        QVERIFY(d.banc.plateforme.journal.isEmpty());
+        QCOMPARE(d.f->FicImage, d.photos[1]);
+        QVERIFY(MemesPixels(d.f->imSrc, attendu));
+        QCOMPARE(d.f->windowTitle(),
+                 QStringLiteral("Zelvane, version 1.00 - [%1]").arg(d.photos[1]));
+        QVERIFY(d.f->btRecharger->isEnabled());
+        // What the view shows is what a fresh read shows (fitted: the reduced copies).
+        const QImage vue = d.f->imDst->Capture();
+        QVERIFY(fichier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        fichier.write(octets);
+        fichier.close();
+        d.f->btRecharger->click();
+        QVERIFY(d.banc.plateforme.journal.isEmpty());
+        QCOMPARE(d.f->imDst->Capture(), vue);
+    }
+
+    void unFichierChangeApresLAnticipationEstRelu() {
+        Dossier d(3, 0);
+        // Rewritten in place with another picture (another size, so another length).
+        d.banc.EcrireImage(QStringLiteral("p1.jpg"), 200, 150, 9);
+        d.Pas(Qt::Key_Right);
+        QCOMPARE(d.f->imSrc.largeur(), 200);
+        QVERIFY(MemesPixels(d.f->imSrc, LectureFraiche(d.photos[1])));
+    }
+
+    void uneImageRetoucheeQuitteeEtRetrouveeEstRelue() {
+        Dossier d(3, 0);
+        QVERIFY(d.f->fmTraitementImage != nullptr);
+        d.f->fmTraitementImage->btNoirEtBlanc->click();
+        QVERIFY(!MemesPixels(d.f->imSrc, LectureFraiche(d.photos[0])));
+        d.Pas(Qt::Key_Right);
+        d.Repos();
+        d.Pas(Qt::Key_Left);
+        QCOMPARE(d.f->FicImage, d.photos[0]);
+        QVERIFY(MemesPixels(d.f->imSrc, LectureFraiche(d.photos[0])));
+    }
+
+    void unVoisinCasseNeSeSignaleQuEnYAllant() {
+        Dossier d(3, 0);
+        {
+            QFile casse(d.photos[1]);
+            QVERIFY(casse.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            casse.write("not a picture at all, and longer than a header");
+        }
+        // The step back and forth asks for the neighbours again, the broken one with them.
+        d.f->btRecharger->click();
+        d.Pas(Qt::Key_Right); // read directly: the broken file fails at once, as always
+        const QStringList direct = d.banc.plateforme.journal;
+        QCOMPARE(direct.size(), 1);
+        QVERIFY(direct[0].startsWith(QStringLiteral("Erreur: ")));
+        // Now from the third picture, where the broken one is a neighbour decoded ahead.
+        Dossier e(3, 2);
+        {
+            QFile casse(e.photos[1]);
+            QVERIFY(casse.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            casse.write("not a picture at all, and longer than a header");
+        }
+        // A step elsewhere and back makes it a neighbour decoded after the damage.
+        e.Pas(Qt::Key_Home);
+        e.Pas(Qt::Key_End);
+        e.Repos();
+        e.banc.plateforme.journal.clear();
+        QCOMPARE(e.f->FicImage, e.photos[2]);
+        QVERIFY(e.banc.plateforme.journal.isEmpty());
+        e.Pas(Qt::Key_Left);
+        QCOMPARE(e.banc.plateforme.journal.size(), 1);
+        QCOMPARE(e.banc.plateforme.journal[0],
+                 QString(direct[0]).replace(d.banc.dossier(), e.banc.dossier()));
+    }
+
+    void unePasseRapideFinitSurLaBonneImageDansLEtatDuDernierPas() {
+        Dossier d(8, 0);
+        // The state a step must reset: frames shown, zoomed and moved.
+        d.f->btCadres->click();
+        int maximum = 0;
+        for (int i = 0; i < 8; ++i) { // seven steps, then a beep at the end
+            d.Pas(Qt::Key_Right);
+            maximum = std::max(maximum, d.f->Anticipation()->ImagesTenues());
+        }
+        QCOMPARE(d.f->FicImage, d.photos[7]);
+        QCOMPARE(d.f->windowTitle(),
+                 QStringLiteral("Zelvane, version 1.00 - [%1]").arg(d.photos[7]));
+        QVERIFY(MemesPixels(d.f->imSrc, LectureFraiche(d.photos[7])));
+        QVERIFY(d.f->Modifie);
+        QVERIFY(!d.f->btCadres->isChecked());
+        QCOMPARE(d.f->PositionZoom(), 0);
+        QCOMPARE(d.f->DecalageX, 0);
+        QCOMPARE(d.banc.plateforme.journal.filter(QStringLiteral("Bip")).size(), 1);
+        // The current picture plus at most two ahead.
+        QVERIFY(maximum <= 2);
+        d.Repos();
+        QCOMPARE(d.f->Anticipation()->ImagesTenues(), 1);
+    }
+
+    void uneSaisieApresUnPasAgitSurLaNouvelleImage() {
+        Dossier d(3, 0);
+        // Keys sent together: the step, the zoom bar, a pan with the keyboard.
+        QTest::keyClick(d.f->tbZoom, Qt::Key_Right, Qt::AltModifier);
+        QTest::keyClick(d.f->tbZoom, Qt::Key_Down);
+        QTest::keyClick(d.f->tbZoom, Qt::Key_Left, Qt::ControlModifier);
+        QTRY_COMPARE(d.f->PositionZoom(), 1);
+        QCOMPARE(d.f->FicImage, d.photos[1]);
+        QCOMPARE(d.f->DecalageX, 32);
+        QCOMPARE(d.f->etatVue().x0, d.f->ListeFocSel[1]->MargeX - 32);
+    }
+
+    void uneNouvelleImageChoisieRemplaceLesVoisins() {
+        Dossier d(3, 0);
+        QVERIFY(QDir().mkpath(d.banc.chemin(QStringLiteral("autre"))));
+        const QString ailleurs = d.banc.EcrireImage(QStringLiteral("autre/x.jpg"), 64, 48, 3);
+        const QString voisine = d.banc.EcrireImage(QStringLiteral("autre/y.jpg"), 64, 48, 4);
+        d.banc.plateforme.fichiersChoisis = {ailleurs};
+        d.f->btImage->click();
+        QCOMPARE(d.f->FicImage, ailleurs);
+        d.Repos();
+        // Only y.jpg, the new folder's neighbour, is held.
+        QCOMPARE(d.f->Anticipation()->ImagesTenues(), 1);
+        d.Pas(Qt::Key_Right);
+        QCOMPARE(d.f->imSrc.largeur(), 64);
+        QVERIFY(MemesPixels(d.f->imSrc, LectureFraiche(voisine)));
+    }
+
+    // Start-up: the window before the picture.
+
+    void laFenetreVientAvantLImage() {
+        Banc banc;
+        const QString photo = banc.EcrireImage(QStringLiteral("a.jpg"), 320, 240, 1);
+        banc.EcrireIni(kFocales, photo);
+        TfmMain f(banc.ini());
+        QVERIFY(f.FormCreate());
+        // Start-up is over and nothing of the picture is in yet: the window can show.
+        QVERIFY(f.ImageDemarrageEnAttente());
+        QVERIFY(f.imSrc.vide());
+        QVERIFY(f.fmTraitementImage == nullptr);
+        QVERIFY(!f.btRecharger->isEnabled());
+        QVERIFY(QApplication::overrideCursor() != nullptr);
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        f.show();
+        // The zoom bar is usable meanwhile; the picture is shown where it stands.
+        f.DefinirPositionZoom(2);
+        f.tbZoomChange();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.ImageDemarrageEnAttente(), 30000);
+        QCOMPARE(f.imSrc.largeur(), 320);
+        QVERIFY(MemesPixels(f.imSrc, LectureFraiche(photo)));
+        QVERIFY(f.fmTraitementImage != nullptr);
+        QVERIFY(f.btRecharger->isEnabled());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QCOMPARE(f.PositionZoom(), 2);
+        QVERIFY(f.ListeFocSel[2]->MargeX > 0);
+        QCOMPARE(f.etatVue().x0, f.ListeFocSel[2]->MargeX);
+        QCOMPARE(f.stFoc->text(), QStringLiteral("50mm"));
+        QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(photo));
+        QVERIFY(!f.Modifie);
+        QVERIFY(banc.plateforme.journal.isEmpty());
+    }
+
+    void leRefusDuDemarragePasseAvantToutDecodage() {
+        Banc banc;
+        banc.EcrireIni({{1, QStringLiteral("24"), 84}, {0, QStringLiteral("35"), 63}},
+                       banc.EcrireImage(QStringLiteral("a.jpg"), 320, 240, 1));
+        TfmMain f(banc.ini());
+        QVERIFY(!f.FormCreate());
+        QCOMPARE(banc.plateforme.journal.size(), 1);
+        QVERIFY(banc.plateforme.journal[0].startsWith(QStringLiteral("STOP: ")));
+        QVERIFY(!f.ImageDemarrageEnAttente());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        f.Anticipation()->AttendreRepos();
+        QCOMPARE(f.Anticipation()->DecodagesLances(), 0);
+    }
+
+    void unPasPendantLeDemarrageAttendLImage() {
+        Banc banc;
+        QStringList photos;
+        for (int i = 0; i < 3; ++i)
+            photos << banc.EcrireImage(QStringLiteral("p%1.jpg").arg(i), 320, 240, i + 1);
+        banc.EcrireIni(kFocales, photos[0]);
+        TfmMain f(banc.ini());
+        QVERIFY(f.FormCreate());
+        f.show();
+        f.btNavSuiv->click();
+        QVERIFY(!f.ImageDemarrageEnAttente());
+        // Start-up put its picture and the tool window in, then the step went on from there.
+        QVERIFY(f.fmTraitementImage != nullptr);
+        QCOMPARE(f.FicImage, photos[1]);
+        QVERIFY(MemesPixels(f.imSrc, LectureFraiche(photos[1])));
+        QVERIFY(f.Modifie);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void uneImageDeDemarrageIllisibleResteSilencieuse() {
+        Banc banc;
+        const QString photo = banc.chemin(QStringLiteral("casse.jpg"));
+        {
+            QFile casse(photo);
+            QVERIFY(casse.open(QIODevice::WriteOnly));
+            casse.write("not a picture at all, and longer than a header");
+        }
+        banc.EcrireIni(kFocales, photo);
+        TfmMain f(banc.ini());
+        QVERIFY(f.FormCreate());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.ImageDemarrageEnAttente(), 30000);
+        QVERIFY(banc.plateforme.journal.isEmpty());
+        QVERIFY(f.imSrc.vide());
+        QVERIFY(f.fmTraitementImage == nullptr);
+        QVERIFY(!f.btRecharger->isEnabled());
+        QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(photo));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+};
+
+QTEST_MAIN(TestAnticipation)
+#include "tst_anticipation.moc"
