@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 #include "core/Erreur.h"
+#include "imaging/DecodeurIsole.h"
 #include "imaging/FormatsImage.h"
 #include "imaging/LecteurImage.h"
 #include "imaging/Orientation.h"
@@ -521,9 +522,14 @@ TEST_F(Formats, ChoixParLeContenu) {
     }
     Lire("jpeg_nomme.png", image);
     EXPECT_EQ(image.largeur(), kLargeur);
-    // A raw extension goes to the raw reader before any signature is looked at: its refusal,
-    // unprefixed, is the sign (the TIFF reader would have read this file).
-    EXPECT_EQ(Refus("appareil.NEF"), "Type d'image inconnu : appareil.NEF");
+    // A raw extension goes to the raw reader before any signature is looked at: its refusal is
+    // the sign (the TIFF reader would have read this file).
+    {
+        DefinirExecutableDecodeur(ZELVANE_DECODEUR);
+        const std::string refus = Refus("appareil.NEF");
+        DefinirExecutableDecodeur({});
+        EXPECT_EQ(refus, Chemin("appareil.NEF").string() + " : fichier raw illisible ou endommagé");
+    }
     EXPECT_EQ(Refus("texte.png"), "Type d'image inconnu : texte.png");
     // Without the switch: by extension, as ever.
     EXPECT_EQ(Refus("c.png", {}), "Type d'image inconnu : c.png");
