@@ -15,6 +15,15 @@ void Echec(const std::string& message) {
     std::abort();
 }
 
+std::string CreerDossierTemporaire(const std::string& nom) {
+    const char* base = std::getenv("TMPDIR");
+    std::string modele = std::string(base != nullptr && *base != 0 ? base : "/tmp") +
+                         "/zelvane-fuzz-" + nom + "-XXXXXX";
+    if (::mkdtemp(modele.data()) == nullptr)
+        Echec("cannot create a temporary folder");
+    return modele;
+}
+
 void EcrireFichier(const std::string& chemin, const unsigned char* octets, std::size_t taille) {
     const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)

@@ -22,11 +22,7 @@ const char* const kNoms[] = {"photo.png", "photo.tif", "photo.webp", "photo.jpg"
 
 const std::string& Dossier() {
     static const std::string dossier = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string modele = std::string(base != nullptr && *base != 0 ? base : "/tmp") +
-                             "/zelvane-fuzz-formats-XXXXXX";
-        if (::mkdtemp(modele.data()) == nullptr)
-            zelvane::fuzz::Echec("cannot create a temporary folder");
+        const std::string modele = zelvane::fuzz::CreerDossierTemporaire("formats");
         static const std::string copie = modele;
         std::atexit([] { ::rmdir(copie.c_str()); });
         return modele;

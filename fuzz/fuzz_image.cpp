@@ -39,11 +39,7 @@ const Nom kNoms[] = {
 // One folder for the whole run, with the folder and the named pipe made once.
 const std::string& Dossier() {
     static const std::string dossier = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string modele = std::string(base != nullptr && *base != 0 ? base : "/tmp") +
-                             "/zelvane-fuzz-image-XXXXXX";
-        if (::mkdtemp(modele.data()) == nullptr)
-            zelvane::fuzz::Echec("cannot create a temporary folder");
+        const std::string modele = zelvane::fuzz::CreerDossierTemporaire("image");
         ::mkdir((modele + "/dossier.jpg").c_str(), 0700);
         ::mkfifo((modele + "/tube.bmp").c_str(), 0600);
         static const std::string copie = modele;

@@ -105,29 +105,34 @@ long long SourceReplication(long long e, double echelle, long long tailleEcran, 
     return s >= 0 && s < tailleVue ? s : -1;
 }
 
-// Four device pixels whose source pixels lie within 16 bytes of the first one's: one load, one
-// byte shuffle and the opaque alpha give them. The shuffles depend on the columns only, so they
-// are made once per paint and serve every row.
-struct GroupeQuatre {
-    std::ptrdiff_t base = 0; // source byte offset of the load within the row
-    std::uint8_t masque[16]; // for each device pixel: its blue, green, red, then 0x80 (zero)
+// N device pixels whose source pixels lie within 4 x N bytes of the first one's: one load, one
+// byte shuffle (four pixels, SSSE3 or AVX2) or permutation (sixteen, AVX-512 VBMI) and the opaque
+// alpha give them. The shuffles depend on the columns only, so they are made once per paint and
+// serve every row.
+template <std::size_t N> struct Groupe {
+    std::ptrdiff_t base = 0;    // source byte offset of the load within the row
+    std::uint8_t masque[4 * N]; // for each device pixel: its blue, green, red, then 0x80 (zero)
 };
+using GroupeQuatre = Groupe<4>;
+using GroupeSeize = Groupe<16>;
 
-// Groups of four columns from `debut`, as long as each group's source fits one 16-byte load
+// Groups of N columns from `debut`, as long as each group's source fits one load of 4 x N bytes
 // that stays within the row's pixels (enlarged views and 1:1 always do, but for the row's end).
 // Returns the first column after the groups.
+template <std::size_t N>
 std::size_t PreparerGroupes(const std::vector<std::ptrdiff_t>& colonnes, std::size_t debut,
                             std::size_t fin, std::ptrdiff_t octetsPixels,
-                            std::vector<GroupeQuatre>& groupes) {
+                            std::vector<Groupe<N>>& groupes) {
+    constexpr auto kOctets = static_cast<std::ptrdiff_t>(4 * N);
     groupes.clear();
     std::size_t k = debut;
-    for (; k + 4 <= fin; k += 4) {
+    for (; k + N <= fin; k += N) {
         const std::ptrdiff_t base = colonnes[k];
-        if (colonnes[k + 3] - base > 13 || base + 16 > octetsPixels)
+        if (colonnes[k + N - 1] - base > kOctets - 3 || base + kOctets > octetsPixels)
             break;
-        GroupeQuatre g;
+        Groupe<N> g;
         g.base = base;
-        for (std::size_t j = 0; j < 4; ++j) {
+        for (std::size_t j = 0; j < N; ++j) {
             const auto o = static_cast<std::uint8_t>(colonnes[k + j] - base);
             g.masque[4 * j] = o;
             g.masque[4 * j + 1] = static_cast<std::uint8_t>(o + 1);
@@ -180,37 +185,6 @@ __attribute__((target("avx2"))) void CopierGroupesAvx2(const std::uint8_t* ligne
     }
 }
 #endif
-
-// Sixteen device pixels whose source pixels lie within 64 bytes of the first one's: one load and
-// one byte permutation (AVX-512 VBMI) give them; each pixel's fourth byte is replaced by the
-// opaque alpha afterwards.
-struct GroupeSeize {
-    std::ptrdiff_t base = 0;
-    std::uint8_t masque[64];
-};
-
-std::size_t PreparerGroupesSeize(const std::vector<std::ptrdiff_t>& colonnes, std::size_t debut,
-                                 std::size_t fin, std::ptrdiff_t octetsPixels,
-                                 std::vector<GroupeSeize>& groupes) {
-    groupes.clear();
-    std::size_t k = debut;
-    for (; k + 16 <= fin; k += 16) {
-        const std::ptrdiff_t base = colonnes[k];
-        if (colonnes[k + 15] - base > 61 || base + 64 > octetsPixels)
-            break;
-        GroupeSeize g;
-        g.base = base;
-        for (std::size_t j = 0; j < 16; ++j) {
-            const auto o = static_cast<std::uint8_t>(colonnes[k + j] - base);
-            g.masque[4 * j] = o;
-            g.masque[4 * j + 1] = static_cast<std::uint8_t>(o + 1);
-            g.masque[4 * j + 2] = static_cast<std::uint8_t>(o + 2);
-            g.masque[4 * j + 3] = o;
-        }
-        groupes.push_back(g);
-    }
-    return k;
-}
 
 #ifdef ZELVANE_SIMD_X86
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void
@@ -290,7 +264,7 @@ void RendreReplication(const TamponImage& image, const Source& src, double echel
     const simd::Jeu jeu = simd::JeuActif();
     const bool avx2 = jeu >= simd::Jeu::Avx2;
     if (jeu >= simd::Jeu::Avx512)
-        finSeize = PreparerGroupesSeize(colonnes, debut, finMot, 3 * largeur, groupesSeize);
+        finSeize = PreparerGroupes(colonnes, debut, finMot, 3 * largeur, groupesSeize);
     if (jeu >= simd::Jeu::Sse41)
         finGroupes = PreparerGroupes(colonnes, finSeize, finMot, 3 * largeur, groupes);
     else
