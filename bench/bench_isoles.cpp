@@ -265,9 +265,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    // The helper beside the benchmark's build tree: bench/ is one level below it.
+    // The helpers beside the benchmark's build tree: bench/ is one level below it.
     const std::string dossier = std::filesystem::canonical("/proc/self/exe").parent_path();
-    zelvane::DefinirExecutableDecodeur(dossier + "/../" + zelvane::kNomDecodeur);
+    for (const zelvane::GenreIsole genre : {zelvane::GenreIsole::Heif, zelvane::GenreIsole::Raw})
+        zelvane::DefinirExecutableDecodeur(genre, dossier + "/../" + zelvane::NomDecodeur(genre));
     Rapport rapport;
     benchmark::RunSpecifiedBenchmarks(&rapport);
     std::printf("\nRatios of this run (alternated, best times):\n");
