@@ -175,9 +175,10 @@ void DefinirExecutableDecodeur(const std::string& chemin) {
         DefinirExecutableDecodeur(genre, chemin);
 }
 
-void DecoderIsole(GenreIsole genre, const std::string& chemin, TamponImage& destination,
-                  InfosImage* infos, int delaiMs) {
-    destination.liberer();
+namespace {
+
+void Decoder(GenreIsole genre, const std::string& chemin, TamponImage& destination,
+             InfosImage* infos, int delaiMs) {
     const std::string executable = ExecutableDecodeur(genre);
     if (executable.empty())
         throw Erreur("Décodeur introuvable (" + std::string(NomDecodeur(genre)) + ") pour lire " +
@@ -247,6 +248,21 @@ void DecoderIsole(GenreIsole genre, const std::string& chemin, TamponImage& dest
         throw Erreur(chemin + " : mémoire insuffisante");
     SourceDescripteur source(fichier.get(), static_cast<std::uint64_t>(etatFichier.st_size));
     LireReponse(genre, chemin, source, reponse.octets(), taille, destination, infos);
+}
+
+} // namespace
+
+void DecoderIsole(GenreIsole genre, const std::string& chemin, TamponImage& destination,
+                  InfosImage* infos, int delaiMs) {
+    // The store is kept until the answer is read, as by the other readers: a store reused from
+    // picture to picture costs no fresh page faults (a tenth of a raw preview's decoding). Any
+    // failure releases it.
+    try {
+        Decoder(genre, chemin, destination, infos, delaiMs);
+    } catch (...) {
+        destination.liberer();
+        throw;
+    }
 }
 
 } // namespace zelvane
