@@ -525,7 +525,7 @@ TEST_F(Formats, ChoixParLeContenu) {
     // A raw extension goes to the raw reader before any signature is looked at: its refusal is
     // the sign (the TIFF reader would have read this file).
     {
-        DefinirExecutableDecodeur(ZELVANE_DECODEUR);
+        DefinirExecutableDecodeur(GenreIsole::Raw, ZELVANE_DECODEUR_RAW);
         const std::string refus = Refus("appareil.NEF");
         DefinirExecutableDecodeur({});
         EXPECT_EQ(refus, Chemin("appareil.NEF").string() + " : fichier raw illisible ou endommagé");
