@@ -701,6 +701,12 @@ void TfmMain::DemanderVoisins() {
 }
 
 void TfmMain::NouvelleImage(const QString& chemin) {
+    // A step waiting for its picture gives way to the one opened now (a drop, say), and the
+    // input held for it goes on.
+    if (!pasEnAttente_.isEmpty()) {
+        pasEnAttente_.clear();
+        saisie_->Relacher();
+    }
     ArreterAnimation();
     Modifie = true;
     ChargerImage(chemin);
@@ -798,12 +804,6 @@ void TfmMain::Pas(const QString& chemin) {
                          !anticipation_->Pret(fs) &&
                          anticipation_->Tiendrait(imSrc.capacite(), imDst->ajuster());
     if (!differe) {
-        // A step waiting gives way (its decode is abandoned by the next request); nothing is
-        // held any more.
-        if (!pasEnAttente_.isEmpty()) {
-            pasEnAttente_.clear();
-            saisie_->Relacher();
-        }
         NouvelleImage(chemin);
         return;
     }
@@ -825,11 +825,10 @@ void TfmMain::FinirPas() {
     if (pasEnAttente_.isEmpty() ||
         !anticipation_->Termine(VersCheminFs(pasEnAttente_).toStdString()))
         return;
+    // NouvelleImage ends the wait first: what was held is handed out from the next turn of the
+    // event loop, after the swap, or to the message box a failure opens, as it would have been
+    // without the wait.
     const QString chemin = pasEnAttente_;
-    pasEnAttente_.clear();
-    // What was held is handed out from the next turn of the event loop: after the swap below,
-    // or to the message box a failure opens, as it would have been without the wait.
-    saisie_->Relacher();
     bool reussi = false;
     Garder(this, [&] {
         NouvelleImage(chemin);
