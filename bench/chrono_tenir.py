@@ -4,8 +4,9 @@ timestamps (see chrono_pas.py): with decode ahead, and without it (ZELVANE_SANS_
 every step reading its file on the window's thread, as steps did before), runs alternated.
 
 For each run: the keys the window received while the key was held and the longest gap between
-two of them (the window answering or not), the time from the key's release to the last picture
-swapped in and to its paint, and the caption at the end (the last photo's, or not).
+two of them after the first repeat (the window answering or not), the time from the key's press
+and from its release to the last picture swapped in and to its paint, the pictures swapped in,
+and the caption at the end (the last photo's, or not).
 The photos are the JPEG files given, in the folder order; the program starts on the first.
 
 Usage: bench/chrono_tenir.py [--build DIR] [--tours N] [--tenir S] [--affichage :N]
@@ -82,16 +83,24 @@ def session(prog, photos, env, anticipation, tenir, journal, capture=None):
         if not attendre(fini, 300):
             raise RuntimeError("the last photo never came: " + titre(env))
         ev = lire_journal(journal)
-        touches = [t for n, t in ev if n == "touche" and appui <= t <= relache + 0.2]
-        ecarts = [b - a for a, b in zip(touches, touches[1:])]
+        # Keys as received: a key held for after a swap is noted when it comes ("touche"), and
+        # again when handed out ("rendue", then "touche"), which is left out.
+        recues = [t for (n, t), (avant, _) in zip(ev, [("", 0)] + ev)
+                  if n == "touche" and avant != "rendue"]
+        touches = [t for t in recues if appui <= t <= relache + 0.2]
+        # From the first repeat on (Alt, Right, then the keyboard's 500 ms delay).
+        repetees = [t for t in touches if t >= appui + 0.6]
+        ecarts = [(b - a, a - appui) for a, b in zip(repetees, repetees[1:])]
         image = max(t for n, t in ev if n == "image")
         peint = peint_apres_image(ev, image)
         if capture:
             subprocess.run(["import", "-window", "root", capture], env=env, check=True)
         return {
             "touches": len(touches),
-            "ecart_max": max(ecarts) if ecarts else float("nan"),
+            "ecart_max": max(ecarts)[0] if ecarts else float("nan"),
+            "ecart_max_a": max(ecarts)[1] if ecarts else float("nan"),
             "images": sum(1 for n, t in ev if n == "image" and t >= appui),
+            "image_apres_appui": image - appui,
             "image_apres_relache": image - relache,
             "peint_apres_relache": peint - relache,
             "titres_vus": len(titres),
@@ -134,7 +143,11 @@ def main():
         mesures = {True: [], False: []}
         for tour in range(a.tours):
             for anticipation in ((True, False) if tour % 2 == 0 else (False, True)):
-                capture = a.capture if (anticipation and tour == a.tours - 1) else None
+                capture = None
+                if a.capture:
+                    base, ext = os.path.splitext(a.capture)
+                    capture = "%s-%d-%s%s" % (base, tour, "avance" if anticipation else "attente",
+                                              ext)
                 m = session(prog, photos, env, anticipation, a.tenir,
                             os.path.join(travail, "journal.txt"), capture)
                 mesures[anticipation].append(m)
@@ -144,9 +157,11 @@ def main():
         for anticipation, nom in ((True, "decode ahead"), (False, "steps wait")):
             ms = mesures[anticipation]
             print("%-13s median: %d keys received, longest gap %.0f ms, last photo swapped in "
-                  "%.0f ms and painted %.0f ms after the release, %d swaps" % (
+                  "%.0f ms after the press, %.0f ms and painted %.0f ms after the release, "
+                  "%d swaps" % (
                       nom, statistics.median(m["touches"] for m in ms),
                       1000 * statistics.median(m["ecart_max"] for m in ms),
+                      1000 * statistics.median(m["image_apres_appui"] for m in ms),
                       1000 * statistics.median(m["image_apres_relache"] for m in ms),
                       1000 * statistics.median(m["peint_apres_relache"] for m in ms),
                       statistics.median(m["images"] for m in ms)))

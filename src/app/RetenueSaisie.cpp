@@ -1,5 +1,7 @@
 #include "app/RetenueSaisie.h"
 
+#include "app/Chrono.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -94,6 +96,8 @@ bool RetenueSaisie::eventFilter(QObject* objet, QEvent* evenement) {
     default:
         return false;
     }
+    if (evenement->type() == QEvent::KeyPress)
+        NoterChrono("touche"); // received now, though handled later
     file_.push_back({static_cast<QWidget*>(objet), std::unique_ptr<QEvent>(evenement->clone())});
     evenement->accept(); // not passed on to the parents either
     return true;
@@ -119,6 +123,8 @@ void RetenueSaisie::RejouerSuivante() {
             modale != nullptr && cible->window() != modale && !modale->isAncestorOf(cible))
             return; // a click on a window a modal dialog blocks is lost, as it would be
     rejoue_ = evenement;
+    if (type == QEvent::KeyPress)
+        NoterChrono("rendue"); // the "touche" that follows is this key's second
     bool pris = false;
     if (type == QEvent::KeyPress) {
         const auto* touche = static_cast<const QKeyEvent*>(evenement);
