@@ -42,6 +42,7 @@ struct Decodeur {
     bool sourceEpuisee;       // the bytes ran out before an end-of-image marker
     bool donneesCoupees;      // the entropy decoder lacked data at an end-of-image marker
     bool unePasse;            // a single scan: rows come out as the data is read
+    bool interrompu;          // the decode was given up (SourceOctets::Annulee)
     unsigned composantesVues; // components that appeared in some scan, one bit each
     char message[JMSG_LENGTH_MAX];
 };
@@ -84,6 +85,11 @@ void NoterMessage(j_common_ptr cinfo, int niveau) {
 void SuivreProgression(j_common_ptr cinfo) {
     const auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
     Decodeur* d = DecodeurDe(cinfo);
+    // Also called for each batch of rows read out: a decode nobody wants stops here.
+    if (d->entree->Annulee()) {
+        d->interrompu = true;
+        std::longjmp(d->saut, 1);
+    }
     if (dinfo->input_scan_number > kScansMaxJpeg) {
         d->tropDeScans = true;
         std::longjmp(d->saut, 1);
@@ -371,11 +377,17 @@ void LireJpeg(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
                      " composantes d'un espace de couleurs inconnu");
     }
 
-    if (!Demarrer(&d, sortie))
+    if (!Demarrer(&d, sortie)) {
+        if (d.interrompu)
+            throw DecodageInterrompu();
         throw Erreur(Explication(d, entree));
+    }
     DimensionnerTampon(destination, d.cinfo.output_width, d.cinfo.output_height);
-    if (!DecoderLignes(&d, &destination))
+    if (!DecoderLignes(&d, &destination)) {
+        if (d.interrompu)
+            throw DecodageInterrompu();
         throw Erreur(Explication(d, entree));
+    }
     if (infos != nullptr)
         infos->tronquee = Tronquee(d);
 }
