@@ -169,6 +169,8 @@ template <void (*F)(int, int, int, std::uint8_t*)> Operation Simple() {
 constexpr Noyau3x3 NoyauPerso{1, 2, 1, 2, 5, 2, 1, 2, 1};
 
 const ParametresContrasteLuminosite Contraste{30, 20, -10, 5};
+// The contrast alone (or one brightness for all three channels): one table for every byte.
+const ParametresContrasteLuminosite ContrasteSeul{30, 0, 0, 0};
 const ParametresEffetsCouleurs Effets{Couleur::Violette, Affectation::BleuRouge,
                                       Inversion::RougeVert};
 // Red stays the largest channel: G' = (40 R + 50 G) / 100 <= 0.9 R, and the same for B'.
@@ -206,6 +208,12 @@ const std::vector<CasOperation> Operations = {
     {"ContrasteLuminosite",
      [](TamponImage& i) {
          ContrasteLuminosite(i.largeur(), i.hauteur(), i.octetsParLigne(), i.octets(), Contraste);
+     },
+     2, "cv::LUT"},
+    {"ContrasteSeul",
+     [](TamponImage& i) {
+         ContrasteLuminosite(i.largeur(), i.hauteur(), i.octetsParLigne(), i.octets(),
+                             ContrasteSeul);
      },
      2, "cv::LUT"},
     {"EffetsCouleurs",

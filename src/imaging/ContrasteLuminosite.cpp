@@ -31,20 +31,25 @@ std::int32_t Arrondir(long double x) {
     return static_cast<std::int32_t>(std::lrint(x));
 }
 
-// Maps the bytes of every pixel through the table of their channel (blue, green, red).
+// Maps the bytes of every pixel through the table of their channel (blue, green, red);
+// `uneTable` when the three tables are the same.
 void AppliquerTables(simd::Jeu jeu, int largeur, int hauteur, int octetsParLigne,
-                     std::uint8_t* octets, const std::uint8_t* const tables[3]) {
+                     std::uint8_t* octets, const std::uint8_t* const tables[3], bool uneTable) {
 #ifdef ZELVANE_SIMD_X86
     if (jeu == simd::Jeu::Avx512) {
         avx512::AppliquerTables(largeur, hauteur, octetsParLigne, octets, tables);
         return;
     }
     if (jeu == simd::Jeu::Avx2) {
-        avx2::AppliquerTables(largeur, hauteur, octetsParLigne, octets, tables);
+        if (uneTable) {
+            avx2::AppliquerTable(largeur, hauteur, octetsParLigne, octets, tables[0]);
+        } else {
+            avx2::AppliquerTables(largeur, hauteur, octetsParLigne, octets, tables);
+        }
         return;
     }
 #else
-    (void)jeu;
+    (void)jeu, (void)uneTable;
 #endif
     const std::uint8_t *bleu = tables[0], *vert = tables[1], *rouge = tables[2];
     for (int y = 0; y < hauteur; ++y) {
@@ -103,10 +108,11 @@ void ContrasteLuminosite(int largeur, int hauteur, int octetsParLigne, std::uint
     }
 
     const std::uint8_t* const tables[3] = {bleu.data(), vert.data(), rouge.data()};
+    const bool uneTable = bleu == vert && vert == rouge;
     const simd::Jeu jeu = simd::JeuActif();
     bandes::ParBandesDeLignes(largeur, hauteur, octetsParLigne, octets,
                               [&](int l, int h, int pas, std::uint8_t* bande) {
-                                  AppliquerTables(jeu, l, h, pas, bande, tables);
+                                  AppliquerTables(jeu, l, h, pas, bande, tables, uneTable);
                               });
 }
 

@@ -80,6 +80,10 @@ private:
 // negative S): 5243 / 2^19 exceeds 1 / 100 by 2.3 x 10^-7 relative, which adds less than 0.008 to
 // S / 100, whose fractional part is a whole number of hundredths. The product's high half comes
 // from one signed multiply, the rest from arithmetic shifts.
+// What a plane's weights allow is left out: the blue product when its weight is 0, the sign when
+// no weight is negative (S is then never negative), and everything when the plane keeps its own
+// channel (weight 100 on it, 0 on the others: (100 X) / 100 = X), whose constant is then added
+// and the sum clamped by two saturating byte operations.
 class ComposeeCourte {
 public:
     explicit ComposeeCourte(const ComposeeVectorielle& c) {
@@ -91,6 +95,19 @@ public:
                 static_cast<uint16_t>(octet(c.rougeVert[k]) | octet(c.rougeVert[k] >> 16) << 8));
             bleu_[k] = Repeter16(static_cast<uint16_t>(c.bleu[k]));
             constante_[k] = Repeter16(static_cast<uint16_t>(c.constante[k]));
+            // The weights on planes 0 blue, 1 green, 2 red.
+            const int poids[3] = {static_cast<std::int16_t>(c.bleu[k]),
+                                  static_cast<std::int16_t>(c.rougeVert[k] >> 16),
+                                  static_cast<std::int16_t>(c.rougeVert[k])};
+            avecBleu_[k] = poids[0] != 0;
+            positif_[k] = poids[0] >= 0 && poids[1] >= 0 && poids[2] >= 0;
+            identite_[k] = true;
+            for (int i = 0; i < 3; ++i) {
+                identite_[k] = identite_[k] && poids[i] == (i == k ? 100 : 0);
+            }
+            const int constante = c.constante[k];
+            ajout_[k] = Repeter8(static_cast<uint8_t>(constante > 0 ? constante : 0));
+            retrait_[k] = Repeter8(static_cast<uint8_t>(constante < 0 ? -constante : 0));
         }
     }
     void operator()(const V x[3], V n[3]) const {
@@ -98,12 +115,21 @@ public:
         const V rv[2] = {Bas8(x[2], x[1]), Haut8(x[2], x[1])};
         const V b[2] = {Bas8(x[0], zero), Haut8(x[0], zero)};
         for (int k = 0; k < 3; ++k) {
+            if (identite_[k]) {
+                n[k] = SoustraireSat8(AjouterSat8(x[k], ajout_[k]), retrait_[k]);
+                continue;
+            }
             V q[2];
             for (int h = 0; h < 2; ++h) {
-                const V s = Ajouter16(MaddUbs(rv[h], rougeVert_[k]), MulBas16(b[h], bleu_[k]));
-                q[h] = Ajouter16(
-                    Soustraire16(DecalerDA16<3>(MulHautSigne16(s, magique)), DecalerDA16<15>(s)),
-                    constante_[k]);
+                V s = MaddUbs(rv[h], rougeVert_[k]);
+                if (avecBleu_[k]) {
+                    s = Ajouter16(s, MulBas16(b[h], bleu_[k]));
+                }
+                q[h] = DecalerDA16<3>(MulHautSigne16(s, magique));
+                if (!positif_[k]) {
+                    q[h] = Soustraire16(q[h], DecalerDA16<15>(s));
+                }
+                q[h] = Ajouter16(q[h], constante_[k]);
             }
             n[k] = PaquetU16(q[0], q[1]);
         }
@@ -125,7 +151,8 @@ private:
         return _mm256_srai_epi16(a, N);
     }
 #endif
-    V rougeVert_[3], bleu_[3], constante_[3];
+    V rougeVert_[3], bleu_[3], constante_[3], ajout_[3], retrait_[3];
+    bool avecBleu_[3], positif_[3], identite_[3];
 };
 
 #endif

@@ -1,7 +1,8 @@
 // Contrast and brightness kernels for one vector width, compiled once per instruction set by
 // SimdPourChaqueJeu.h (no include guard, on purpose). The 64-byte width looks a byte up in a
 // 256-entry table per channel with byte permutations across whole vectors (AVX-512 VBMI); the
-// 32-byte width with lane shuffles, 16 entries at a time, on the block's planes.
+// 32-byte width with lane shuffles, 16 entries at a time, on the block's planes (or on the bytes
+// as they lie, when the three channels share one table).
 #if ZELVANE_SIMD_OCTETS == 32
 
 // The 256 entries of a table as sixteen vectors: vector k holds entries 16 k .. 16 k + 15, in
@@ -55,6 +56,18 @@ inline void AppliquerTables(int largeur, int hauteur, int octetsParLigne, uint8_
             x[c] = Chercher(x[c], t[c]);
         }
         plans.Ecrire(q, x);
+    });
+}
+
+// Maps every byte of every pixel through one table, the same for the three channels: the
+// bytes are looked up where they lie, without splitting the block into planes.
+inline void AppliquerTable(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
+                           const uint8_t* table) {
+    const TableEnVecteurs t = EnVecteurs(table);
+    ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](const uint8_t* p, uint8_t* q) {
+        for (int j = 0; j < 3; ++j) {
+            Stocker(q + 32 * j, Chercher(Charger(p + 32 * j), t));
+        }
     });
 }
 
