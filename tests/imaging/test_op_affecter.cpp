@@ -406,6 +406,9 @@ TEST(OpAffecterCouleurSi, ComposedColourDividesEverySumExactly) {
         {100, 0, 0, 0, 40, 50, 0, 0, 40, 0, 50, 0},
         {28, 0, 100, 255, 0, 28, 100, -255, 100, 1, 0, 0},
         {0, 100, 0, 5, 100, 0, 0, 0, 0, 0, 100, 255},
+        // A channel kept beside channels summing beyond 128, which go to 32 bits.
+        {100, 0, 0, -9, 100, 0, -30, 0, 0, -40, 100, 12},
+        {-100, 0, 0, 0, 0, 100, 0, 200, 0, 0, 100, -1},
     };
     for (int n = 0; n < simd::NombreDeJeuxDisponibles(); ++n) {
         for (const bool aligne : {false, true}) {
