@@ -14,7 +14,7 @@ namespace zelvane {
 
 namespace {
 
-// A table as the 32-byte vectors look it up without 16 shuffles: for byte i = 16 h + l,
+// A table as the 16- and 32-byte vectors look it up without 16 shuffles: for byte i = 16 h + l,
 // T[i] = Borner(V[h] + lin[l] + R[i], tmin, tmax), V[h] the block's start (any integer, kept as
 // p[h] - q[h] with both within 0..255 and byte saturation between them), lin[l] the steps of a
 // line shared by the sixteen blocks, R[i] in 0..3 the rounding that line leaves, as two bit
@@ -123,7 +123,7 @@ std::int32_t Arrondir(long double x) {
 
 // Maps the bytes of every pixel through the table of their channel (blue, green, red);
 // `uneTable` when the three tables are the same, `parBlocs` the tables by blocks (all three, or
-// the one) for the 32-byte vectors, or null when one could not be written so.
+// the one) for the 16- and 32-byte vectors, or null when one could not be written so.
 void AppliquerTables(simd::Jeu jeu, int largeur, int hauteur, int octetsParLigne,
                      std::uint8_t* octets, const std::uint8_t* const tables[3], bool uneTable,
                      const TableParBlocs* parBlocs) {
@@ -132,11 +132,14 @@ void AppliquerTables(simd::Jeu jeu, int largeur, int hauteur, int octetsParLigne
         avx512::AppliquerTables(largeur, hauteur, octetsParLigne, octets, tables);
         return;
     }
-    if (jeu == simd::Jeu::Avx2 && parBlocs != nullptr) {
+    if (jeu != simd::Jeu::Portable && parBlocs != nullptr) {
+        const bool avx = jeu == simd::Jeu::Avx2;
         if (uneTable) {
-            avx2::AppliquerTable(largeur, hauteur, octetsParLigne, octets, parBlocs[0]);
+            (avx ? avx2::AppliquerTable : sse41::AppliquerTable)(largeur, hauteur, octetsParLigne,
+                                                                 octets, parBlocs[0]);
         } else {
-            avx2::AppliquerTables(largeur, hauteur, octetsParLigne, octets, parBlocs);
+            (avx ? avx2::AppliquerTables : sse41::AppliquerTables)(largeur, hauteur, octetsParLigne,
+                                                                   octets, parBlocs);
         }
         return;
     }
@@ -204,7 +207,7 @@ void ContrasteLuminosite(int largeur, int hauteur, int octetsParLigne, std::uint
     const simd::Jeu jeu = simd::JeuActif();
     TableParBlocs parBlocs[3];
     const bool avecParBlocs =
-        jeu == simd::Jeu::Avx2 && ParBlocsDe(bleu, parBlocs[0]) &&
+        jeu != simd::Jeu::Portable && jeu != simd::Jeu::Avx512 && ParBlocsDe(bleu, parBlocs[0]) &&
         (uneTable || (ParBlocsDe(vert, parBlocs[1]) && ParBlocsDe(rouge, parBlocs[2])));
     bandes::ParBandesDeLignes(largeur, hauteur, octetsParLigne, octets,
                               [&](int l, int h, int pas, std::uint8_t* bande) {

@@ -1,10 +1,10 @@
 // Contrast and brightness kernels for one vector width, compiled once per instruction set by
 // SimdPourChaqueJeu.h (no include guard, on purpose). The 64-byte width looks a byte up in a
 // 256-entry table per channel with byte permutations across whole vectors (AVX-512 VBMI); the
-// 32-byte width looks up tables written by blocks (TableParBlocs) with lane shuffles by the
+// 16- and 32-byte widths look up tables written by blocks (TableParBlocs) with lane shuffles by the
 // byte's high and low four bits, on the block's planes (or on the bytes as they lie, when the
 // three channels share one table).
-#if ZELVANE_SIMD_OCTETS == 32
+#if ZELVANE_SIMD_OCTETS != 64
 
 // A table by blocks (TableParBlocs) in vectors, and the bits of a byte's low four in the bit maps:
 // puissances[0] bit l for l < 8, puissances[1] bit l - 8 for l >= 8.
@@ -76,7 +76,7 @@ inline void AppliquerTable(int largeur, int hauteur, int octetsParLigne, uint8_t
     const ParBlocsEnVecteurs t = EnVecteurs(table);
     ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](const uint8_t* p, uint8_t* q) {
         for (int j = 0; j < 3; ++j) {
-            Stocker(q + 32 * j, Chercher(Charger(p + 32 * j), t));
+            Stocker(q + sizeof(V) * j, Chercher(Charger(p + sizeof(V) * j), t));
         }
     });
 }
