@@ -20,7 +20,9 @@
 //
 // --jeu=portable|SSE4.1|AVX2|AVX-512 caps the instruction set the operations use (by default the
 // best this processor has), to see what a machine with less would get. The table above runs every
-// operation on one core. With --benchmark_repetitions=N (and, on a shared machine,
+// operation on one core; --coeurs=2 (0 for all) shares the rows of each as the program does
+// above its threshold, and the ratios then use real time. With --benchmark_repetitions=N (and, on a
+// shared machine,
 // --benchmark_enable_random_interleaving=true) the table takes each benchmark's median.
 //
 // --bandes runs instead the operations that share their rows among the cores, on one band and on
@@ -48,6 +50,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -117,8 +120,12 @@ void MesurerSur(benchmark::State& state, const Taille& t, const Operation& f, in
                             static_cast<std::int64_t>(image.taille()));
 }
 
+// How many cores the table's operations may share their rows among (--coeurs=N): 1, the
+// default, for the time of the kernels alone; 0 for as many as the program would use.
+int coeursTableau = 1;
+
 void Mesurer(benchmark::State& state, const Taille& t, const Operation& f) {
-    MesurerSur(state, t, f, 1);
+    MesurerSur(state, t, f, coeursTableau);
 }
 
 void MesurerMemcpy(benchmark::State& state, const Taille& t) {
@@ -169,6 +176,8 @@ template <void (*F)(int, int, int, std::uint8_t*)> Operation Simple() {
 constexpr Noyau3x3 NoyauPerso{1, 2, 1, 2, 5, 2, 1, 2, 1};
 
 const ParametresContrasteLuminosite Contraste{30, 20, -10, 5};
+// The contrast alone (or one brightness for all three channels): one table for every byte.
+const ParametresContrasteLuminosite ContrasteSeul{30, 0, 0, 0};
 const ParametresEffetsCouleurs Effets{Couleur::Violette, Affectation::BleuRouge,
                                       Inversion::RougeVert};
 // Red stays the largest channel: G' = (40 R + 50 G) / 100 <= 0.9 R, and the same for B'.
@@ -206,6 +215,12 @@ const std::vector<CasOperation> Operations = {
     {"ContrasteLuminosite",
      [](TamponImage& i) {
          ContrasteLuminosite(i.largeur(), i.hauteur(), i.octetsParLigne(), i.octets(), Contraste);
+     },
+     2, "cv::LUT"},
+    {"ContrasteSeul",
+     [](TamponImage& i) {
+         ContrasteLuminosite(i.largeur(), i.hauteur(), i.octetsParLigne(), i.octets(),
+                             ContrasteSeul);
      },
      2, "cv::LUT"},
     {"EffetsCouleurs",
@@ -485,7 +500,8 @@ void Tableau(const Releve& releve) {
             const Releve::Temps* o = trouver(std::string(cas.nom) + "/" + t.nom());
             if (!o)
                 continue;
-            const double rapport = o->cpu / copieCpu;
+            // On more than one core the timing thread's CPU time misses the others' share.
+            const double rapport = coeursTableau == 1 ? o->cpu / copieCpu : o->reel / copieReel;
             const bool atteint = rapport <= cas.cible;
             std::printf("%-20s %8.2f %8.2f %9.2f %7.1f %-8s", cas.nom, o->cpu, o->reel, rapport,
                         cas.cible, atteint ? "met" : "MISSED");
@@ -500,10 +516,34 @@ void Tableau(const Releve& releve) {
             std::printf("\n");
         }
     }
-    std::printf("\n%d target(s) missed\n", manques);
+    std::printf("\n%d target(s) missed%s\n", manques,
+                coeursTableau == 1 ? ""
+                                   : " (rows shared among the cores, as the program does above its "
+                                     "threshold: ratios of real time)");
 }
 
 } // namespace
+
+// Takes --coeurs=N out of the arguments and keeps N; false when N is no number.
+bool OptionCoeurs(int& argc, char** argv) {
+    const char* const option = "--coeurs=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], option, std::strlen(option)) != 0)
+            continue;
+        char* fin = nullptr;
+        const long n = std::strtol(argv[i] + std::strlen(option), &fin, 10);
+        if (*fin != '\0' || n < 0 || n > 64) {
+            std::fprintf(stderr, "--coeurs: a number of cores, 0 for all: %s\n", argv[i]);
+            return false;
+        }
+        coeursTableau = static_cast<int>(n);
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
+        --i;
+    }
+    return true;
+}
 
 // Takes --bandes out of the arguments; when it was there, adds the repetitions in random order
 // (before the user's own options, which may change them).
@@ -544,7 +584,7 @@ int main(int argc, char** argv) {
 #ifdef ZELVANE_AVEC_OPENCV
     cv::setNumThreads(1);
 #endif
-    if (!banc::ChoisirJeu(argc, argv))
+    if (!banc::ChoisirJeu(argc, argv) || !OptionCoeurs(argc, argv))
         return 1;
     if (OptionBandes(argc, argv)) {
         EnregistrerBandes();

@@ -157,11 +157,13 @@ struct TestVectoriel {
 // of one word (red low), its weight on blue (and 0), its constant.
 // `courte` when, for each result plane, the magnitudes of the three weights sum to at most 128:
 // every weighted sum then fits in 16 bits.
+// `garde[k]` when result plane k keeps its own channel: weight 100 on it, 0 on the two others.
 struct ComposeeVectorielle {
     std::uint32_t rougeVert[3];
     std::uint32_t bleu[3];
     std::int16_t constante[3];
     bool courte;
+    bool garde[3];
 };
 
 // A colour turned into another: result plane k is the larger of planes sources[k][0] and
@@ -277,6 +279,11 @@ std::optional<AffectationVectorielle> PreparerAffectation(const ParametresAffect
             a.composee.rougeVert[k] = mot(lignes[k][0]) | mot(lignes[k][1]) << 16;
             a.composee.bleu[k] = mot(lignes[k][2]);
             a.composee.constante[k] = static_cast<std::int16_t>(lignes[k][3]);
+            // Plane k (0 blue, 1 green, 2 red) is channel 2 - k of the row's R, G, B weights.
+            a.composee.garde[k] = true;
+            for (int i = 0; i < 3; ++i) {
+                a.composee.garde[k] = a.composee.garde[k] && lignes[k][i] == (i == 2 - k ? 100 : 0);
+            }
         }
     } else if (p.transformation != Transformation::NoirEtBlanc) {
         a.couleur = SourcesDe(p.dominante, static_cast<Couleur>(p.transformation));

@@ -14,6 +14,96 @@ namespace zelvane {
 
 namespace {
 
+// A table as the 16- and 32-byte vectors look it up without 16 shuffles: for byte i = 16 h + l,
+// T[i] = Borner(V[h] + lin[l] + R[i], tmin, tmax), V[h] the block's start (any integer, kept as
+// p[h] - q[h] with both within 0..255 and byte saturation between them), lin[l] the steps of a
+// line shared by the sixteen blocks, R[i] in 0..3 the rounding that line leaves, as two bit
+// maps (bit l of residu[b][h], l < 8, and of residu[b][16 + h], l >= 8). Every table of the
+// operation is monotone and near a line of slope at most 4, so a few lines tried find one: they
+// do for each of the 201 x 201 pairs of contrast and brightness positions. Each one found is
+// checked entry by entry against its table; a table none fitted would take the portable path.
+struct TableParBlocs {
+    std::uint8_t lin[16], p[16], q[16];
+    std::uint8_t residu[2][32];
+    std::uint8_t tmin, tmax;
+};
+
+// What the vector kernel computes for byte i of such a table.
+std::uint8_t LireParBlocs(const TableParBlocs& t, int i) {
+    const int h = i >> 4, l = i & 15, octet = l < 8 ? h : 16 + h, bit = l & 7;
+    const int r = (t.residu[0][octet] >> bit & 1) + 2 * (t.residu[1][octet] >> bit & 1) + t.lin[l];
+    const int y = Maxi(0, Mini(255, t.p[h] + r) - t.q[h]);
+    return static_cast<std::uint8_t>(Maxi(t.tmin, Mini(t.tmax, y)));
+}
+
+// The line of slope `pente` through offset `phase`, if every block finds a start for it;
+// false if not, or if the result would differ from the table anywhere.
+bool EssayerLigne(const TableOctets& table, double pente, double phase, TableParBlocs& t) {
+    t = TableParBlocs{};
+    t.tmin = table[0];
+    t.tmax = table[255];
+    for (int l = 0; l < 16; ++l) {
+        t.lin[l] = static_cast<std::uint8_t>(std::floor(pente * l + phase));
+    }
+    for (int h = 0; h < 16; ++h) {
+        // The starts V allowed by each entry: T - lin - 3 <= V <= T - lin within the bounds,
+        // V + lin <= tmin at the lower one, V + lin + 3 >= tmax at the upper one.
+        int bas = -1000, haut = 1000;
+        for (int l = 0; l < 16; ++l) {
+            const int e = table[static_cast<std::size_t>(16 * h + l)], a = e - t.lin[l];
+            if (e != t.tmin) {
+                bas = Maxi(bas, a - 3);
+            }
+            if (e != t.tmax) {
+                haut = Mini(haut, a);
+            }
+        }
+        if (bas > haut) {
+            return false;
+        }
+        const int v = haut < 1000 ? haut : bas;
+        t.p[h] = BornerOctet(v);
+        t.q[h] = BornerOctet(-v);
+        for (int l = 0; l < 16; ++l) {
+            const int e = table[static_cast<std::size_t>(16 * h + l)];
+            const int r = Maxi(0, Mini(3, e - v - t.lin[l]));
+            const int octet = l < 8 ? h : 16 + h;
+            t.residu[0][octet] = static_cast<std::uint8_t>(t.residu[0][octet] | (r & 1) << (l & 7));
+            t.residu[1][octet] =
+                static_cast<std::uint8_t>(t.residu[1][octet] | (r >> 1) << (l & 7));
+        }
+    }
+    for (int i = 0; i < 256; ++i) {
+        if (LireParBlocs(t, i) != table[static_cast<std::size_t>(i)]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The table by blocks, trying lines of slopes near that of its rising part; false if none fits.
+bool ParBlocsDe(const TableOctets& table, TableParBlocs& t) {
+    int debut = 0, fin = 255;
+    while (debut < 255 && table[static_cast<std::size_t>(debut)] == table[0]) {
+        ++debut;
+    }
+    while (fin > 0 && table[static_cast<std::size_t>(fin)] == table[255]) {
+        --fin;
+    }
+    const double pente = fin > debut ? static_cast<double>(table[static_cast<std::size_t>(fin)] -
+                                                           table[static_cast<std::size_t>(debut)]) /
+                                           (fin - debut)
+                                     : 0.0;
+    for (const double ecart : {0.0, -0.01, 0.01, -0.03, 0.03}) {
+        for (int phase = 0; phase < 32; ++phase) {
+            if (EssayerLigne(table, pente + ecart > 0 ? pente + ecart : 0.0, phase / 32.0, t)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 #define ZELVANE_SIMD_NOYAUX "imaging/SimdContraste.h"
 #include "imaging/SimdPourChaqueJeu.h"
 #undef ZELVANE_SIMD_NOYAUX
@@ -31,20 +121,30 @@ std::int32_t Arrondir(long double x) {
     return static_cast<std::int32_t>(std::lrint(x));
 }
 
-// Maps the bytes of every pixel through the table of their channel (blue, green, red).
+// Maps the bytes of every pixel through the table of their channel (blue, green, red);
+// `uneTable` when the three tables are the same, `parBlocs` the tables by blocks (all three, or
+// the one) for the 16- and 32-byte vectors, or null when one could not be written so.
 void AppliquerTables(simd::Jeu jeu, int largeur, int hauteur, int octetsParLigne,
-                     std::uint8_t* octets, const std::uint8_t* const tables[3]) {
+                     std::uint8_t* octets, const std::uint8_t* const tables[3], bool uneTable,
+                     const TableParBlocs* parBlocs) {
 #ifdef ZELVANE_SIMD_X86
     if (jeu == simd::Jeu::Avx512) {
         avx512::AppliquerTables(largeur, hauteur, octetsParLigne, octets, tables);
         return;
     }
-    if (jeu == simd::Jeu::Avx2) {
-        avx2::AppliquerTables(largeur, hauteur, octetsParLigne, octets, tables);
+    if (jeu != simd::Jeu::Portable && parBlocs != nullptr) {
+        const bool avx = jeu == simd::Jeu::Avx2;
+        if (uneTable) {
+            (avx ? avx2::AppliquerTable : sse41::AppliquerTable)(largeur, hauteur, octetsParLigne,
+                                                                 octets, parBlocs[0]);
+        } else {
+            (avx ? avx2::AppliquerTables : sse41::AppliquerTables)(largeur, hauteur, octetsParLigne,
+                                                                   octets, parBlocs);
+        }
         return;
     }
 #else
-    (void)jeu;
+    (void)jeu, (void)uneTable, (void)parBlocs;
 #endif
     const std::uint8_t *bleu = tables[0], *vert = tables[1], *rouge = tables[2];
     for (int y = 0; y < hauteur; ++y) {
@@ -103,10 +203,16 @@ void ContrasteLuminosite(int largeur, int hauteur, int octetsParLigne, std::uint
     }
 
     const std::uint8_t* const tables[3] = {bleu.data(), vert.data(), rouge.data()};
+    const bool uneTable = bleu == vert && vert == rouge;
     const simd::Jeu jeu = simd::JeuActif();
+    TableParBlocs parBlocs[3];
+    const bool avecParBlocs =
+        jeu != simd::Jeu::Portable && jeu != simd::Jeu::Avx512 && ParBlocsDe(bleu, parBlocs[0]) &&
+        (uneTable || (ParBlocsDe(vert, parBlocs[1]) && ParBlocsDe(rouge, parBlocs[2])));
     bandes::ParBandesDeLignes(largeur, hauteur, octetsParLigne, octets,
                               [&](int l, int h, int pas, std::uint8_t* bande) {
-                                  AppliquerTables(jeu, l, h, pas, bande, tables);
+                                  AppliquerTables(jeu, l, h, pas, bande, tables, uneTable,
+                                                  avecParBlocs ? parBlocs : nullptr);
                               });
 }
 

@@ -26,6 +26,27 @@ inline void Gris(const V x[3], V n[3]) {
     n[0] = n[1] = n[2] = PaquetU16(g[0], g[1]);
 }
 
+// The result planes of the composed colour that keep their own channel (ComposeeVectorielle::
+// garde: (100 X) / 100 = X), to which their constant is added, and the sum clamped, by two
+// saturating byte operations.
+class CanauxGardes {
+public:
+    explicit CanauxGardes(const ComposeeVectorielle& c) {
+        for (int k = 0; k < 3; ++k) {
+            garde_[k] = c.garde[k];
+            const int constante = c.constante[k];
+            ajout_[k] = Repeter8(static_cast<uint8_t>(constante > 0 ? constante : 0));
+            retrait_[k] = Repeter8(static_cast<uint8_t>(constante < 0 ? -constante : 0));
+        }
+    }
+    bool operator[](int k) const { return garde_[k]; }
+    V Appliquer(int k, V x) const { return SoustraireSat8(AjouterSat8(x, ajout_[k]), retrait_[k]); }
+
+private:
+    V ajout_[3], retrait_[3];
+    bool garde_[3];
+};
+
 // The composed colour. Each plane widened to 16 bits and paired, red with green, blue with 0, in
 // 32-bit lanes, so that one multiply-add per pair gives the weighted sums in 32 bits. The sum S
 // (whose size stays far below 2^21 within the weights' bounds) is exact as a float; multiplied by
@@ -35,7 +56,7 @@ inline void Gris(const V x[3], V n[3]) {
 // clamp of the packing.
 class Composee {
 public:
-    explicit Composee(const ComposeeVectorielle& c) {
+    explicit Composee(const ComposeeVectorielle& c) : gardes_(c) {
         for (int k = 0; k < 3; ++k) {
             rougeVert_[k] = Repeter32(static_cast<std::int32_t>(c.rougeVert[k]));
             bleu_[k] = Repeter32(static_cast<std::int32_t>(c.bleu[k]));
@@ -56,6 +77,10 @@ public:
             b[2 * h + 1] = Haut16(b16, zero);
         }
         for (int k = 0; k < 3; ++k) {
+            if (gardes_[k]) {
+                n[k] = gardes_.Appliquer(k, x[k]);
+                continue;
+            }
             V q[4];
             for (int g = 0; g < 4; ++g) {
                 const V s = Ajouter32(Madd16(rv[g], rougeVert_[k]), Madd16(b[g], bleu_[k]));
@@ -68,6 +93,7 @@ public:
 
 private:
     V rougeVert_[3], bleu_[3], constante_[3];
+    CanauxGardes gardes_;
 };
 
 #if ZELVANE_SIMD_OCTETS != 64
@@ -80,9 +106,12 @@ private:
 // negative S): 5243 / 2^19 exceeds 1 / 100 by 2.3 x 10^-7 relative, which adds less than 0.008 to
 // S / 100, whose fractional part is a whole number of hundredths. The product's high half comes
 // from one signed multiply, the rest from arithmetic shifts.
+// What a plane's weights allow is left out: the blue product when its weight is 0, the sign when
+// no weight is negative (S is then never negative), and everything when the plane keeps its own
+// channel.
 class ComposeeCourte {
 public:
-    explicit ComposeeCourte(const ComposeeVectorielle& c) {
+    explicit ComposeeCourte(const ComposeeVectorielle& c) : gardes_(c) {
         for (int k = 0; k < 3; ++k) {
             const auto octet = [](std::uint32_t poids) {
                 return static_cast<uint16_t>(static_cast<uint8_t>(poids & 0xFF));
@@ -91,6 +120,12 @@ public:
                 static_cast<uint16_t>(octet(c.rougeVert[k]) | octet(c.rougeVert[k] >> 16) << 8));
             bleu_[k] = Repeter16(static_cast<uint16_t>(c.bleu[k]));
             constante_[k] = Repeter16(static_cast<uint16_t>(c.constante[k]));
+            // The weights on planes 0 blue, 1 green, 2 red.
+            const int poids[3] = {static_cast<std::int16_t>(c.bleu[k]),
+                                  static_cast<std::int16_t>(c.rougeVert[k] >> 16),
+                                  static_cast<std::int16_t>(c.rougeVert[k])};
+            avecBleu_[k] = poids[0] != 0;
+            positif_[k] = poids[0] >= 0 && poids[1] >= 0 && poids[2] >= 0;
         }
     }
     void operator()(const V x[3], V n[3]) const {
@@ -98,12 +133,21 @@ public:
         const V rv[2] = {Bas8(x[2], x[1]), Haut8(x[2], x[1])};
         const V b[2] = {Bas8(x[0], zero), Haut8(x[0], zero)};
         for (int k = 0; k < 3; ++k) {
+            if (gardes_[k]) {
+                n[k] = gardes_.Appliquer(k, x[k]);
+                continue;
+            }
             V q[2];
             for (int h = 0; h < 2; ++h) {
-                const V s = Ajouter16(MaddUbs(rv[h], rougeVert_[k]), MulBas16(b[h], bleu_[k]));
-                q[h] = Ajouter16(
-                    Soustraire16(DecalerDA16<3>(MulHautSigne16(s, magique)), DecalerDA16<15>(s)),
-                    constante_[k]);
+                V s = MaddUbs(rv[h], rougeVert_[k]);
+                if (avecBleu_[k]) {
+                    s = Ajouter16(s, MulBas16(b[h], bleu_[k]));
+                }
+                q[h] = DecalerDA16<3>(MulHautSigne16(s, magique));
+                if (!positif_[k]) {
+                    q[h] = Soustraire16(q[h], DecalerDA16<15>(s));
+                }
+                q[h] = Ajouter16(q[h], constante_[k]);
             }
             n[k] = PaquetU16(q[0], q[1]);
         }
@@ -126,6 +170,8 @@ private:
     }
 #endif
     V rougeVert_[3], bleu_[3], constante_[3];
+    CanauxGardes gardes_;
+    bool avecBleu_[3], positif_[3];
 };
 
 #endif

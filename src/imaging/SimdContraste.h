@@ -1,52 +1,63 @@
 // Contrast and brightness kernels for one vector width, compiled once per instruction set by
 // SimdPourChaqueJeu.h (no include guard, on purpose). The 64-byte width looks a byte up in a
 // 256-entry table per channel with byte permutations across whole vectors (AVX-512 VBMI); the
-// 32-byte width with lane shuffles, 16 entries at a time, on the block's planes.
-#if ZELVANE_SIMD_OCTETS == 32
+// 16- and 32-byte widths look up tables written by blocks (TableParBlocs) with lane shuffles by the
+// byte's high and low four bits, on the block's planes (or on the bytes as they lie, when the
+// three channels share one table).
+#if ZELVANE_SIMD_OCTETS != 64
 
-// The 256 entries of a table as sixteen vectors: vector k holds entries 16 k .. 16 k + 15, in
-// both lanes.
-struct TableEnVecteurs {
-    V morceaux[16];
+// A table by blocks (TableParBlocs) in vectors, and the bits of a byte's low four in the bit maps:
+// puissances[0] bit l for l < 8, puissances[1] bit l - 8 for l >= 8.
+struct ParBlocsEnVecteurs {
+    V lin, p, q, residu[2][2], puissances[2], tmin, tmax;
 };
 
-inline TableEnVecteurs EnVecteurs(const uint8_t* table) {
-    TableEnVecteurs t;
-    for (int k = 0; k < 16; ++k) {
-        t.morceaux[k] = Diffuser(table + 16 * k);
+inline ParBlocsEnVecteurs EnVecteurs(const TableParBlocs& t) {
+    ParBlocsEnVecteurs v;
+    v.lin = Diffuser(t.lin);
+    v.p = Diffuser(t.p);
+    v.q = Diffuser(t.q);
+    for (int b = 0; b < 2; ++b) {
+        v.residu[b][0] = Diffuser(t.residu[b]);
+        v.residu[b][1] = Diffuser(t.residu[b] + 16);
     }
-    return t;
+    uint8_t puissances[2][16];
+    for (int l = 0; l < 16; ++l) {
+        puissances[0][l] = static_cast<uint8_t>(l < 8 ? 1 << l : 0);
+        puissances[1][l] = static_cast<uint8_t>(l < 8 ? 0 : 1 << (l - 8));
+    }
+    v.puissances[0] = Diffuser(puissances[0]);
+    v.puissances[1] = Diffuser(puissances[1]);
+    v.tmin = Repeter8(t.tmin);
+    v.tmax = Repeter8(t.tmax);
+    return v;
 }
 
-// Every byte of x looked up in the table. A shuffle looks up the byte's low four bits in one
-// vector, and gives 0 where the index byte's top bit is set: with bit 4 of the byte moved into
-// that top bit, and its opposite, the shuffles of vectors 2 m and 2 m + 1 each give their entry
-// only where bit 4 names them, and an OR joins the pair. Blends on bits 5, 6 and 7 (each moved
-// to the top of its byte by a shift of the 16-bit words) choose among the eight pairs. Two of
-// the three levels of blends this way take the places of the eight blends of a fourth.
-inline V Chercher(V x, const TableEnVecteurs& t) {
-    const V haut = Repeter8(0x80);
-    const V pair = Ou(Et(x, Repeter8(0x0F)), Et(_mm256_slli_epi16(x, 3), haut));
-    const V impair = _mm256_xor_si256(pair, haut);
-    V paires[8];
-    for (int m = 0; m < 8; ++m) {
-        paires[m] = Ou(Melanger(t.morceaux[2 * m], pair), Melanger(t.morceaux[2 * m + 1], impair));
+// Every byte of x looked up in a table by blocks: nine shuffles by the byte's high and low four
+// bits instead of sixteen and their blends.
+inline V Chercher(V x, const ParBlocsEnVecteurs& t) {
+    const V quinze = Repeter8(0x0F), un = Repeter8(1);
+    const V h = Et(DecalerD16<4>(x), quinze), l = Et(x, quinze);
+    const V bas = Melanger(t.puissances[0], l), haut = Melanger(t.puissances[1], l);
+    V w = Melanger(t.lin, l);
+    for (int b = 0; b < 2; ++b) {
+        const V r = Min8(
+            Ou(Et(Melanger(t.residu[b][0], h), bas), Et(Melanger(t.residu[b][1], h), haut)), un);
+        w = AjouterSat8(w, r);
+        if (b == 1) {
+            w = AjouterSat8(w, r);
+        }
     }
-    const V bit5 = _mm256_slli_epi16(x, 2), bit6 = _mm256_slli_epi16(x, 1);
-    V quarts[4];
-    for (int k = 0; k < 4; ++k) {
-        quarts[k] = Choisir(bit5, paires[2 * k], paires[2 * k + 1]);
-    }
-    const V moities[2] = {Choisir(bit6, quarts[0], quarts[1]), Choisir(bit6, quarts[2], quarts[3])};
-    return Choisir(x, moities[0], moities[1]);
+    const V y = SoustraireSat8(AjouterSat8(Melanger(t.p, h), w), Melanger(t.q, h));
+    return Max8(Min8(y, t.tmax), t.tmin);
 }
 
 // Maps the bytes of every pixel through the table of their channel (blue, green, red): each
 // block split into its planes, each plane looked up in its channel's table, and back.
 inline void AppliquerTables(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
-                            const uint8_t* const tables[3]) {
-    const TableEnVecteurs t[3] = {EnVecteurs(tables[0]), EnVecteurs(tables[1]),
-                                  EnVecteurs(tables[2])};
+                            const TableParBlocs tables[3]) {
+    const ParBlocsEnVecteurs t[3] = {EnVecteurs(tables[0]), EnVecteurs(tables[1]),
+                                     EnVecteurs(tables[2])};
     const Plans plans;
     ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](const uint8_t* p, uint8_t* q) {
         V x[3];
@@ -55,6 +66,18 @@ inline void AppliquerTables(int largeur, int hauteur, int octetsParLigne, uint8_
             x[c] = Chercher(x[c], t[c]);
         }
         plans.Ecrire(q, x);
+    });
+}
+
+// Maps every byte of every pixel through one table, the same for the three channels: the bytes
+// are looked up where they lie, without splitting the block into planes.
+inline void AppliquerTable(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
+                           const TableParBlocs& table) {
+    const ParBlocsEnVecteurs t = EnVecteurs(table);
+    ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](const uint8_t* p, uint8_t* q) {
+        for (int j = 0; j < 3; ++j) {
+            Stocker(q + sizeof(V) * j, Chercher(Charger(p + sizeof(V) * j), t));
+        }
     });
 }
 

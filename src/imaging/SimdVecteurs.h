@@ -53,6 +53,9 @@ inline V Ajouter16(V a, V b) {
 inline V Ajouter32(V a, V b) {
     return _mm_add_epi32(a, b);
 }
+inline V AjouterSat8(V a, V b) {
+    return _mm_adds_epu8(a, b);
+}
 inline V SoustraireSat8(V a, V b) {
     return _mm_subs_epu8(a, b);
 }
@@ -186,6 +189,9 @@ inline V Ajouter16(V a, V b) {
 }
 inline V Ajouter32(V a, V b) {
     return _mm256_add_epi32(a, b);
+}
+inline V AjouterSat8(V a, V b) {
+    return _mm256_adds_epu8(a, b);
 }
 inline V SoustraireSat8(V a, V b) {
     return _mm256_subs_epu8(a, b);
@@ -324,6 +330,9 @@ inline V Ajouter16(V a, V b) {
 }
 inline V Ajouter32(V a, V b) {
     return _mm512_add_epi32(a, b);
+}
+inline V AjouterSat8(V a, V b) {
+    return _mm512_adds_epu8(a, b);
 }
 inline V SoustraireSat8(V a, V b) {
     return _mm512_subs_epu8(a, b);

@@ -292,13 +292,16 @@ TEST(OpAffecterCouleurSi, EverySizeKeepsPadding) {
 // Every instruction set this processor has, the portable path included, against the definition:
 // every dominance with every transformation and precisions at both ends and beyond the dialog's
 // (255, and -1 which only the portable path takes); coefficient sets at the bounds and beyond
-// them (which only the portable path takes); rows shorter than a block of 16, 32 or 64 pixels,
-// of a block and a bit, and of 12000 pixels, with and without padding; each row's blocks as
-// they fall and aligned first (as for a picture that streams from memory).
+// them (which only the portable path takes) and within the 16-bit sums; rows shorter than a block
+// of 16, 32 or 64 pixels, of a block and a bit, and of 12000 pixels, with and without padding; each
+// row's blocks as they fall and aligned first (as for a picture that streams from memory).
 TEST(OpAffecterCouleurSi, EveryInstructionSetMatchesTheDefinition) {
     const CoefficientsCouleur melange{37, -12, 80, -40, -100, 55, 3, 17, 0, 100, -99, 255};
     const CoefficientsCouleur bornes{100, 100, 100, 255, -100, -100, -100, -255, 100, -100, 100, 0};
     const CoefficientsCouleur audela{1000, 0, 0, 0, 0, -300, 0, 400, 0, 0, 100, -1000};
+    // Within 128 per channel (16-bit sums): red kept less a constant, green without negative
+    // weights or blue, blue with a negative weight.
+    const CoefficientsCouleur etroits{100, 0, 0, -20, 40, 50, 0, 0, 0, -30, 90, 7};
     std::vector<Image> images = {ImageMelangee(), ImageAleatoire(12000, 3, 113, 1)};
     for (const int largeur : {1, 2, 15, 16, 17, 31, 33, 63, 64, 65, 100, 129, 200}) {
         images.push_back(ImageAleatoire(largeur, 2, 127, largeur % 3));
@@ -311,7 +314,7 @@ TEST(OpAffecterCouleurSi, EveryInstructionSetMatchesTheDefinition) {
             for (int d = 1; d <= 6; ++d) {
                 for (int t = 1; t <= 8; ++t) {
                     for (const int precision : {0, 1, 10, 64, 255, -1}) {
-                        for (const auto& coefficients : {melange, bornes, audela}) {
+                        for (const auto& coefficients : {melange, bornes, audela, etroits}) {
                             if (t != 8 && &coefficients != &melange) {
                                 continue; // the coefficients only matter to the composed colour
                             }
@@ -396,6 +399,16 @@ TEST(OpAffecterCouleurSi, ComposedColourDividesEverySumExactly) {
         // and green 255), then to 129 in one channel, which sends all three to 32 bits.
         {100, 28, 0, 0, -100, -28, 0, 255, 64, -64, 0, 3},
         {100, 28, 0, 0, -100, -28, 0, 255, 64, -64, 1, 3},
+        // Channels kept with a constant (added, taken off, none), which the 16- and 32-byte
+        // paths add with byte saturation; no weight negative, with and without blue; a weight
+        // of 100 beside another weight, and on another channel, which are no channel kept.
+        {100, 0, 0, 37, 0, 100, 0, -200, 0, 0, 100, 0},
+        {100, 0, 0, 0, 40, 50, 0, 0, 40, 0, 50, 0},
+        {28, 0, 100, 255, 0, 28, 100, -255, 100, 1, 0, 0},
+        {0, 100, 0, 5, 100, 0, 0, 0, 0, 0, 100, 255},
+        // A channel kept beside channels summing beyond 128, which go to 32 bits.
+        {100, 0, 0, -9, 100, 0, -30, 0, 0, -40, 100, 12},
+        {-100, 0, 0, 0, 0, 100, 0, 200, 0, 0, 100, -1},
     };
     for (int n = 0; n < simd::NombreDeJeuxDisponibles(); ++n) {
         for (const bool aligne : {false, true}) {

@@ -175,7 +175,16 @@ TEST(OpContrasteLuminosite, EveryInstructionSetMatchesTheDefinition) {
         {20, 0, 0, 0},
         // Steepest and flattest tables side by side, and a table one step from the identity.
         {100, 100, -100, 37},
-        {-1, 0, 0, 1}};
+        {-1, 0, 0, 1},
+        // One table for the three channels, which the 32-byte vectors look up without planes:
+        // each slider at its ends, alone and with the others.
+        {100, 0, 0, 0},
+        {-100, 0, 0, 0},
+        {0, 100, 100, 100},
+        {0, -100, -100, -100},
+        {100, -100, -100, -100},
+        {-100, 100, 100, 100},
+        {30, 20, 20, 20}};
     Image toutes(256, 3, 1);
     for (int x = 0; x < 256; ++x) {
         for (int y = 0; y < 3; ++y) {
@@ -197,6 +206,39 @@ TEST(OpContrasteLuminosite, EveryInstructionSetMatchesTheDefinition) {
                                  std::to_string(avant.largeur) + " x " +
                                  std::to_string(avant.hauteur) + ", contrast " +
                                  std::to_string(p.contraste));
+                    Image image = avant;
+                    ContrasteLuminosite(image.largeur, image.hauteur, image.octetsParLigne,
+                                        image.octets.data(), p);
+                    ASSERT_TRUE(MemesOctets(image, Reference(avant, p)));
+                }
+            }
+        }
+    }
+}
+
+// Every position of the contrast slider, and of one brightness given to the three channels,
+// through every byte value, on every instruction set: the tables the vector paths look up
+// without planes, since the three channels share them. A second picture, 77 pixels wide, ends
+// its rows through the copy of a part block.
+TEST(OpContrasteLuminosite, EverySliderPositionOnEveryByteValue) {
+    Image toutes(256, 1, 1);
+    for (int x = 0; x < 256; ++x) {
+        toutes.fixer(x, 0, x, 255 - x, (x + 128) % 256);
+    }
+    const std::vector<Image> images = {toutes, ImageAleatoire(77, 2, 131, 1)};
+    for (int n = 0; n < simd::NombreDeJeuxDisponibles(); ++n) {
+        const simd::Jeu jeu = simd::JeuxCroissants[n];
+        const simd::PlafondTemporaire plafond(jeu);
+        for (int v = -100; v <= 100; ++v) {
+            for (const ParametresContrasteLuminosite& p :
+                 {ParametresContrasteLuminosite{v, 0, 0, 0},
+                  ParametresContrasteLuminosite{0, v, v, v},
+                  ParametresContrasteLuminosite{v, -v / 2, -v / 2, -v / 2}}) {
+                for (const Image& avant : images) {
+                    SCOPED_TRACE(std::string(simd::NomJeu(jeu)) + ", contrast " +
+                                 std::to_string(p.contraste) + ", brightness " +
+                                 std::to_string(p.luminositeRouge) + ", " +
+                                 std::to_string(avant.largeur) + " pixels");
                     Image image = avant;
                     ContrasteLuminosite(image.largeur, image.hauteur, image.octetsParLigne,
                                         image.octets.data(), p);
