@@ -104,6 +104,17 @@ void Redresser(TamponImage& destination, const InfosImage& infos) {
     RedresserImage(destination, infos.orientation, travail);
 }
 
+// A copy of a progressive JPEG's first approximation, turned upright as the final picture will
+// be.
+TamponImage CopieRedressee(const TamponImage& lue, int orientation) {
+    TamponImage copie;
+    copie.dimensionner(lue.largeur(), lue.hauteur());
+    std::memcpy(copie.octets(), lue.octets(), lue.taille());
+    TamponImage travail;
+    RedresserImage(copie, orientation, travail);
+    return copie;
+}
+
 // The readers in their own process or library whose messages already name the file.
 void LireIsole(bool raw, const std::string& chemin, TamponImage& destination, InfosImage& infos) {
     try {
@@ -138,6 +149,11 @@ bool TypeImageLu(const std::string& chemin, OptionsLecture options) {
 
 void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* infos,
                OptionsLecture options) {
+    LireImage(chemin, destination, infos, options, AvisApproximation());
+}
+
+void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* infos,
+               OptionsLecture options, const AvisApproximation& approximation) {
     InfosImage lues;
     if (infos == nullptr)
         infos = &lues;
@@ -164,7 +180,15 @@ void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* 
     try {
         switch (genre) {
         case GenreImage::Jpeg:
-            LireJpeg(source, destination, infos, &exif);
+            if (approximation)
+                LireJpegProgressif(source, destination, infos, &exif, [&](const TamponImage& lue) {
+                    // The Exif block was read with the header.
+                    InfosImage prevues = *infos;
+                    LireExif(exif.data(), exif.size(), prevues);
+                    approximation(CopieRedressee(lue, prevues.orientation), prevues);
+                });
+            else
+                LireJpeg(source, destination, infos, &exif);
             break;
         case GenreImage::Bmp:
             LireBmp(source, destination, infos);

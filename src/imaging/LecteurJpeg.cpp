@@ -235,6 +235,39 @@ bool DecoderLignes(Decodeur* d, TamponImage* destination) {
     return true;
 }
 
+// Buffered-image mode (progressive files shown while they decode): one output pass of the
+// first scan into the store, then, once every scan is in, the final output pass. Both passes
+// go through DecoderLignes, so the final one gives the bytes of the one pass LireJpeg makes
+// after reading the whole file.
+bool FinirPasse(Decodeur* d) {
+    if (setjmp(d->saut) != 0)
+        return false;
+    jpeg_finish_output(&d->cinfo);
+    return true;
+}
+
+bool DecoderPremierePasse(Decodeur* d, TamponImage* destination) {
+    if (setjmp(d->saut) != 0)
+        return false;
+    jpeg_start_output(&d->cinfo, d->cinfo.input_scan_number);
+    return DecoderLignes(d, destination) && FinirPasse(d);
+}
+
+bool DecoderPasseFinale(Decodeur* d, TamponImage* destination) {
+    if (setjmp(d->saut) != 0)
+        return false;
+    j_common_ptr commun = reinterpret_cast<j_common_ptr>(&d->cinfo);
+    // Every scan absorbed, the scan limit checked as the one-pass decode's monitor does.
+    for (;;) {
+        const int etat = jpeg_consume_input(&d->cinfo);
+        SuivreProgression(commun);
+        if (etat == JPEG_REACHED_EOI || etat == JPEG_SUSPENDED)
+            break;
+    }
+    jpeg_start_output(&d->cinfo, d->cinfo.input_scan_number);
+    return DecoderLignes(d, destination) && FinirPasse(d);
+}
+
 // What a user reads: the cases a user can meet get their own French text, the rest carry
 // libjpeg's own message.
 std::string Explication(const Decodeur& d, SourceOctets& entree) {
@@ -324,10 +357,9 @@ void CopierExif(const jpeg_decompress_struct& cinfo, std::vector<std::uint8_t>& 
     }
 }
 
-} // namespace
-
-void LireJpeg(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
-              std::vector<std::uint8_t>* exif) {
+// LireJpeg and LireJpegProgressif: `approximation` null for the one-pass decode.
+void Lire(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
+          std::vector<std::uint8_t>* exif, const AvisApproximationJpeg* approximation) {
     if (entree.taille() == 0)
         throw Erreur("Fichier vide");
     Decodeur d{};
@@ -371,13 +403,37 @@ void LireJpeg(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
                      " composantes d'un espace de couleurs inconnu");
     }
 
+    // Only a progressive file has an approximation worth showing before its last scan.
+    const bool enDeuxPasses =
+        approximation != nullptr && *approximation && d.cinfo.progressive_mode;
+    d.cinfo.buffered_image = enDeuxPasses ? TRUE : FALSE;
     if (!Demarrer(&d, sortie))
         throw Erreur(Explication(d, entree));
     DimensionnerTampon(destination, d.cinfo.output_width, d.cinfo.output_height);
-    if (!DecoderLignes(&d, &destination))
+    if (enDeuxPasses) {
+        if (!DecoderPremierePasse(&d, &destination))
+            throw Erreur(Explication(d, entree));
+        (*approximation)(destination);
+        if (!DecoderPasseFinale(&d, &destination))
+            throw Erreur(Explication(d, entree));
+    } else if (!DecoderLignes(&d, &destination)) {
         throw Erreur(Explication(d, entree));
+    }
     if (infos != nullptr)
         infos->tronquee = Tronquee(d);
+}
+
+} // namespace
+
+void LireJpeg(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
+              std::vector<std::uint8_t>* exif) {
+    Lire(entree, destination, infos, exif, nullptr);
+}
+
+void LireJpegProgressif(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
+                        std::vector<std::uint8_t>* exif,
+                        const AvisApproximationJpeg& approximation) {
+    Lire(entree, destination, infos, exif, &approximation);
 }
 
 void LireJpeg(const std::uint8_t* octets, std::size_t taille, TamponImage& destination,
