@@ -104,17 +104,6 @@ void Redresser(TamponImage& destination, const InfosImage& infos) {
     RedresserImage(destination, infos.orientation, travail);
 }
 
-// A copy of a progressive JPEG's first approximation, turned upright as the final picture will
-// be.
-TamponImage CopieRedressee(const TamponImage& lue, int orientation) {
-    TamponImage copie;
-    copie.dimensionner(lue.largeur(), lue.hauteur());
-    std::memcpy(copie.octets(), lue.octets(), lue.taille());
-    TamponImage travail;
-    RedresserImage(copie, orientation, travail);
-    return copie;
-}
-
 // The readers in their own process or library whose messages already name the file.
 void LireIsole(bool raw, const std::string& chemin, TamponImage& destination, InfosImage& infos) {
     try {
@@ -181,11 +170,12 @@ void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* 
         switch (genre) {
         case GenreImage::Jpeg:
             if (approximation)
-                LireJpegProgressif(source, destination, infos, &exif, [&](const TamponImage& lue) {
-                    // The Exif block was read with the header.
+                LireJpegProgressif(source, destination, infos, &exif, [&](TamponImage&& premiere) {
+                    // The Exif block was read with the header: upright as the final picture.
                     InfosImage prevues = *infos;
                     LireExif(exif.data(), exif.size(), prevues);
-                    approximation(CopieRedressee(lue, prevues.orientation), prevues);
+                    Redresser(premiere, prevues);
+                    approximation(std::move(premiere), prevues);
                 });
             else
                 LireJpeg(source, destination, infos, &exif);

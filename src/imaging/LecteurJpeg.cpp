@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <jpeglib.h>
 // jerror.h after jpeglib.h: it gives the message codes as an enum.
@@ -409,15 +410,21 @@ void Lire(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
     d.cinfo.buffered_image = enDeuxPasses ? TRUE : FALSE;
     if (!Demarrer(&d, sortie))
         throw Erreur(Explication(d, entree));
-    DimensionnerTampon(destination, d.cinfo.output_width, d.cinfo.output_height);
     if (enDeuxPasses) {
-        if (!DecoderPremierePasse(&d, &destination))
+        // The approximation in a store of its own, handed over whole: no copy, and the final
+        // store's memory is touched only after it.
+        TamponImage premiere;
+        DimensionnerTampon(premiere, d.cinfo.output_width, d.cinfo.output_height);
+        if (!DecoderPremierePasse(&d, &premiere))
             throw Erreur(Explication(d, entree));
-        (*approximation)(destination);
+        (*approximation)(std::move(premiere));
+        DimensionnerTampon(destination, d.cinfo.output_width, d.cinfo.output_height);
         if (!DecoderPasseFinale(&d, &destination))
             throw Erreur(Explication(d, entree));
-    } else if (!DecoderLignes(&d, &destination)) {
-        throw Erreur(Explication(d, entree));
+    } else {
+        DimensionnerTampon(destination, d.cinfo.output_width, d.cinfo.output_height);
+        if (!DecoderLignes(&d, &destination))
+            throw Erreur(Explication(d, entree));
     }
     if (infos != nullptr)
         infos->tronquee = Tronquee(d);

@@ -508,13 +508,12 @@ TEST(LecteurJpeg, UneApproximationPuisLesOctetsDUnePasse) {
         std::vector<std::uint8_t> exif;
         int appels = 0;
         Octets approximation;
-        ASSERT_NO_THROW(
-            LireJpegProgressif(source, image, &infos, &exif, [&](const TamponImage& lue) {
-                ++appels;
-                EXPECT_EQ(lue.largeur(), unePasse.largeur());
-                EXPECT_EQ(lue.hauteur(), unePasse.hauteur());
-                approximation.assign(lue.octets(), lue.octets() + lue.taille());
-            }));
+        ASSERT_NO_THROW(LireJpegProgressif(source, image, &infos, &exif, [&](TamponImage&& lue) {
+            ++appels;
+            EXPECT_EQ(lue.largeur(), unePasse.largeur());
+            EXPECT_EQ(lue.hauteur(), unePasse.hauteur());
+            approximation.assign(lue.octets(), lue.octets() + lue.taille());
+        }));
         EXPECT_EQ(appels, c.approximation ? 1 : 0);
         ASSERT_EQ(image.largeur(), unePasse.largeur());
         ASSERT_EQ(image.hauteur(), unePasse.hauteur());
@@ -539,7 +538,7 @@ TEST(LecteurJpeg, LApproximationGardeLaLimiteDesPasses) {
     SourceMemoire source(f.data(), f.size());
     TamponImage image;
     try {
-        LireJpegProgressif(source, image, nullptr, nullptr, [](const TamponImage&) {});
+        LireJpegProgressif(source, image, nullptr, nullptr, [](TamponImage&&) {});
         ADD_FAILURE() << "read without error";
     } catch (const Erreur& e) {
         EXPECT_EQ(std::string(e.what()), MessageDeRefus(f));
