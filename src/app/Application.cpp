@@ -60,6 +60,7 @@ int ExecuterProgramme(QApplication& application) {
     fenetre.showMaximized();
     NoterChrono("montree");
     // The picture named on the command line could not be read: said once the window is up.
+    // (Decoded on the worker, the window says it itself when the worker reports the failure.)
     if (!fenetre.ErreurImageDemarrage().isEmpty())
         QTimer::singleShot(0, &fenetre, [&fenetre] {
             plateforme().ErreurStandard(&fenetre, fenetre.ErreurImageDemarrage());
