@@ -4,7 +4,9 @@
 // what the isolation costs (goal: at most 1.2 times the library). The two decodings alternate
 // within one loop, so that both see the same load of the machine; the median over the
 // repetitions of the ratio of best times is printed at the end, for the wall clock and for the
-// processor time (the helper's included), which a loaded machine moves less.
+// processor time (the helper's included), which a loaded machine moves less. The reader's store
+// is reused from one iteration to the next, as the program's spare store is from picture to
+// picture, and as the library's buffer is.
 //
 // The files are made here: a 6000 x 4000 scene with sensor noise, encoded by libheif's HEVC
 // encoder (quality 90), and a DNG whose JPEG preview (quality 90) is as large as its sensor.
@@ -265,9 +267,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    // The helper beside the benchmark's build tree: bench/ is one level below it.
+    // The helpers beside the benchmark's build tree: bench/ is one level below it.
     const std::string dossier = std::filesystem::canonical("/proc/self/exe").parent_path();
-    zelvane::DefinirExecutableDecodeur(dossier + "/../" + zelvane::kNomDecodeur);
+    for (const zelvane::GenreIsole genre : {zelvane::GenreIsole::Heif, zelvane::GenreIsole::Raw})
+        zelvane::DefinirExecutableDecodeur(genre, dossier + "/../" + zelvane::NomDecodeur(genre));
     Rapport rapport;
     benchmark::RunSpecifiedBenchmarks(&rapport);
     std::printf("\nRatios of this run (alternated, best times):\n");

@@ -10,8 +10,8 @@ set(ZELVANE_DONNEES ${CMAKE_INSTALL_DATADIR}/zelvane)
 set(ZELVANE_DOC ${CMAKE_INSTALL_DATADIR}/doc/zelvane)
 
 install(TARGETS zelvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The decoding helper, found by the program in ../lib/zelvane from its own folder.
-install(TARGETS zelvane-decodeur RUNTIME DESTINATION lib/zelvane)
+# The decoding helpers (HEIF, raw), found by the program in ../lib/zelvane from its own folder.
+install(TARGETS zelvane-decodeur zelvane-decodeur-raw RUNTIME DESTINATION lib/zelvane)
 install(FILES ${PROJECT_BINARY_DIR}/exemples/mire-1.jpg ${PROJECT_BINARY_DIR}/exemples/mire-2.jpg
               ${PROJECT_BINARY_DIR}/exemples/mire-3.jpg
         DESTINATION ${ZELVANE_DONNEES})

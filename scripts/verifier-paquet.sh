@@ -24,8 +24,10 @@ code=0
 QT_QPA_PLATFORM=offscreen "$tmp/usr/bin/zelvane" --inconnue >/dev/null 2>&1 || code=$?
 [ "$code" -eq 2 ] || { echo "an unknown option ended with $code, not 2" >&2; exit 1; }
 grep -q "^cFicImage=/usr/share/zelvane/mire-1.jpg" "$tmp/usr/share/zelvane/Zelvane.INI"
-# The decoding helper is where the program looks for it, and starts (its usage: status 2).
-code=0
-"$tmp/usr/lib/zelvane/zelvane-decodeur" >/dev/null 2>&1 || code=$?
-[ "$code" -eq 2 ] || { echo "the decoding helper ended with $code, not 2" >&2; exit 1; }
+# The decoding helpers are where the program looks for them, and start (their usage: status 2).
+for helper in zelvane-decodeur zelvane-decodeur-raw; do
+    code=0
+    "$tmp/usr/lib/zelvane/$helper" >/dev/null 2>&1 || code=$?
+    [ "$code" -eq 2 ] || { echo "the decoding helper $helper ended with $code, not 2" >&2; exit 1; }
+done
 echo "package checked in $((SECONDS - debut)) s: $paquet"

@@ -4,6 +4,7 @@
 #include "app/Chrono.h"
 #include "app/Enregistrement.h"
 #include "app/OuvertureImage.h"
+#include "app/RetenueSaisie.h"
 #include "app/VueImage.h"
 #include "core/CheminFs.h"
 #include "core/FichierIni.h"
@@ -58,6 +59,11 @@ namespace {
 const QString kGeneral = QStringLiteral("GENERAL");
 const QString kSpecifications = QStringLiteral("SPECIFICATIONS");
 
+QString TitreFenetre(const QString& chemin) {
+    return QStringLiteral("Zelvane, version %1 - [%2]")
+        .arg(QString::fromLatin1(kVersion), CheminLisible(chemin));
+}
+
 // Every read of a picture file goes through here, on the window's thread or decoding ahead.
 void DecoderFichier(const std::string& chemin, TamponImage& image, InfosImage* infos,
                     OptionsLecture options, const AvisApproximation& approximation = {}) {
@@ -72,16 +78,21 @@ TfmMain::TfmMain(const QString& cheminIni, QWidget* parent)
     // ZELVANE_SANS_ANTICIPATION (any value) switches decode ahead off, for side-by-side timing.
     if (qEnvironmentVariableIsEmpty("ZELVANE_SANS_ANTICIPATION"))
         anticipation_ = std::make_unique<DecodageAnticipe>(
-            [this](const std::string& chemin, TamponImage& image, InfosImage* infos) {
+            [this](const std::string& chemin, TamponImage& image, InfosImage* infos,
+                   const std::atomic<bool>& annulation) {
                 // On the worker's thread: the switch as the configuration file set it.
-                DecoderFichier(chemin, image, infos, {formatsLus_.load()},
+                DecoderFichier(chemin, image, infos, {formatsLus_.load(), &annulation},
                                AvisApproximationPour(chemin));
             },
             BudgetAnticipation(), 2,
             [this] {
                 // On the worker's thread: the window looks on its own thread.
                 QMetaObject::invokeMethod(
-                    this, [this] { Garder(this, [this] { ImageDemarragePrete(); }); },
+                    this,
+                    [this] {
+                        Garder(this, [this] { ImageDemarragePrete(); });
+                        FinirPas();
+                    },
                     Qt::QueuedConnection);
             });
 }
@@ -223,6 +234,9 @@ void TfmMain::ConstruireFenetre() {
 
     // Keyboard preview: every key pressed in this window passes here before its control.
     qApp->installEventFilter(this);
+    saisie_ = new RetenueSaisie(
+        [this](QObject* objet, const QKeyEvent& touche) { return PasRemplacant(objet, touche); },
+        this);
     setAcceptDrops(true);
 
     tbZoom->setFocus();
@@ -452,8 +466,7 @@ void TfmMain::ApproximationPrete(const std::shared_ptr<ImageAnticipee>& approxim
 }
 
 void TfmMain::AfficherTitre() {
-    QString titre = QStringLiteral("Zelvane, version %1 - [%2]")
-                        .arg(QString::fromLatin1(kVersion), CheminLisible(FicImage));
+    QString titre = TitreFenetre(FicImage);
     // A raw file shown through a preview smaller than its sensor: the user is told its size.
     if (InfosPhoto.apercuReduit)
         titre += QStringLiteral(" (aperçu %1 x %2)").arg(imSrc.largeur()).arg(imSrc.hauteur());
@@ -776,7 +789,8 @@ void TfmMain::AnticiperVoisins() {
 }
 
 void TfmMain::DemanderVoisins() {
-    if (!voisinsEnAttente_)
+    // A step waiting for its picture has the worker to itself.
+    if (!voisinsEnAttente_ || !pasEnAttente_.isEmpty())
         return;
     voisinsEnAttente_ = false;
     // The neighbours the navigation buttons would step to, next first; never the picture shown
@@ -792,6 +806,12 @@ void TfmMain::DemanderVoisins() {
 }
 
 void TfmMain::NouvelleImage(const QString& chemin) {
+    // A step waiting for its picture gives way to the one opened now (a drop, say), and the
+    // input held for it goes on.
+    if (!pasEnAttente_.isEmpty()) {
+        pasEnAttente_.clear();
+        saisie_->Relacher();
+    }
     ArreterAnimation();
     Modifie = true;
     ChargerImage(chemin);
@@ -875,9 +895,83 @@ void TfmMain::btNavClick(QToolButton* sender) {
     case Deplacement::Action::Charger:
         // Only a path that differs, letter case included, gets here.
         FicImage = deplacement.chemin;
-        NouvelleImage(FicImage);
+        Pas(FicImage);
         break;
     }
+}
+
+void TfmMain::Pas(const QString& chemin) {
+    const std::string fs = VersCheminFs(chemin).toStdString();
+    // A single step reads its picture at once, as it always did (from the store decoded ahead,
+    // or waiting for the decode). Steps that come faster than decodes (a key held down, or a
+    // step while one waits) go through the worker instead, and only the last is decoded whole.
+    const bool differe = anticipation_ != nullptr && (toucheRepetee_ || !pasEnAttente_.isEmpty()) &&
+                         !anticipation_->Pret(fs) &&
+                         anticipation_->Tiendrait(imSrc.capacite(), imDst->ajuster());
+    if (!differe) {
+        NouvelleImage(chemin);
+        return;
+    }
+    // What a new picture does before its file is read happens now; the picture, the frames and
+    // the zoom when the decode arrives (FinirPas). Meanwhile the window shows the picture's
+    // name, answers, and holds the user's input for after the swap.
+    ArreterAnimation();
+    Modifie = true;
+    if (pasEnAttente_.isEmpty())
+        titreAffiche_ = windowTitle();
+    pasEnAttente_ = chemin;
+    setWindowTitle(TitreFenetre(chemin));
+    saisie_->Retenir();
+    // Only this picture is wanted now: a decode of the one skipped over stops in the middle.
+    anticipation_->Anticiper({{fs, imDst->ajuster()}}, imSrc.capacite());
+}
+
+void TfmMain::FinirPas() {
+    if (pasEnAttente_.isEmpty() ||
+        !anticipation_->Termine(VersCheminFs(pasEnAttente_).toStdString()))
+        return;
+    // NouvelleImage ends the wait first: what was held is handed out from the next turn of the
+    // event loop, after the swap, or to the message box a failure opens, as it would have been
+    // without the wait.
+    const QString chemin = pasEnAttente_;
+    bool reussi = false;
+    Garder(this, [&] {
+        NouvelleImage(chemin);
+        reussi = true;
+    });
+    if (!reussi) {
+        // As a failed step leaves it: the picture shown and its name stay.
+        setWindowTitle(titreAffiche_);
+        AnticiperVoisins();
+    }
+}
+
+bool TfmMain::PasRemplacant(QObject* objet, const QKeyEvent& touche) const {
+    const auto* widget = qobject_cast<const QWidget*>(objet);
+    if (pasEnAttente_.isEmpty() || touche.type() == QEvent::KeyRelease || widget == nullptr ||
+        widget->window() != this || touche.modifiers().testFlag(Qt::ControlModifier) ||
+        !touche.modifiers().testFlag(Qt::AltModifier))
+        return false;
+    SensNavigation sens = SensNavigation::Premiere;
+    switch (touche.key()) {
+    case Qt::Key_Home:
+        break;
+    case Qt::Key_Left:
+        sens = SensNavigation::Precedente;
+        break;
+    case Qt::Key_Right:
+        sens = SensNavigation::Suivante;
+        break;
+    case Qt::Key_End:
+        sens = SensNavigation::Derniere;
+        break;
+    default:
+        return false;
+    }
+    // A step to another picture replaces the one waiting; a beep at the folder's end waits
+    // its turn, after the picture.
+    return NaviguerDossier(FicImage, sens, QLocale(), ExtensionsListees(Lecture())).action ==
+           Deplacement::Action::Charger;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1237,7 +1331,9 @@ bool TfmMain::eventFilter(QObject* objet, QEvent* evenement) {
         return consommee || widget == tbZoom;
     }
     bool consommee = false;
+    toucheRepetee_ = touche->isAutoRepeat(); // a step from a key held down need not wait
     Garder(this, [&] { consommee = FormKeyDown(touche->key(), touche->modifiers()); });
+    toucheRepetee_ = false;
     return consommee;
 }
 

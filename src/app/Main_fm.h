@@ -25,6 +25,7 @@ class QScrollArea;
 class QSlider;
 class QToolButton;
 class QFrame;
+class QKeyEvent;
 class QTimer;
 
 namespace zelvane {
@@ -32,6 +33,7 @@ namespace zelvane {
 class DecodageAnticipe;
 struct ImageAnticipee;
 class FichierIni;
+class RetenueSaisie;
 class VueImage;
 class TfmTraitementImage;
 struct ReglagesParametres;
@@ -189,6 +191,9 @@ public:
     bool VoisinsEnAttente() const { return voisinsEnAttente_; }
     // The folder's neighbours decoded ahead (null when switched off by the environment).
     DecodageAnticipe* Anticipation() const { return anticipation_.get(); }
+    // A step through the folder waiting for its picture (see Pas); the input held meanwhile.
+    bool PasEnAttente() const { return !pasEnAttente_.isEmpty(); }
+    const RetenueSaisie& Saisie() const { return *saisie_; }
     // The rubber band as it is drawn now, and the view's state (for tests).
     const EtatVue& etatVue() const { return etatVue_; }
 
@@ -280,6 +285,18 @@ private:
     // nFormats as the worker reads it (declared before the worker, which outlives nothing).
     std::atomic<bool> formatsLus_{false};
     std::unique_ptr<DecodageAnticipe> anticipation_;
+
+    // A step through the folder onto a picture not decoded ahead asks the worker for it and
+    // ends when it arrives (FinirPas): meanwhile the window answers, a further step replaces
+    // it (the decode no longer wanted is abandoned), and other input waits for the swap.
+    void Pas(const QString& chemin);
+    void FinirPas();
+    // A key that replaces the step waiting instead of waiting for it.
+    bool PasRemplacant(QObject* objet, const QKeyEvent& touche) const;
+    QString pasEnAttente_;       // the picture the step waits for; empty when none
+    QString titreAffiche_;       // the caption of the picture on screen meanwhile
+    bool toucheRepetee_ = false; // the key being handled repeats, held down
+    RetenueSaisie* saisie_ = nullptr;
 };
 
 } // namespace zelvane

@@ -1,5 +1,7 @@
 #include "imaging/DecodageAnticipe.h"
 
+#include "imaging/SourceOctets.h"
+
 #include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +87,7 @@ void DecodageAnticipe::Travailler(std::stop_token arret) {
         entree->etat = Etat::EnCours;
         enCours_ = entree;
         abandonne_ = false;
+        annulation_.store(false);
         ++decodagesLances_;
         octetsEnCours_ = AvecPyramide(octetsEstimes_, entree->demande.pyramide);
         const Demande demande = entree->demande;
@@ -94,20 +97,25 @@ void DecodageAnticipe::Travailler(std::stop_token arret) {
         auto image = std::make_unique<ImageAnticipee>();
         image->chemin = demande.chemin;
         bool reussi = false;
+        bool interrompu = false;
         if (const std::optional<IdentiteFichier> avant = LireIdentite(demande.chemin)) {
             image->identite = *avant;
             try {
-                decodeur_(demande.chemin, image->image, &image->infos);
+                decodeur_(demande.chemin, image->image, &image->infos, annulation_);
                 if (demande.pyramide)
                     image->pyramide.Preparer(image->image);
                 // A file rewritten while it was read may hold a mix of both versions.
                 reussi = LireIdentite(demande.chemin) == avant;
+            } catch (const DecodageInterrompu&) {
+                interrompu = true; // abandoned: its half-filled store goes below
             } catch (...) {
                 reussi = false;
             }
         }
 
         verrou.lock();
+        if (interrompu)
+            ++decodagesInterrompus_;
         const bool garder = !abandonne_ && reussi &&
                             OctetsTenusVerrouille() - octetsEnCours_ + image->image.capacite() +
                                     image->pyramide.octets() <=
@@ -154,8 +162,10 @@ void DecodageAnticipe::Anticiper(std::vector<Demande> demandes, std::size_t octe
         }
         for (auto& e : entrees_)
             if (e) {
-                if (e.get() == enCours_)
+                if (e.get() == enCours_) {
                     abandonne_ = true;
+                    annulation_.store(true);
+                }
                 rebut.push_back(std::move(e));
             }
         entrees_ = std::move(nouvelles);
@@ -184,6 +194,7 @@ std::unique_ptr<ImageAnticipee> DecodageAnticipe::Prendre(const std::string& che
             return nullptr;
         if ((*e)->etat == Etat::EnCours) {
             abandonne_ = true; // the caller reads the file itself
+            annulation_.store(true);
         }
         prise = std::move(*e);
         entrees_.erase(e);
@@ -196,16 +207,32 @@ std::unique_ptr<ImageAnticipee> DecodageAnticipe::Prendre(const std::string& che
     return std::move(prise->image);
 }
 
-bool DecodageAnticipe::Termine(const std::string& chemin) const {
-    const std::lock_guard verrou(verrou_);
+const DecodageAnticipe::Entree*
+DecodageAnticipe::TrouverVerrouille(const std::string& chemin) const {
     for (const auto& e : entrees_)
         if (e->demande.chemin == chemin)
-            return e->etat == Etat::Pret;
-    return true;
+            return e.get();
+    return nullptr;
+}
+
+bool DecodageAnticipe::Termine(const std::string& chemin) const {
+    const std::lock_guard verrou(verrou_);
+    const Entree* e = TrouverVerrouille(chemin);
+    return e == nullptr || e->etat == Etat::Pret;
+}
+
+bool DecodageAnticipe::Pret(const std::string& chemin) const {
+    const std::lock_guard verrou(verrou_);
+    const Entree* e = TrouverVerrouille(chemin);
+    return e != nullptr && e->etat == Etat::Pret;
 }
 
 void DecodageAnticipe::Vider() {
     Anticiper({}, 0);
+}
+
+bool DecodageAnticipe::Tiendrait(std::size_t octets, bool pyramide) const {
+    return maxImages_ > 0 && AvecPyramide(octets, pyramide) <= budget_;
 }
 
 int DecodageAnticipe::ImagesTenues() const {
@@ -226,6 +253,11 @@ std::size_t DecodageAnticipe::OctetsTenus() const {
 int DecodageAnticipe::DecodagesLances() const {
     const std::lock_guard verrou(verrou_);
     return decodagesLances_;
+}
+
+int DecodageAnticipe::DecodagesInterrompus() const {
+    const std::lock_guard verrou(verrou_);
+    return decodagesInterrompus_;
 }
 
 void DecodageAnticipe::AttendreRepos() {

@@ -2,6 +2,7 @@
 // into a store of its own, handed over whole when the user steps onto one of them.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -47,9 +48,11 @@ struct ImageAnticipee {
 
 class DecodageAnticipe {
 public:
-    // Decodes the file into the store, filling the infos; throws on any failure.
-    using Decodeur =
-        std::function<void(const std::string& chemin, TamponImage& image, InfosImage* infos)>;
+    // Decodes the file into the store, filling the infos; throws on any failure. `annulation`
+    // is set when the decode is no longer wanted: the decoder may then stop early by throwing
+    // DecodageInterrompu (imaging/SourceOctets.h), which is no failure of the file.
+    using Decodeur = std::function<void(const std::string& chemin, TamponImage& image,
+                                        InfosImage* infos, const std::atomic<bool>& annulation)>;
 
     // A picture wanted ahead. `pyramide`: the reduced copies are made too (the fitted view).
     struct Demande {
@@ -83,9 +86,15 @@ public:
     // Whether Prendre(chemin, true) would return at once: the decode of `chemin` ended, or it
     // is not asked for.
     bool Termine(const std::string& chemin) const;
+    // Whether the decode of `chemin` was asked for and has ended (Prendre takes it at once).
+    bool Pret(const std::string& chemin) const;
 
     // Drops everything (a running decode is abandoned).
     void Vider();
+
+    // Whether the worker would ever start a picture of `octets` bytes (with its reduced copies
+    // when `pyramide`): false when one alone goes beyond the budget or nothing is held ahead.
+    bool Tiendrait(std::size_t octets, bool pyramide) const;
 
     // Stores held for pictures ahead, ready or being decoded (for tests and the memory rule).
     int ImagesTenues() const;
@@ -94,6 +103,8 @@ public:
     // Decodes started since the queue was made (for tests: a picture taken was not decoded
     // twice).
     int DecodagesLances() const;
+    // Of those, the decodes given up in the middle (the decoder stopped on `annulation`).
+    int DecodagesInterrompus() const;
     // Blocks until the worker has nothing left to do (for tests and benchmarks).
     void AttendreRepos();
 
@@ -109,6 +120,7 @@ private:
     // The first waiting entry the count and the budget allow; null when none.
     Entree* Suivante();
     std::size_t OctetsTenusVerrouille() const;
+    const Entree* TrouverVerrouille(const std::string& chemin) const;
 
     Decodeur decodeur_;
     std::function<void()> avis_;
@@ -120,8 +132,11 @@ private:
     std::size_t octetsEstimes_ = 0;
     const Entree* enCours_ = nullptr; // the entry the worker decodes, wanted or abandoned
     bool abandonne_ = false;          // the running decode is no longer wanted
+    // The same, as the decoder sees it while it runs (set with abandonne_, outside no lock).
+    std::atomic<bool> annulation_{false};
     std::size_t octetsEnCours_ = 0;
     int decodagesLances_ = 0;
+    int decodagesInterrompus_ = 0;
     std::jthread travailleur_; // last: started once everything above exists
 };
 

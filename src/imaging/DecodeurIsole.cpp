@@ -31,7 +31,12 @@ namespace {
 constexpr int kDescripteurReponse = 3;
 
 std::mutex gMutexExecutable;
-std::string gExecutable;
+// Set by DefinirExecutableDecodeur, per kind (Heif, Raw).
+std::string gExecutables[2];
+
+std::string& ExecutableDefini(GenreIsole genre) {
+    return gExecutables[genre == GenreIsole::Heif ? 0 : 1];
+}
 
 bool Executable(const std::string& chemin) {
     struct stat etat {};
@@ -140,33 +145,43 @@ std::vector<std::string> EnvironnementDecodeur() {
 
 } // namespace
 
-std::string ExecutableDecodeur() {
+const char* NomDecodeur(GenreIsole genre) {
+    return genre == GenreIsole::Heif ? kNomDecodeur : kNomDecodeurRaw;
+}
+
+std::string ExecutableDecodeur(GenreIsole genre) {
     {
         const std::lock_guard<std::mutex> verrou(gMutexExecutable);
-        if (!gExecutable.empty())
-            return gExecutable;
+        if (!ExecutableDefini(genre).empty())
+            return ExecutableDefini(genre);
     }
     const std::string dossier = DossierDuProgramme();
     if (dossier.empty())
         return {};
-    for (const std::string& candidat :
-         {dossier + "/" + kNomDecodeur, dossier + "/../lib/zelvane/" + kNomDecodeur})
+    const std::string nom = NomDecodeur(genre);
+    for (const std::string& candidat : {dossier + "/" + nom, dossier + "/../lib/zelvane/" + nom})
         if (Executable(candidat))
             return candidat;
     return {};
 }
 
-void DefinirExecutableDecodeur(const std::string& chemin) {
+void DefinirExecutableDecodeur(GenreIsole genre, const std::string& chemin) {
     const std::lock_guard<std::mutex> verrou(gMutexExecutable);
-    gExecutable = chemin;
+    ExecutableDefini(genre) = chemin;
 }
 
-void DecoderIsole(GenreIsole genre, const std::string& chemin, TamponImage& destination,
-                  InfosImage* infos, int delaiMs) {
-    destination.liberer();
-    const std::string executable = ExecutableDecodeur();
+void DefinirExecutableDecodeur(const std::string& chemin) {
+    for (const GenreIsole genre : {GenreIsole::Heif, GenreIsole::Raw})
+        DefinirExecutableDecodeur(genre, chemin);
+}
+
+namespace {
+
+void Decoder(GenreIsole genre, const std::string& chemin, TamponImage& destination,
+             InfosImage* infos, int delaiMs) {
+    const std::string executable = ExecutableDecodeur(genre);
     if (executable.empty())
-        throw Erreur("Décodeur introuvable (" + std::string(kNomDecodeur) + ") pour lire " +
+        throw Erreur("Décodeur introuvable (" + std::string(NomDecodeur(genre)) + ") pour lire " +
                      chemin);
 
     // The file is opened here, so that the usual refusals come with the usual messages and the
@@ -233,6 +248,21 @@ void DecoderIsole(GenreIsole genre, const std::string& chemin, TamponImage& dest
         throw Erreur(chemin + " : mémoire insuffisante");
     SourceDescripteur source(fichier.get(), static_cast<std::uint64_t>(etatFichier.st_size));
     LireReponse(genre, chemin, source, reponse.octets(), taille, destination, infos);
+}
+
+} // namespace
+
+void DecoderIsole(GenreIsole genre, const std::string& chemin, TamponImage& destination,
+                  InfosImage* infos, int delaiMs) {
+    // The store is kept until the answer is read, as by the other readers: a store reused from
+    // picture to picture costs no fresh page faults (a tenth of a raw preview's decoding). Any
+    // failure releases it.
+    try {
+        Decoder(genre, chemin, destination, infos, delaiMs);
+    } catch (...) {
+        destination.liberer();
+        throw;
+    }
 }
 
 } // namespace zelvane

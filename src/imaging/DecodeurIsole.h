@@ -10,18 +10,23 @@
 
 namespace zelvane {
 
-// Name of the helper's executable, installed beside the program in the build tree and in
-// lib/zelvane/ of the installed layout.
+// Names of the helpers' executables (HEIF files, raw files), installed beside the program in
+// the build tree and in lib/zelvane/ of the installed layout. Each is linked with its own
+// decoder only, so that a raw file's helper starts without loading libheif and its codecs.
 constexpr const char* kNomDecodeur = "zelvane-decodeur";
+constexpr const char* kNomDecodeurRaw = "zelvane-decodeur-raw";
+const char* NomDecodeur(GenreIsole genre);
 
 // A decoding that takes longer than this is stopped. A 24-megapixel HEIC took up to 28 s on
 // two cores shared ten ways: the limit leaves room for a slow machine.
 constexpr int kDelaiDecodeurMs = 60'000;
 
-// Where the helper is: the one set by DefinirExecutableDecodeur, else beside this process's
-// executable, else in ../lib/zelvane/ from it. Empty when none is found.
-std::string ExecutableDecodeur();
-// Sets the helper to run (tests run from their own folders); empty goes back to the search.
+// Where the helper of `genre` is: the one set by DefinirExecutableDecodeur, else beside this
+// process's executable, else in ../lib/zelvane/ from it. Empty when none is found.
+std::string ExecutableDecodeur(GenreIsole genre);
+// Sets the helper to run for `genre` (tests run from their own folders); empty goes back to the
+// search. Without a kind: the same program for both.
+void DefinirExecutableDecodeur(GenreIsole genre, const std::string& chemin);
 void DefinirExecutableDecodeur(const std::string& chemin);
 
 // Runs the helper on `chemin` and reads its answer (see LireReponse). Throws Erreur naming the

@@ -46,17 +46,6 @@ void LirePixels(const EnteteReponse& entete, const std::string& chemin, const st
 
 } // namespace
 
-const char* NomGenreIsole(GenreIsole genre) {
-    return genre == GenreIsole::Heif ? "heif" : "raw";
-}
-
-EnteteReponse NouvelleEntete(ContenuReponse contenu) {
-    EnteteReponse entete{};
-    std::memcpy(entete.magie, kMagieReponse, sizeof entete.magie);
-    entete.contenu = static_cast<std::uint32_t>(contenu);
-    return entete;
-}
-
 void LireReponse(GenreIsole genre, const std::string& chemin, SourceOctets& fichier,
                  const std::uint8_t* octets, std::size_t taille, TamponImage& destination,
                  InfosImage* infos) {

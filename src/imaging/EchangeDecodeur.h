@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "imaging/InfosImage.h"
@@ -16,7 +17,9 @@ namespace zelvane {
 
 // The file kinds the helper decodes, as named on its command line.
 enum class GenreIsole : std::uint32_t { Heif = 1, Raw = 2 };
-const char* NomGenreIsole(GenreIsole genre);
+inline const char* NomGenreIsole(GenreIsole genre) {
+    return genre == GenreIsole::Heif ? "heif" : "raw";
+}
 
 enum class ContenuReponse : std::uint32_t {
     Pixels = 1, // rows of OctetsParLigne(largeur) bytes, blue, green, red
@@ -58,7 +61,13 @@ struct EnteteReponse {
 
 constexpr char kMagieReponse[8] = {'Z', 'E', 'L', 'V', 'D', 'E', 'C', '1'};
 
-EnteteReponse NouvelleEntete(ContenuReponse contenu);
+// Inline, like the kinds' names: the helpers use them without the program's readers.
+inline EnteteReponse NouvelleEntete(ContenuReponse contenu) {
+    EnteteReponse entete{};
+    std::memcpy(entete.magie, kMagieReponse, sizeof entete.magie);
+    entete.contenu = static_cast<std::uint32_t>(contenu);
+    return entete;
+}
 
 // Reads the helper's answer for the file `chemin` of kind `genre` (open as `fichier`) into
 // `destination` and `infos`. Throws Erreur with a message naming the file when the answer is a

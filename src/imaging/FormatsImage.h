@@ -3,6 +3,7 @@
 // PNG, TIFF, WebP, HEIF and camera raw files too, chosen by their content.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,8 @@ namespace zelvane {
 // How LireImage chooses and what it accepts. Passed by value: readers may run on several threads.
 struct OptionsLecture {
     bool formats = false; // nFormats = 1
+    // When set, the decode stops with DecodageInterrompu once the flag is (see SourceOctets).
+    const std::atomic<bool>* annulation = nullptr;
 };
 
 enum class GenreImage { Inconnu, Jpeg, Bmp, Png, Tiff, Webp, Heif };

@@ -239,6 +239,8 @@ public:
     const std::uint8_t* voir(std::uint64_t position, std::size_t n, std::size_t& disponibles) {
         const std::uint64_t fin = std::min<std::uint64_t>(position + n, source_.taille());
         if (position < debut_ || fin > debut_ + lus_) {
+            if (source_.Annulee()) // a decode nobody wants stops between windows of rows
+                throw DecodageInterrompu();
             debut_ = position;
             lus_ = source_.lire(position, octets_.data(), kCapacite);
         }

@@ -158,6 +158,7 @@ void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* 
     if (fd.get() < 0)
         throw Erreur("Impossible d'ouvrir " + chemin + " : " + RaisonSysteme(errno));
     SourceDescripteur source(fd.get(), VerifierFichier(fd.get(), chemin));
+    source.DefinirAnnulation(options.annulation);
     GenreImage genre = extension == "bmp" ? GenreImage::Bmp : GenreImage::Jpeg;
     if (options.formats)
         genre = GenreDuFichier(source);
@@ -202,6 +203,9 @@ void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* 
     } catch (const std::bad_alloc&) {
         destination.liberer();
         throw Erreur(chemin + " : mémoire insuffisante");
+    } catch (const DecodageInterrompu&) {
+        destination.liberer(); // half filled: nobody may use it
+        throw;
     }
     LireExif(exif.data(), exif.size(), *infos);
     Redresser(destination, *infos);

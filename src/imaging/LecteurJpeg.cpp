@@ -43,6 +43,7 @@ struct Decodeur {
     bool sourceEpuisee;       // the bytes ran out before an end-of-image marker
     bool donneesCoupees;      // the entropy decoder lacked data at an end-of-image marker
     bool unePasse;            // a single scan: rows come out as the data is read
+    bool interrompu;          // the decode was given up (SourceOctets::Annulee)
     unsigned composantesVues; // components that appeared in some scan, one bit each
     char message[JMSG_LENGTH_MAX];
 };
@@ -85,6 +86,11 @@ void NoterMessage(j_common_ptr cinfo, int niveau) {
 void SuivreProgression(j_common_ptr cinfo) {
     const auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
     Decodeur* d = DecodeurDe(cinfo);
+    // Also called for each batch of rows read out: a decode nobody wants stops here.
+    if (d->entree->Annulee()) {
+        d->interrompu = true;
+        std::longjmp(d->saut, 1);
+    }
     if (dinfo->input_scan_number > kScansMaxJpeg) {
         d->tropDeScans = true;
         std::longjmp(d->saut, 1);
@@ -404,27 +410,33 @@ void Lire(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
                      " composantes d'un espace de couleurs inconnu");
     }
 
+    // A decode given up says so; any other failure in the user's words.
+    const auto echec = [&] {
+        if (d.interrompu)
+            throw DecodageInterrompu();
+        throw Erreur(Explication(d, entree));
+    };
     // Only a progressive file has an approximation worth showing before its last scan.
     const bool enDeuxPasses =
         approximation != nullptr && *approximation && d.cinfo.progressive_mode;
     d.cinfo.buffered_image = enDeuxPasses ? TRUE : FALSE;
     if (!Demarrer(&d, sortie))
-        throw Erreur(Explication(d, entree));
+        echec();
     if (enDeuxPasses) {
         // The approximation in a store of its own, handed over whole: no copy, and the final
         // store's memory is touched only after it.
         TamponImage premiere;
         DimensionnerTampon(premiere, d.cinfo.output_width, d.cinfo.output_height);
         if (!DecoderPremierePasse(&d, &premiere))
-            throw Erreur(Explication(d, entree));
+            echec();
         (*approximation)(std::move(premiere));
         DimensionnerTampon(destination, d.cinfo.output_width, d.cinfo.output_height);
         if (!DecoderPasseFinale(&d, &destination))
-            throw Erreur(Explication(d, entree));
+            echec();
     } else {
         DimensionnerTampon(destination, d.cinfo.output_width, d.cinfo.output_height);
         if (!DecoderLignes(&d, &destination))
-            throw Erreur(Explication(d, entree));
+            echec();
     }
     if (infos != nullptr)
         infos->tronquee = Tronquee(d);

@@ -101,8 +101,12 @@ bool LireLignes(LecturePng* l, png_bytep* lignes, int hauteur, int passes) {
     if (setjmp(png_jmpbuf(l->png)) != 0)
         return false;
     for (int passe = 0; passe < passes; ++passe)
-        for (int y = 0; y < hauteur; ++y)
+        for (int y = 0; y < hauteur; ++y) {
+            // A decode nobody wants stops between batches of rows.
+            if (y % 32 == 0 && l->entree->Annulee())
+                throw DecodageInterrompu();
             png_read_row(l->png, lignes[y], nullptr);
+        }
     return true;
 }
 

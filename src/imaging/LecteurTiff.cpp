@@ -300,6 +300,8 @@ void LireTiff(SourceOctets& entree, TamponImage& destination, InfosImage* infos)
             new std::uint8_t[static_cast<std::size_t>(tailleTuile)]);
         for (std::uint32_t y0 = 0; y0 < hauteur; y0 += ht)
             for (std::uint32_t x0 = 0; x0 < largeur; x0 += lt) {
+                if (entree.Annulee()) // a decode nobody wants stops between tiles
+                    throw DecodageInterrompu();
                 if (TIFFReadTile(t, tuile.get(), x0, y0, 0, 0) < 0)
                     Refus(f, "tuile");
                 const int n = static_cast<int>(std::min(lt, largeur - x0));
@@ -321,6 +323,8 @@ void LireTiff(SourceOctets& entree, TamponImage& destination, InfosImage* infos)
             rang.reset(new std::uint8_t[static_cast<std::size_t>(tailleRang)]);
         }
         for (int y = 0; y < h; ++y) {
+            if (y % 32 == 0 && entree.Annulee()) // and between batches of rows
+                throw DecodageInterrompu();
             std::uint8_t* ligne = destination.ligne(y);
             if (TIFFReadScanline(t, direct ? ligne : rang.get(), static_cast<std::uint32_t>(y), 0) <
                 0)

@@ -121,6 +121,8 @@ void LireWebp(SourceOctets& entree, TamponImage& destination, std::vector<std::u
             statut = VP8_STATUS_NOT_ENOUGH_DATA;
             break;
         }
+        if (entree.Annulee()) // a decode nobody wants stops between pieces of the data
+            throw DecodageInterrompu();
         statut = WebPIAppend(decodeur.get(), morceau.get(), lus);
         position += lus;
         lus = entree.lire(position, morceau.get(), kMorceau);

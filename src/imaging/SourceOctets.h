@@ -2,8 +2,10 @@
 // so that a reader holds only what it is working on, never a whole file it has not vetted.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 
 namespace zelvane {
 
@@ -17,6 +19,24 @@ public:
     // Copies up to n bytes from `position` on into `destination` and returns how many were
     // copied: fewer only at the end of the data (or when the file shrank, or cannot be read).
     virtual std::size_t lire(std::uint64_t position, std::uint8_t* destination, std::size_t n) = 0;
+
+    // A decode nobody wants any more (the user stepped past the picture): the readers look at
+    // this flag between batches of rows and stop with DecodageInterrompu once it is set.
+    void DefinirAnnulation(const std::atomic<bool>* annulation) { annulation_ = annulation; }
+    const std::atomic<bool>* annulation() const { return annulation_; }
+    bool Annulee() const {
+        return annulation_ != nullptr && annulation_->load(std::memory_order_relaxed);
+    }
+
+private:
+    const std::atomic<bool>* annulation_ = nullptr;
+};
+
+// Thrown by a reader whose decode was given up (SourceOctets::Annulee): not a failure of the
+// file, never shown to the user; the store it was filling is released.
+class DecodageInterrompu : public std::exception {
+public:
+    const char* what() const noexcept override { return "decode given up"; }
 };
 
 class SourceMemoire final : public SourceOctets {
@@ -47,7 +67,9 @@ private:
 class SourcePartielle final : public SourceOctets {
 public:
     SourcePartielle(SourceOctets& base, std::uint64_t debut, std::uint64_t taille)
-        : base_(base), debut_(debut), taille_(taille) {}
+        : base_(base), debut_(debut), taille_(taille) {
+        DefinirAnnulation(base.annulation());
+    }
     std::uint64_t taille() const override { return taille_; }
     std::size_t lire(std::uint64_t position, std::uint8_t* destination, std::size_t n) override;
 

@@ -2,6 +2,7 @@
 // changed meanwhile read again, retouches never kept, failures told only when stepped onto,
 // fast series of steps, input after a step, the stores held; and start-up, where the window
 // comes before its picture.
+#include "app/RetenueSaisie.h"
 #include "app/VueImage.h"
 #include "core/CheminFs.h"
 #include "forms/TraitementImage_fm.h"
@@ -19,8 +20,11 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 using namespace zelvane;
 
@@ -41,6 +45,15 @@ struct Dossier {
         for (int i = 0; i < n; ++i)
             photos << banc.EcrireImage(QStringLiteral("p%1.jpg").arg(i), 320, 240, i + 1);
         banc.EcrireIni(kFocales, photos[depart]);
+        Demarrer(ajuster);
+    }
+    // The pictures `ecrire` makes; the window starts on the first.
+    explicit Dossier(const std::function<void(Banc&, QStringList&)>& ecrire) {
+        ecrire(banc, photos);
+        banc.EcrireIni(kFocales, photos[0]);
+        Demarrer(false);
+    }
+    void Demarrer(bool ajuster) {
         f = &banc.Demarrer();
         if (!QTest::qWaitForWindowActive(f))
             qWarning("the main window did not become active");
@@ -55,7 +68,34 @@ struct Dossier {
         f->Anticipation()->AttendreRepos();
     }
     void Pas(Qt::Key touche) { QTest::keyClick(f->tbZoom, touche, Qt::AltModifier); }
+    // A step from Alt + `touche` held down: the key repeats. Sent straight, so that nothing of
+    // the event loop runs in between (a step waiting cannot end here).
+    void PasRepete(Qt::Key touche) {
+        QKeyEvent appui(QEvent::KeyPress, touche, Qt::AltModifier, QString(), true);
+        QApplication::sendEvent(f->tbZoom, &appui);
+    }
+    // Until the step waiting has swapped its picture in and the input held is handed out.
+    void FinDuPas() {
+        QTRY_VERIFY_WITH_TIMEOUT(!f->PasEnAttente() && f->Saisie().EnAttente() == 0, 30000);
+    }
 };
+
+// A photo-sized JPEG, 4000 x 3000, its decode long enough to be caught running.
+void EcrireGrandeImage(const QString& chemin) {
+    QImage image(4000, 3000, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* ligne = image.scanLine(y);
+        for (int x = 0; x < 3 * image.width(); ++x)
+            ligne[x] = static_cast<uchar>((x * 7) ^ (y * 13));
+    }
+    QVERIFY(image.save(chemin, "JPG", 90));
+}
+
+// Spins (the event loop left alone) until the worker has started more than `lances` decodes.
+void AttendreDebutDecodage(const DecodageAnticipe& file, int lances) {
+    for (int i = 0; i < 2000 && file.DecodagesLances() <= lances; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
 
 // The picture as a fresh read of its file gives it.
 TamponImage LectureFraiche(const QString& chemin) {
@@ -229,6 +269,134 @@ private slots:
         QVERIFY(maximum <= 2);
         d.Repos();
         QCOMPARE(d.f->Anticipation()->ImagesTenues(), 1);
+    }
+
+    void uneToucheTenueSauteLesImagesEtFinitCommeUnPas() {
+        // p0 and p6 small; p1 ... p5 photo-sized, each decode long enough to be caught.
+        Dossier d([](Banc& banc, QStringList& photos) {
+            photos << banc.EcrireImage(QStringLiteral("p0.jpg"), 320, 240, 1);
+            for (int i = 1; i <= 5; ++i) {
+                photos << banc.chemin(QStringLiteral("p%1.jpg").arg(i));
+                if (i == 1)
+                    EcrireGrandeImage(photos[1]);
+                else
+                    QFile::copy(photos[1], photos[i]);
+            }
+            photos << banc.EcrireImage(QStringLiteral("p6.jpg"), 200, 150, 7);
+        });
+        const QStringList& photos = d.photos;
+        DecodageAnticipe& file = *d.f->Anticipation();
+        d.f->btCadres->click(); // state a step resets
+        const int lances = file.DecodagesLances();
+        // p1 was decoded ahead: at once, even with the key held.
+        d.PasRepete(Qt::Key_Right);
+        QCOMPARE(d.f->FicImage, photos[1]);
+        QVERIFY(!d.f->PasEnAttente());
+        QCOMPARE(file.DecodagesLances(), lances);
+        // p2 ... p5: each step comes while the last one's decode runs, and replaces it.
+        for (int i = 2; i <= 6; ++i) {
+            d.PasRepete(Qt::Key_Right);
+            QVERIFY(d.f->PasEnAttente());
+            QCOMPARE(d.f->FicImage, photos[i]);
+            // A picture skipped over only shows its caption.
+            QCOMPARE(d.f->windowTitle(),
+                     QStringLiteral("Zelvane, version 1.00 - [%1]").arg(photos[i]));
+            QCOMPARE(d.f->imSrc.largeur(), 4000);
+            AttendreDebutDecodage(file, lances + i - 2);
+        }
+        QCOMPARE(file.DecodagesLances() - lances, 5);
+        d.FinDuPas();
+        // The decodes of p2 ... p5 were given up in the middle; only p6's ended.
+        QCOMPARE(file.DecodagesInterrompus(), 4);
+        // Exactly what a plain step onto p6 gives, and no word of the abandoned decodes.
+        QCOMPARE(d.f->FicImage, photos[6]);
+        QCOMPARE(d.f->windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(photos[6]));
+        QVERIFY(MemesPixels(d.f->imSrc, LectureFraiche(photos[6])));
+        QVERIFY(d.f->Modifie);
+        QVERIFY(!d.f->btCadres->isChecked());
+        QCOMPARE(d.f->PositionZoom(), 0);
+        QCOMPARE(d.f->DecalageX, 0);
+        QVERIFY(d.f->btRecharger->isEnabled());
+        QVERIFY(d.banc.plateforme.journal.isEmpty());
+        // Held on at the folder's end: the beep, and nothing waits.
+        d.PasRepete(Qt::Key_Right);
+        QVERIFY(!d.f->PasEnAttente());
+        QCOMPARE(d.banc.plateforme.journal, QStringList{QStringLiteral("Bip")});
+        // Then the neighbour of the last picture is decoded ahead as usual.
+        d.Repos();
+        QCOMPARE(file.ImagesTenues(), 1);
+    }
+
+    void uneSaisiePendantUnPasEnAttenteAgitApresLEchange() {
+        Dossier d(4, 0);
+        d.PasRepete(Qt::Key_Right); // p1, decoded ahead
+        d.PasRepete(Qt::Key_Right); // p2 waits for its decode
+        QVERIFY(d.f->PasEnAttente());
+        // The zoom bar, a pan that only acts off the first position, a retouch from the tool
+        // window: none acts on the picture still shown.
+        QTest::keyClick(d.f->tbZoom, Qt::Key_Down);
+        QTest::keyClick(d.f->tbZoom, Qt::Key_Left, Qt::ControlModifier);
+        QVERIFY(d.f->fmTraitementImage != nullptr);
+        QTest::mouseClick(d.f->fmTraitementImage->btNoirEtBlanc, Qt::LeftButton);
+        QVERIFY(d.f->Saisie().EnAttente() > 0);
+        QCOMPARE(d.f->PositionZoom(), 0);
+        QCOMPARE(d.f->DecalageX, 0);
+        QVERIFY(MemesPixels(d.f->imSrc, LectureFraiche(d.photos[1])));
+        d.FinDuPas();
+        // In their order, on p2: zoomed, then panned, then turned black and white.
+        QCOMPARE(d.f->FicImage, d.photos[2]);
+        QCOMPARE(d.f->PositionZoom(), 1);
+        QCOMPARE(d.f->DecalageX, 32);
+        QCOMPARE(d.f->etatVue().x0, d.f->ListeFocSel[1]->MargeX - 32);
+        const TamponImage couleur = LectureFraiche(d.photos[2]);
+        QVERIFY(!MemesPixels(d.f->imSrc, couleur));
+        for (int y = 0; y < d.f->imSrc.hauteur(); y += 17)
+            for (int x = 0; x < d.f->imSrc.largeur(); x += 13) {
+                const std::uint8_t* p = d.f->imSrc.ligne(y) + 3 * x;
+                QVERIFY(p[0] == p[1] && p[1] == p[2]);
+            }
+        QVERIFY(d.banc.plateforme.journal.isEmpty());
+    }
+
+    void unRaccourciPendantUnPasEnAttenteAgitApresLEchange() {
+        Dossier d(4, 0);
+        d.PasRepete(Qt::Key_Right);
+        d.PasRepete(Qt::Key_Right); // p2 waits
+        // A retouch, then "Rec&harger" by its access key: held, then offered to the
+        // shortcuts in turn. Reloading after the retouch leaves p2 as its file has it.
+        QTest::mouseClick(d.f->fmTraitementImage->btNoirEtBlanc, Qt::LeftButton);
+        QTest::keyClick(d.f->tbZoom, Qt::Key_H, Qt::AltModifier);
+        QCOMPARE(d.f->FicImage, d.photos[2]);
+        QVERIFY(MemesPixels(d.f->imSrc, LectureFraiche(d.photos[1])));
+        d.FinDuPas();
+        QTRY_VERIFY(MemesPixels(d.f->imSrc, LectureFraiche(d.photos[2])));
+        QVERIFY(d.banc.plateforme.journal.isEmpty());
+    }
+
+    void unPasEnAttenteQuiEchoueSeSignaleCommeUnPas() {
+        Dossier d(3, 0);
+        {
+            QFile casse(d.photos[2]);
+            QVERIFY(casse.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            casse.write("not a picture at all, and longer than a header");
+        }
+        const QString titre1 = QStringLiteral("Zelvane, version 1.00 - [%1]").arg(d.photos[1]);
+        d.PasRepete(Qt::Key_Right);
+        QCOMPARE(d.f->windowTitle(), titre1);
+        d.PasRepete(Qt::Key_Right); // onto the broken one: waits
+        QVERIFY(d.f->PasEnAttente());
+        d.PasRepete(Qt::Key_Right); // the folder's end: its beep comes after the step
+        d.FinDuPas();
+        const QStringList journal = d.banc.plateforme.journal;
+        QCOMPARE(journal.size(), 2);
+        QVERIFY(journal[0].startsWith(QStringLiteral("Erreur: ")));
+        QVERIFY(journal[0].contains(d.photos[2]));
+        QCOMPARE(journal[1], QStringLiteral("Bip"));
+        // As a failed plain step leaves it: the path taken, p1 shown under its own caption.
+        QCOMPARE(d.f->FicImage, d.photos[2]);
+        QCOMPARE(d.f->windowTitle(), titre1);
+        QVERIFY(MemesPixels(d.f->imSrc, LectureFraiche(d.photos[1])));
+        QVERIFY(d.f->Modifie);
     }
 
     void uneSaisieApresUnPasAgitSurLaNouvelleImage() {

@@ -2,6 +2,7 @@
 // seed" and decodes to a store whose bytes follow from the seed. Built also under
 // ThreadSanitizer on its own (tests/tsan), where the handover between threads is checked.
 #include "imaging/DecodageAnticipe.h"
+#include "imaging/SourceOctets.h"
 
 #include <gtest/gtest.h>
 
@@ -61,11 +62,22 @@ protected:
     }
 
     // Decodes "w h seed"; a seed below 0 is a broken file. Waits at `barriere` for the file
-    // named `bloque`, if any. Counts the decodes of each file.
+    // named `bloque`, if any; for the file named `interruptible`, decodes "rows" until it is
+    // given up, as the readers do. Counts the decodes of each file.
     DecodageAnticipe::Decodeur Decodeur() {
-        return [this](const std::string& chemin, TamponImage& image, InfosImage* infos) {
+        return [this](const std::string& chemin, TamponImage& image, InfosImage* infos,
+                      const std::atomic<bool>& annulation) {
             if (chemin == bloque_ && !barriere_.Attendre())
                 throw std::runtime_error("gate never opened");
+            if (chemin == interruptible_) {
+                image.dimensionner(64, 64);
+                for (int i = 0; i < 10'000; ++i) {
+                    if (annulation.load())
+                        throw DecodageInterrompu();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                throw std::runtime_error("never given up");
+            }
             {
                 const std::lock_guard v(mDecodes_);
                 decodes_.insert(chemin);
@@ -95,6 +107,7 @@ protected:
 
     fs::path dossier_;
     std::string bloque_;
+    std::string interruptible_;
     Barriere barriere_;
     std::mutex mDecodes_;
     std::multiset<std::string> decodes_;
@@ -255,6 +268,40 @@ TEST_F(DecodageAnticipeTest, UnDecodageQuiNEstPlusVouluEstAbandonne) {
     std::unique_ptr<ImageAnticipee> pb = file.Prendre(b, true);
     ASSERT_NE(pb, nullptr);
     EXPECT_TRUE(Motif(pb->image, 2));
+}
+
+TEST_F(DecodageAnticipeTest, UnDecodageRemplaceSInterromptAuMilieuSansErreur) {
+    const std::string a = Ecrire("a.jpg", 20, 10, 1);
+    const std::string b = Ecrire("b.jpg", 20, 10, 2);
+    interruptible_ = a;
+    DecodageAnticipe file(Decodeur(), kGrand, 1);
+    file.Anticiper({{a, false}}, 0);
+    AttendreUnDecodage(file);
+    // The user steps past a: its decode stops in the middle, b follows at once.
+    file.Anticiper({{b, false}}, 0);
+    file.AttendreRepos();
+    EXPECT_EQ(file.DecodagesLances(), 2);
+    EXPECT_EQ(file.DecodagesInterrompus(), 1);
+    EXPECT_EQ(file.ImagesTenues(), 1); // b only
+    std::unique_ptr<ImageAnticipee> pb = file.Prendre(b, false);
+    ASSERT_NE(pb, nullptr);
+    EXPECT_TRUE(Motif(pb->image, 2));
+    // Asked again, a is decoded afresh: nothing of the half-filled store was kept.
+    interruptible_.clear();
+    file.Anticiper({{a, false}}, 0);
+    file.AttendreRepos();
+    std::unique_ptr<ImageAnticipee> pa = file.Prendre(a, false);
+    ASSERT_NE(pa, nullptr);
+    EXPECT_TRUE(Motif(pa->image, 1));
+    // Taken while it ran, a decode is given up too (the caller reads the file itself).
+    interruptible_ = b;
+    file.Anticiper({{b, false}}, 0);
+    AttendreUnDecodage(file);
+    for (int i = 0; i < 2000 && file.DecodagesLances() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(file.Prendre(b, false), nullptr);
+    file.AttendreRepos();
+    EXPECT_EQ(file.DecodagesInterrompus(), 2);
 }
 
 TEST_F(DecodageAnticipeTest, PrendreAttendLeDecodageEnCours) {

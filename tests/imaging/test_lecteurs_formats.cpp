@@ -20,6 +20,7 @@
 #include "imaging/FormatsImage.h"
 #include "imaging/LecteurImage.h"
 #include "imaging/Orientation.h"
+#include "imaging/SourceOctets.h"
 #include "test_bloc_exif.h"
 #include "test_lecteur_outils.h"
 
@@ -350,6 +351,30 @@ INSTANTIATE_TEST_SUITE_P(
         return nom;
     });
 
+// A decode given up (the user stepped past the picture) stops with DecodageInterrompu, never an
+// Erreur, and leaves no store; the same file with the flag down reads whole. Every streaming
+// reader, each layout that has its own row loop.
+TEST_F(Formats, UnDecodageAbandonneSArreteSansErreurNiTampon) {
+    Outil("convert ref8.ppm -quality 90 i.jpg && convert ref8.ppm -interlace JPEG ip.jpg && "
+          "convert ref8.ppm i.bmp && convert ref8.ppm i.png && "
+          "convert ref8.ppm -interlace PNG ie.png && convert alpha.pam ia.png && "
+          "convert ref8.ppm -compress LZW i.tif && tiffcp -t -w 16 -l 16 i.tif it.tif && "
+          "convert ref8.ppm sp.png && cwebp -q 80 sp.png -o i.webp");
+    for (const char* nom :
+         {"i.jpg", "ip.jpg", "i.bmp", "i.png", "ie.png", "ia.png", "i.tif", "it.tif", "i.webp"}) {
+        SCOPED_TRACE(nom);
+        std::atomic<bool> annulation{true};
+        OptionsLecture options = kFormats;
+        options.annulation = &annulation;
+        TamponImage image;
+        EXPECT_THROW(LireImage(Chemin(nom).string(), image, nullptr, options), DecodageInterrompu);
+        EXPECT_TRUE(image.vide());
+        annulation = false;
+        LireImage(Chemin(nom).string(), image, nullptr, options);
+        EXPECT_EQ(image.largeur(), kLargeur);
+    }
+}
+
 // Lossy kinds: the pixels the library's own tool gives for the same file.
 TEST_F(Formats, AvecPerteCommeLOutilDeLaBibliotheque) {
     Outil("convert ref8.ppm lp.png && cwebp -q 70 lp.png -o perte.webp && dwebp perte.webp -ppm -o "
@@ -562,7 +587,7 @@ TEST_F(Formats, ChoixParLeContenu) {
     // A raw extension goes to the raw reader before any signature is looked at: its refusal is
     // the sign (the TIFF reader would have read this file).
     {
-        DefinirExecutableDecodeur(ZELVANE_DECODEUR);
+        DefinirExecutableDecodeur(GenreIsole::Raw, ZELVANE_DECODEUR_RAW);
         const std::string refus = Refus("appareil.NEF");
         DefinirExecutableDecodeur({});
         EXPECT_EQ(refus, Chemin("appareil.NEF").string() + " : fichier raw illisible ou endommagé");

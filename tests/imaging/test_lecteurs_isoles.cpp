@@ -1,15 +1,19 @@
 // HEIF photos and raw files' previews, decoded by the helper process: pixels against libheif's
 // own tool and libjpeg, the containers' and the raw files' orientation, the focal lengths, the
-// reduced preview, hostile files, and a helper that crashes, hangs or answers garbage.
+// reduced preview, hostile files, a helper that crashes, hangs or answers garbage, and one
+// helper per kind.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/Erreur.h"
@@ -57,7 +61,8 @@ Pnm SurNoir(const ImageRgba& image) {
 class LecteursIsoles : public ::testing::Test {
 protected:
     void SetUp() override {
-        DefinirExecutableDecodeur(ZELVANE_DECODEUR);
+        DefinirExecutableDecodeur(GenreIsole::Heif, ZELVANE_DECODEUR);
+        DefinirExecutableDecodeur(GenreIsole::Raw, ZELVANE_DECODEUR_RAW);
         std::string modele = (fs::temp_directory_path() / "zelvane-isoles-XXXXXX").string();
         ASSERT_NE(::mkdtemp(modele.data()), nullptr);
         dossier_ = modele;
@@ -268,10 +273,9 @@ TEST_F(LecteursIsoles, FichiersHostiles) {
               std::string::npos);
 }
 
-// The helper itself misbehaving: the program tells the user and goes on.
+// Each kind's helper misbehaving: the program tells the user and goes on. The other kind's
+// helper is left as it was: a kind runs its own helper only.
 TEST_F(LecteursIsoles, DecodeurQuiEchoue) {
-    const std::string heic = Chemin("photo.heic");
-    std::ofstream(heic) << "contenu";
     struct Cas {
         std::string script;
         std::string attendu;
@@ -283,25 +287,65 @@ TEST_F(LecteursIsoles, DecodeurQuiEchoue) {
         {"exit 0", "réponse du décodeur illisible"},
         {"head -c 100000 /dev/urandom >&3", "réponse du décodeur illisible"},
     };
-    for (const Cas& c : cas) {
-        SCOPED_TRACE(c.script);
-        const std::string faux = Chemin("faux-decodeur");
-        std::ofstream(faux) << "#!/bin/sh\n" << c.script << "\n";
-        fs::permissions(faux, fs::perms::owner_all);
-        DefinirExecutableDecodeur(faux);
-        TamponImage image;
-        image.dimensionner(4, 4);
-        try {
-            DecoderIsole(GenreIsole::Heif, heic, image, nullptr, 500);
-            ADD_FAILURE() << "no refusal";
-        } catch (const Erreur& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(heic + " : " + c.attendu, 0), 0u) << e.what();
-            EXPECT_TRUE(image.vide());
+    for (const auto& [genre, nom, vrai] :
+         {std::tuple{GenreIsole::Heif, "photo.heic", ZELVANE_DECODEUR},
+          std::tuple{GenreIsole::Raw, "photo.nef", ZELVANE_DECODEUR_RAW}}) {
+        const std::string fichier = Chemin(nom);
+        std::ofstream(fichier) << "contenu";
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(std::string(nom) + ": " + c.script);
+            const std::string faux = Chemin("faux-decodeur");
+            std::ofstream(faux) << "#!/bin/sh\n" << c.script << "\n";
+            fs::permissions(faux, fs::perms::owner_all);
+            DefinirExecutableDecodeur(genre, faux);
+            TamponImage image;
+            image.dimensionner(4, 4);
+            try {
+                DecoderIsole(genre, fichier, image, nullptr, 500);
+                ADD_FAILURE() << "no refusal";
+            } catch (const Erreur& e) {
+                EXPECT_EQ(std::string(e.what()).rfind(fichier + " : " + c.attendu, 0), 0u)
+                    << e.what();
+                EXPECT_TRUE(image.vide());
+            }
         }
+        DefinirExecutableDecodeur(genre, Chemin("absent"));
+        TamponImage image;
+        EXPECT_THROW(DecoderIsole(genre, fichier, image, nullptr), Erreur);
+        DefinirExecutableDecodeur(genre, vrai);
     }
-    DefinirExecutableDecodeur(Chemin("absent"));
+}
+
+// Each helper decodes its own kind only, and the raw files' helper starts without libheif and
+// its codecs (what it saves at every raw file); run with the other kind, a helper ends with its
+// usage status, so the program reports it.
+TEST_F(LecteursIsoles, UnDecodeurParGenre) {
+    auto statut = [](const std::string& commande) {
+        const int s = std::system((commande + " < /dev/null > /dev/null 2>&1").c_str());
+        return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    };
+    EXPECT_EQ(statut(std::string(ZELVANE_DECODEUR) + " raw"), 2);
+    EXPECT_EQ(statut(std::string(ZELVANE_DECODEUR_RAW) + " heif"), 2);
+    std::string bibliotheques;
+    if (FILE* ldd = ::popen(("ldd '" + std::string(ZELVANE_DECODEUR_RAW) + "'").c_str(), "r")) {
+        char ligne[512];
+        while (std::fgets(ligne, sizeof ligne, ldd) != nullptr)
+            bibliotheques += ligne;
+        ::pclose(ldd);
+    }
+    EXPECT_NE(bibliotheques.find("libraw"), std::string::npos) << bibliotheques;
+    EXPECT_EQ(bibliotheques.find("libheif"), std::string::npos) << bibliotheques;
+
+    const std::string heic = Chemin("photo.heic");
+    std::ofstream(heic) << "contenu";
+    DefinirExecutableDecodeur(GenreIsole::Heif, ZELVANE_DECODEUR_RAW);
     TamponImage image;
-    EXPECT_THROW(DecoderIsole(GenreIsole::Raw, heic, image, nullptr), Erreur);
+    try {
+        DecoderIsole(GenreIsole::Heif, heic, image, nullptr);
+        ADD_FAILURE() << "no refusal";
+    } catch (const Erreur& e) {
+        EXPECT_EQ(std::string(e.what()), heic + " : le décodeur a échoué (code 2)");
+    }
 }
 
 // Answers that lie, read without a process: nothing is allocated from a size the memory does

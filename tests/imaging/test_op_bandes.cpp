@@ -137,10 +137,10 @@ TEST(OpBandes, NumberOfBands) {
 }
 
 // Every element in exactly one piece, whichever of the threads took it, and never more threads
-// than asked for.
+// than asked for, also once the threads kept between calls outnumber the cores asked for.
 TEST(OpBandes, PiecesCoverEveryElementOnce) {
     const bandes::SeuilTemporaire seuil(0);
-    for (const int coeurs : {2, 3, 5}) {
+    for (const int coeurs : {5, 2, 3}) {
         for (const int elements : {2, 5, 6, 7, 1000}) {
             const bandes::CoeursTemporaires c(coeurs);
             std::vector<int> vus(static_cast<std::size_t>(elements), 0);

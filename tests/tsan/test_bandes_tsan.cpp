@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace zelvane {
@@ -26,6 +27,27 @@ TEST(BandesTsan, PiecesDisjointesVuesParLAppelant) {
         for (int i = 0; i < static_cast<int>(lignes.size()); ++i)
             ASSERT_EQ(lignes[static_cast<std::size_t>(i)], i * tour);
     }
+}
+
+// Two threads sharing their rows at once (the GUI thread's view and the worker's pyramid): the
+// team's threads serve whichever call is offered last, and each caller still sees all its rows.
+TEST(BandesTsan, DeuxAppelsEnMemeTemps) {
+    const bandes::SeuilTemporaire seuil(0);
+    const bandes::CoeursTemporaires coeurs(3);
+    const auto remplir = [](int graine) {
+        for (int tour = 0; tour < 100; ++tour) {
+            std::vector<int> lignes(61, -1);
+            bandes::ParBandes(static_cast<int>(lignes.size()), 1, [&](int debut, int fin) {
+                for (int i = debut; i < fin; ++i)
+                    lignes[static_cast<std::size_t>(i)] = i + graine * tour;
+            });
+            for (int i = 0; i < static_cast<int>(lignes.size()); ++i)
+                ASSERT_EQ(lignes[static_cast<std::size_t>(i)], i + graine * tour);
+        }
+    };
+    std::thread autre(remplir, 7);
+    remplir(3);
+    autre.join();
 }
 
 TEST(BandesTsan, PyramideEnBandes) {

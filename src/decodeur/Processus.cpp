@@ -1,7 +1,5 @@
-// zelvane-decodeur KIND: decodes the picture file open on its standard input (KIND "heif" or
-// "raw") and writes its answer into the shared memory file open as descriptor 3, which the
-// program reads once this process has ended with status 0. Started by the program for each
-// HEIF or raw file, so that the large decoders run apart from the user's work.
+#include "decodeur/Processus.h"
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -9,8 +7,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "decodeur/Decodeur.h"
 
 namespace {
 
@@ -45,13 +41,14 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv) {
-    using namespace zelvane;
-    if (argc != 2 || (std::strcmp(argv[1], "heif") != 0 && std::strcmp(argv[1], "raw") != 0)) {
-        std::fprintf(stderr, "usage: %s heif|raw < FILE 3<>ANSWER\n", argv[0]);
+namespace zelvane {
+
+int ExecuterDecodeur(int argc, char** argv, GenreIsole genre, Decodage decoder) {
+    const char* nom = NomGenreIsole(genre);
+    if (argc != 2 || std::strcmp(argv[1], nom) != 0) {
+        std::fprintf(stderr, "usage: %s %s < FILE 3<>ANSWER\n", argv[0], nom);
         return 2;
     }
-    const GenreIsole genre = std::strcmp(argv[1], "heif") == 0 ? GenreIsole::Heif : GenreIsole::Raw;
     struct stat etat {};
     if (::fstat(kReponse, &etat) != 0 || ::fstat(kEntree, &etat) != 0 || !S_ISREG(etat.st_mode) ||
         etat.st_size <= 0)
@@ -62,9 +59,11 @@ int main(int argc, char** argv) {
         return 3;
     SortiePartagee sortie;
     try {
-        DecoderFichier(genre, static_cast<const std::uint8_t*>(fichier), taille, sortie);
+        decoder(static_cast<const std::uint8_t*>(fichier), taille, sortie);
     } catch (const std::bad_alloc&) {
         return 4;
     }
     return 0;
 }
+
+} // namespace zelvane
