@@ -8,10 +8,12 @@ peint: a paint of the view flushed). This script drives it with xdotool and read
     decode ahead and without it (ZELVANE_SANS_ANTICIPATION=1), runs alternated;
   - start-up on the saved picture, from the launch to the first paint (the window) and to the
     first paint after the picture;
+  - with --demarrage, start-up alone, phase by phase (the program's own start-up timestamps,
+    and with a progressive --photo the first paint of its first approximation);
 each beside the time `djpeg` takes to decode the same file, measured in the same rounds.
 Medians, and ratios of medians.
 
-Usage: bench/chrono_pas.py [--build DIR] [--tours N] [--pas N] [--photo FILE]
+Usage: bench/chrono_pas.py [--build DIR] [--tours N] [--pas N] [--photo FILE] [--demarrage]
 Needs: scripts/install-deps.sh chrono (Xvfb, openbox, xdotool, djpeg, ImageMagick).
 """
 import argparse
@@ -78,6 +80,83 @@ def peint_apres_image(evenements, depuis):
     return None
 
 
+def peint_apres(evenements, nom_evenement, depuis):
+    """Time of the first paint after the first `nom_evenement` after `depuis`."""
+    vu = False
+    for nom, t in evenements:
+        if t < depuis:
+            continue
+        if nom == nom_evenement:
+            vu = True
+        elif nom == "peint" and vu:
+            return t
+    return None
+
+
+# Start-up's own timestamps, in the order they come: the process's main, Qt's application, the
+# icon and translator, the window built (its widgets and the decode-ahead worker), start-up's
+# steps, show, then the view's first paint, the approximation's and the picture's.
+PHASES = ["main", "qapplication", "preparee", "debut", "construite", "creee", "montree"]
+
+
+def lancer(prog, env, anticipation, journal):
+    """Starts the program with its timestamps on, on X; returns (launch time, process)."""
+    env = dict(env, ZELVANE_CHRONO="1", QT_QPA_PLATFORM="xcb")
+    env.pop("ZELVANE_SANS_ANTICIPATION", None)
+    if not anticipation:
+        env["ZELVANE_SANS_ANTICIPATION"] = "1"
+    with open(journal, "w") as sortie:
+        t0 = time.time()
+        proc = subprocess.Popen([prog], env=env, stdout=subprocess.DEVNULL, stderr=sortie)
+    return t0, proc
+
+
+def session_demarrage(prog, env, journal):
+    """Starts the program on its saved picture and returns, in seconds from the launch, the first
+    time of each start-up timestamp, "fenetre" (the first paint), "approximation" (the first
+    paint after a progressive picture's approximation, when there is one) and "image" (the first
+    paint after the final picture)."""
+    t0, proc = lancer(prog, env, True, journal)
+    try:
+        if not attendre(lambda: peint_apres_image(lire_journal(journal), t0) is not None):
+            raise RuntimeError("the picture was never painted")
+        ev = lire_journal(journal)
+        temps = {}
+        for nom, t in ev:
+            temps.setdefault(nom, t - t0)
+        resultat = {n: temps[n] for n in PHASES if n in temps}
+        resultat["fenetre"] = temps["peint"]
+        approximation = peint_apres(ev, "approximation", t0)
+        if approximation is not None:
+            resultat["approximation"] = approximation - t0
+        resultat["image"] = peint_apres_image(ev, t0) - t0
+        return resultat
+    finally:
+        proc.send_signal(signal.SIGKILL)
+        proc.wait()
+
+
+def mesurer_demarrage(prog, photo, env, tours, journal):
+    """Start-up alone, alternated with djpeg of the same file: each phase's median."""
+    mesures = {}
+    decodes = []
+    for tour in range(tours):
+        ordre = (True, False) if tour % 2 == 0 else (False, True)
+        for programme in ordre:
+            if programme:
+                for nom, t in session_demarrage(prog, env, journal).items():
+                    mesures.setdefault(nom, []).append(t)
+            else:
+                decodes.append(djpeg(photo))
+    d = statistics.median(decodes)
+    print("djpeg, median of %d: %.1f ms" % (len(decodes), d * 1000))
+    for nom in PHASES + ["fenetre", "approximation", "image"]:
+        if nom in mesures:
+            m = statistics.median(mesures[nom])
+            print("start-up %-13s %7.1f ms = %.3f x djpeg (median of %d)" %
+                  (nom, m * 1000, m / d, len(mesures[nom])))
+
+
 def djpeg(photo):
     debut = time.perf_counter()
     subprocess.run(["djpeg", "-bmp", "-outfile", "/dev/null", photo], check=True)
@@ -87,13 +166,7 @@ def djpeg(photo):
 def session(prog, photos, env, anticipation, pas, journal):
     """Starts the program on photos[0], times start-up and `pas` steps. Returns
     (window, picture, [steps]) in seconds."""
-    env = dict(env, ZELVANE_CHRONO="1", QT_QPA_PLATFORM="xcb")
-    env.pop("ZELVANE_SANS_ANTICIPATION", None)
-    if not anticipation:
-        env["ZELVANE_SANS_ANTICIPATION"] = "1"
-    with open(journal, "w") as sortie:
-        t0 = time.time()
-        proc = subprocess.Popen([prog], env=env, stdout=subprocess.DEVNULL, stderr=sortie)
+    t0, proc = lancer(prog, env, anticipation, journal)
     try:
         if not attendre(lambda: peint_apres_image(lire_journal(journal), t0) is not None):
             raise RuntimeError("the first picture was never painted")
@@ -131,6 +204,9 @@ def main():
     p.add_argument("--pas", type=int, default=4)
     p.add_argument("--photo", help="a JPEG to copy into the folder (default: a 24 MP one made "
                                    "with ImageMagick)")
+    p.add_argument("--demarrage", action="store_true",
+                   help="start-up only, phase by phase: the window, a progressive picture's "
+                        "first approximation, the picture")
     a = p.parse_args()
     travail = tempfile.mkdtemp(prefix="zelvane-chrono-")
     # The program and its configuration file side by side in the work folder: start-up opens
@@ -158,6 +234,9 @@ def main():
         with open(os.path.join(travail, "Zelvane.INI"), "wb") as f:
             f.write(b"\n".join(lignes))
         xvfb, wm, env = lancer_x()
+        if a.demarrage:
+            mesurer_demarrage(prog, photos[0], env, a.tours, os.path.join(travail, "journal.txt"))
+            return 0
         mesures = {True: ([], [], []), False: ([], [], [])}
         decodes = []
         for tour in range(a.tours):

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/Chrono.h"
 #include "app/Main_fm.h"
 #include "core/EmplacementConfiguration.h"
 #include "core/LigneCommande.h"
@@ -50,12 +51,16 @@ int ExecuterProgramme(QApplication& application) {
         plateforme().ErreurStandard(nullptr, configuration.message);
 
     TfmMain fenetre(configuration.chemin);
+    NoterChrono("construite");
     fenetre.DefinirImageDemarrage(ligne.image);
     // A refused start-up ends here, before the event loop runs: nothing is written.
     if (!fenetre.FormCreate())
         return 0;
+    NoterChrono("creee");
     fenetre.showMaximized();
+    NoterChrono("montree");
     // The picture named on the command line could not be read: said once the window is up.
+    // (Decoded on the worker, the window says it itself when the worker reports the failure.)
     if (!fenetre.ErreurImageDemarrage().isEmpty())
         QTimer::singleShot(0, &fenetre, [&fenetre] {
             plateforme().ErreurStandard(&fenetre, fenetre.ErreurImageDemarrage());

@@ -50,6 +50,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace zelvane {
 
 namespace {
@@ -64,8 +66,8 @@ QString TitreFenetre(const QString& chemin) {
 
 // Every read of a picture file goes through here, on the window's thread or decoding ahead.
 void DecoderFichier(const std::string& chemin, TamponImage& image, InfosImage* infos,
-                    OptionsLecture options) {
-    LireImage(chemin, image, infos, options);
+                    OptionsLecture options, const AvisApproximation& approximation = {}) {
+    LireImage(chemin, image, infos, options, approximation);
 }
 
 } // namespace
@@ -79,7 +81,8 @@ TfmMain::TfmMain(const QString& cheminIni, QWidget* parent)
             [this](const std::string& chemin, TamponImage& image, InfosImage* infos,
                    const std::atomic<bool>& annulation) {
                 // On the worker's thread: the switch as the configuration file set it.
-                DecoderFichier(chemin, image, infos, {formatsLus_.load(), &annulation});
+                DecoderFichier(chemin, image, infos, {formatsLus_.load(), &annulation},
+                               AvisApproximationPour(chemin));
             },
             BudgetAnticipation(), 2,
             [this] {
@@ -282,10 +285,13 @@ bool TfmMain::FormCreate() {
     formatsLus_.store(Lecture().formats);
     // 6. The picture and the tool window; any error here is dropped silently. A picture named
     // on the command line stands in for the saved one when it loads.
+    // With the worker, the named picture or else the saved one comes from it once the window
+    // is up (see the end).
+    const bool enFond =
+        anticipation_ != nullptr && !(imageDemarrage_.isEmpty() && FicImage.isEmpty());
     const std::optional<bool> imageArgument =
-        ChargerImageDemarrage(*this, imageDemarrage_, erreurImageDemarrage_);
-    // The saved picture comes from the worker once the window is up (see the end).
-    const bool enFond = anticipation_ != nullptr && !imageArgument && !FicImage.isEmpty();
+        enFond ? std::nullopt
+               : ChargerImageDemarrage(*this, imageDemarrage_, erreurImageDemarrage_);
     try {
         if (enFond) {
             fmTraitementImage = nullptr;
@@ -330,44 +336,133 @@ bool TfmMain::FormCreate() {
     // The exit asks to save the picture named on the command line.
     if (imageArgument)
         Modifie = true;
-    if (enFond)
-        DemanderImageDemarrage();
+    if (enFond) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        if (imageDemarrage_.isEmpty())
+            DemanderImageDemarrage(FicImage, false);
+        else
+            DemanderImageDemarrage(imageDemarrage_, true);
+    }
     // 12. The hand cursor is made on demand by the platform (CurseurApp::Main).
     return true;
 }
 
-void TfmMain::DemanderImageDemarrage() {
-    demarrage_ = FicImage;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    anticipation_->Anticiper({{VersCheminFs(demarrage_).toStdString(), imDst->ajuster()}}, 0);
+void TfmMain::DemanderImageDemarrage(const QString& chemin, bool argument) {
+    demarrage_ = chemin;
+    demarrageArgument_ = argument;
+    if (argument)
+        ficImageEnregistree_ = FicImage;
+    const std::string fichier = VersCheminFs(chemin).toStdString();
+    {
+        const std::lock_guard verrou(verrouApproximation_);
+        approximationPour_ = fichier;
+        approximationPyramide_ = imDst->ajuster();
+    }
+    anticipation_->Anticiper({{fichier, imDst->ajuster()}}, 0);
 }
 
 void TfmMain::ImageDemarragePrete() {
     if (!demarrage_.isEmpty() && anticipation_->Termine(VersCheminFs(demarrage_).toStdString()))
-        AttendreImageDemarrage();
+        PoserImageDemarrage();
 }
 
 void TfmMain::AttendreImageDemarrage() {
-    if (demarrage_.isEmpty())
-        return;
+    // The named picture may fail and the saved one be asked for in its place.
+    while (!demarrage_.isEmpty())
+        PoserImageDemarrage();
+}
+
+void TfmMain::PoserImageDemarrage() {
     const QString chemin = demarrage_;
     demarrage_.clear();
-    QApplication::restoreOverrideCursor();
-    // As start-up step 6 would have, errors dropped silently; ChargerImage waits for the
-    // worker's decode and takes its store.
+    {
+        const std::lock_guard verrou(verrouApproximation_);
+        approximationPour_.clear();
+    }
+    const bool montree = std::exchange(approximationMontree_, false);
+    // As start-up step 6 would have, errors dropped silently, but for the named picture's;
+    // ChargerImage waits for the worker's decode and takes its store, or reads the file when
+    // the worker could not.
     try {
-        if (ChargerImage(chemin)) {
+        bool chargee = false;
+        if (demarrageArgument_) {
+            FicImage = ficImageEnregistree_;
+            const std::optional<bool> lue =
+                ChargerImageDemarrage(*this, chemin, erreurImageDemarrage_);
+            if (!lue) {
+                // Said once, the window being up; the saved picture stands in, as if no
+                // picture had been named.
+                plateforme().ErreurStandard(this, erreurImageDemarrage_);
+                if (!FicImage.isEmpty()) {
+                    DemanderImageDemarrage(FicImage, false);
+                    return;
+                }
+            } else {
+                chargee = *lue;
+                // The exit asks to save the picture named on the command line.
+                Modifie = true;
+            }
+        } else {
+            chargee = ChargerImage(chemin);
+        }
+        // An approximation shown brought the tool window already.
+        if (chargee) {
             AfficherTitre();
-            CreerFenetreOutils();
+            if (fmTraitementImage == nullptr)
+                CreerFenetreOutils();
         }
     } catch (const std::exception&) {
-        fmTraitementImage = nullptr;
+        if (!montree)
+            fmTraitementImage = nullptr;
     }
+    QApplication::restoreOverrideCursor();
     CalculerCadres();
     // The zoom bar may have moved meanwhile: the view is redrawn where it stands.
     DefinirPositionZoom(std::min(PositionZoom(), tbZoom->maximum()));
     tbZoomChange();
     AnticiperVoisins();
+}
+
+std::function<void(TamponImage&&, const InfosImage&)>
+TfmMain::AvisApproximationPour(const std::string& chemin) {
+    bool pyramide = false;
+    {
+        const std::lock_guard verrou(verrouApproximation_);
+        if (chemin != approximationPour_)
+            return {};
+        pyramide = approximationPyramide_;
+    }
+    // On the worker's thread: the copy is the window's from here, with its reduced copies.
+    return [this, chemin, pyramide](TamponImage&& image, const InfosImage& infos) {
+        auto approximation = std::make_shared<ImageAnticipee>();
+        approximation->chemin = chemin;
+        approximation->image = std::move(image);
+        approximation->infos = infos;
+        if (pyramide)
+            approximation->pyramide.Preparer(approximation->image);
+        QMetaObject::invokeMethod(
+            this,
+            [this, approximation] { Garder(this, [&] { ApproximationPrete(approximation); }); },
+            Qt::QueuedConnection);
+    };
+}
+
+void TfmMain::ApproximationPrete(const std::shared_ptr<ImageAnticipee>& approximation) {
+    // Late (the final pixels are in) or of another file: dropped.
+    if (demarrage_.isEmpty() || approximationMontree_ ||
+        VersCheminFs(demarrage_).toStdString() != approximation->chemin)
+        return;
+    approximationMontree_ = true;
+    FicImage = demarrage_;
+    reserve_.echanger(approximation->image);
+    AdopterReserve(approximation->infos, std::move(approximation->pyramide), "approximation");
+    // The start-up picture's caption and tool window, once: its final pixels only replace these.
+    AfficherTitre();
+    CreerFenetreOutils();
+    CalculerCadres();
+    DefinirPositionZoom(std::min(PositionZoom(), tbZoom->maximum()));
+    tbZoomChange();
+    emit ApproximationDemarrage();
 }
 
 void TfmMain::AfficherTitre() {
@@ -382,7 +477,11 @@ void TfmMain::closeEvent(QCloseEvent* event) {
     // No step of the animation runs on a window that is going away.
     ArreterAnimation();
     bool fermer = true;
-    Garder(this, [&] { fermer = FormClose(); });
+    // What start-up is still loading decides what the exit saves (a named picture sets Modifie).
+    Garder(this, [&] {
+        AttendreImageDemarrage();
+        fermer = FormClose();
+    });
     if (fermer)
         event->accept();
     else
@@ -543,6 +642,8 @@ void TfmMain::LancerOperation(QToolButton* sender) {
         {&TfmTraitementImage::btFiltreNet, &TfmMain::FiltreNet},
         {&TfmTraitementImage::btFiltrePerso, &TfmMain::FiltrePerso},
     };
+    // A retouch of an approximation would be lost with it: the final pixels first.
+    AttendreImageDemarrage();
     if (fmTraitementImage != nullptr && sender != nullptr) {
         for (const Entree& e : kOperations)
             if (fmTraitementImage->*e.bouton == sender) {
@@ -636,11 +737,16 @@ bool TfmMain::ChargerImage(const QString& nomFichier) {
     InfosImage infos;
     Pyramide pyramide;
     LireFichierImage(nomFichier, infos, pyramide);
+    AdopterReserve(infos, std::move(pyramide), "image");
+    return true;
+}
+
+void TfmMain::AdopterReserve(const InfosImage& infos, Pyramide pyramide, const char* chrono) {
     imSrc.echanger(reserve_);
     // The picture left goes at once: one picture costs one store.
     reserve_.liberer();
     InfosPhoto = infos;
-    NoterChrono("image");
+    NoterChrono(chrono);
     imDst->Dimensionner(imSrc.largeur(), imSrc.hauteur());
     if (pyramide.niveaux() > 0) {
         pyramide.Rattacher(imSrc);
@@ -654,7 +760,6 @@ bool TfmMain::ChargerImage(const QString& nomFichier) {
     imDst->update();
     // The store always holds 24 bits per pixel.
     btRecharger->setEnabled(true);
-    return true;
 }
 
 void TfmMain::LireFichierImage(const QString& nomFichier, InfosImage& infos, Pyramide& pyramide) {

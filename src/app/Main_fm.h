@@ -14,7 +14,10 @@
 #include <QString>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -28,6 +31,7 @@ class QTimer;
 namespace zelvane {
 
 class DecodageAnticipe;
+struct ImageAnticipee;
 class FichierIni;
 class RetenueSaisie;
 class VueImage;
@@ -196,6 +200,8 @@ public:
 signals:
     // Each step of the animation, with the position it shows.
     void EtapeAnimation(int position);
+    // A progressive start-up picture's first approximation is in, its final pixels to come.
+    void ApproximationDemarrage();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -255,9 +261,27 @@ private:
     // The start-up picture: asked of the worker once start-up has passed the focal lengths'
     // check; put in when it arrives, as start-up would have: the picture, its caption and the
     // tool window, the frames, then a redraw at the zoom bar's position.
-    void DemanderImageDemarrage();
+    // `argument`: the picture named on the command line, which stands in for the saved one when
+    // it loads; when it cannot be read its error is said and the saved picture is asked for.
+    void DemanderImageDemarrage(const QString& chemin, bool argument);
     void ImageDemarragePrete();
+    void PoserImageDemarrage();
     QString demarrage_; // the start-up picture being decoded; empty when none
+    bool demarrageArgument_ = false;
+    QString ficImageEnregistree_; // the saved picture, while the named one is decoded
+    // A progressive start-up picture's first approximation, handed over by the worker: shown
+    // with its caption and the tool window until the final pixels arrive.
+    void ApproximationPrete(const std::shared_ptr<ImageAnticipee>& approximation);
+    bool approximationMontree_ = false;
+    // The picture store in reserve_ becomes the picture shown (`chrono`: its timestamp).
+    void AdopterReserve(const InfosImage& infos, Pyramide pyramide, const char* chrono);
+    // Read on the worker's thread: the file whose approximation is wanted (the start-up
+    // picture's, with the fitted view's reduced copies or not), empty when none.
+    std::mutex verrouApproximation_;
+    std::string approximationPour_;
+    bool approximationPyramide_ = false;
+    std::function<void(TamponImage&&, const InfosImage&)>
+    AvisApproximationPour(const std::string& chemin);
     // nFormats as the worker reads it (declared before the worker, which outlives nothing).
     std::atomic<bool> formatsLus_{false};
     std::unique_ptr<DecodageAnticipe> anticipation_;

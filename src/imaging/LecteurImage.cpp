@@ -138,6 +138,11 @@ bool TypeImageLu(const std::string& chemin, OptionsLecture options) {
 
 void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* infos,
                OptionsLecture options) {
+    LireImage(chemin, destination, infos, options, AvisApproximation());
+}
+
+void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* infos,
+               OptionsLecture options, const AvisApproximation& approximation) {
     InfosImage lues;
     if (infos == nullptr)
         infos = &lues;
@@ -165,7 +170,16 @@ void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* 
     try {
         switch (genre) {
         case GenreImage::Jpeg:
-            LireJpeg(source, destination, infos, &exif);
+            if (approximation)
+                LireJpegProgressif(source, destination, infos, &exif, [&](TamponImage&& premiere) {
+                    // The Exif block was read with the header: upright as the final picture.
+                    InfosImage prevues = *infos;
+                    LireExif(exif.data(), exif.size(), prevues);
+                    Redresser(premiere, prevues);
+                    approximation(std::move(premiere), prevues);
+                });
+            else
+                LireJpeg(source, destination, infos, &exif);
             break;
         case GenreImage::Bmp:
             LireBmp(source, destination, infos);

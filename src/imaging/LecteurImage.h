@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "imaging/FormatsImage.h"
@@ -35,6 +36,14 @@ constexpr std::int64_t kMemoireDecodageMax = kOctetsImageMax / 2 * 3;
 // inconnu" when no reader knows the content.
 void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* infos = nullptr,
                OptionsLecture options = {});
+
+// As LireImage, for a picture shown while it decodes: a progressive JPEG calls `approximation`
+// once, on the decoding thread, with a store of its own holding the full-size picture its first
+// scan gives, upright as the final picture will be, and the infos the final one will have
+// (the callee takes the store). Other files decode as LireImage does, without a call.
+using AvisApproximation = std::function<void(TamponImage&& approximation, const InfosImage& infos)>;
+void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* infos,
+               OptionsLecture options, const AvisApproximation& approximation);
 
 // Whether LireImage has a reader for this file's name (its extension, any letter case); with
 // `options.formats`, also for a file whose first bytes a reader knows.

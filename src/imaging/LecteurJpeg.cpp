@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <jpeglib.h>
 // jerror.h after jpeglib.h: it gives the message codes as an enum.
@@ -241,6 +242,39 @@ bool DecoderLignes(Decodeur* d, TamponImage* destination) {
     return true;
 }
 
+// Buffered-image mode (progressive files shown while they decode): one output pass of the
+// first scan into the store, then, once every scan is in, the final output pass. Both passes
+// go through DecoderLignes, so the final one gives the bytes of the one pass LireJpeg makes
+// after reading the whole file.
+bool FinirPasse(Decodeur* d) {
+    if (setjmp(d->saut) != 0)
+        return false;
+    jpeg_finish_output(&d->cinfo);
+    return true;
+}
+
+bool DecoderPremierePasse(Decodeur* d, TamponImage* destination) {
+    if (setjmp(d->saut) != 0)
+        return false;
+    jpeg_start_output(&d->cinfo, d->cinfo.input_scan_number);
+    return DecoderLignes(d, destination) && FinirPasse(d);
+}
+
+bool DecoderPasseFinale(Decodeur* d, TamponImage* destination) {
+    if (setjmp(d->saut) != 0)
+        return false;
+    j_common_ptr commun = reinterpret_cast<j_common_ptr>(&d->cinfo);
+    // Every scan absorbed, the scan limit checked as the one-pass decode's monitor does.
+    for (;;) {
+        const int etat = jpeg_consume_input(&d->cinfo);
+        SuivreProgression(commun);
+        if (etat == JPEG_REACHED_EOI || etat == JPEG_SUSPENDED)
+            break;
+    }
+    jpeg_start_output(&d->cinfo, d->cinfo.input_scan_number);
+    return DecoderLignes(d, destination) && FinirPasse(d);
+}
+
 // What a user reads: the cases a user can meet get their own French text, the rest carry
 // libjpeg's own message.
 std::string Explication(const Decodeur& d, SourceOctets& entree) {
@@ -330,10 +364,9 @@ void CopierExif(const jpeg_decompress_struct& cinfo, std::vector<std::uint8_t>& 
     }
 }
 
-} // namespace
-
-void LireJpeg(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
-              std::vector<std::uint8_t>* exif) {
+// LireJpeg and LireJpegProgressif: `approximation` null for the one-pass decode.
+void Lire(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
+          std::vector<std::uint8_t>* exif, const AvisApproximationJpeg* approximation) {
     if (entree.taille() == 0)
         throw Erreur("Fichier vide");
     Decodeur d{};
@@ -377,19 +410,49 @@ void LireJpeg(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
                      " composantes d'un espace de couleurs inconnu");
     }
 
-    if (!Demarrer(&d, sortie)) {
+    // A decode given up says so; any other failure in the user's words.
+    const auto echec = [&] {
         if (d.interrompu)
             throw DecodageInterrompu();
         throw Erreur(Explication(d, entree));
-    }
-    DimensionnerTampon(destination, d.cinfo.output_width, d.cinfo.output_height);
-    if (!DecoderLignes(&d, &destination)) {
-        if (d.interrompu)
-            throw DecodageInterrompu();
-        throw Erreur(Explication(d, entree));
+    };
+    // Only a progressive file has an approximation worth showing before its last scan.
+    const bool enDeuxPasses =
+        approximation != nullptr && *approximation && d.cinfo.progressive_mode;
+    d.cinfo.buffered_image = enDeuxPasses ? TRUE : FALSE;
+    if (!Demarrer(&d, sortie))
+        echec();
+    if (enDeuxPasses) {
+        // The approximation in a store of its own, handed over whole: no copy, and the final
+        // store's memory is touched only after it.
+        TamponImage premiere;
+        DimensionnerTampon(premiere, d.cinfo.output_width, d.cinfo.output_height);
+        if (!DecoderPremierePasse(&d, &premiere))
+            echec();
+        (*approximation)(std::move(premiere));
+        DimensionnerTampon(destination, d.cinfo.output_width, d.cinfo.output_height);
+        if (!DecoderPasseFinale(&d, &destination))
+            echec();
+    } else {
+        DimensionnerTampon(destination, d.cinfo.output_width, d.cinfo.output_height);
+        if (!DecoderLignes(&d, &destination))
+            echec();
     }
     if (infos != nullptr)
         infos->tronquee = Tronquee(d);
+}
+
+} // namespace
+
+void LireJpeg(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
+              std::vector<std::uint8_t>* exif) {
+    Lire(entree, destination, infos, exif, nullptr);
+}
+
+void LireJpegProgressif(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
+                        std::vector<std::uint8_t>* exif,
+                        const AvisApproximationJpeg& approximation) {
+    Lire(entree, destination, infos, exif, &approximation);
 }
 
 void LireJpeg(const std::uint8_t* octets, std::size_t taille, TamponImage& destination,

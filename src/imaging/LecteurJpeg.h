@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "imaging/InfosImage.h"
@@ -31,5 +32,15 @@ void LireJpeg(SourceOctets& source, TamponImage& destination, InfosImage* infos 
               std::vector<std::uint8_t>* exif = nullptr);
 void LireJpeg(const std::uint8_t* octets, std::size_t taille, TamponImage& destination,
               InfosImage* infos = nullptr, std::vector<std::uint8_t>* exif = nullptr);
+
+// As LireJpeg, for a picture shown while it decodes. A progressive file is decoded in libjpeg's
+// buffered-image mode: `approximation` is called once with a store of its own (the callee takes
+// it) holding the full-size picture the first scan gives; then every scan is read and the final
+// pixels, the same bytes LireJpeg gives, go into `destination`. Any other file is decoded as
+// LireJpeg does, without a call.
+using AvisApproximationJpeg = std::function<void(TamponImage&& approximation)>;
+void LireJpegProgressif(SourceOctets& source, TamponImage& destination, InfosImage* infos,
+                        std::vector<std::uint8_t>* exif,
+                        const AvisApproximationJpeg& approximation);
 
 } // namespace zelvane

@@ -8,11 +8,13 @@
 #include "forms/TraitementImage_fm.h"
 #include "imaging/DecodageAnticipe.h"
 #include "imaging/LecteurImage.h"
+#include "imaging/Miroirs.h"
 #include "support/Banc.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
 #include <QLabel>
 #include <QSlider>
 #include <QToolButton>
@@ -100,6 +102,31 @@ TamponImage LectureFraiche(const QString& chemin) {
     TamponImage image;
     LireImage(VersCheminFs(chemin).toStdString(), image);
     return image;
+}
+
+// A file named as a JPEG that no reader takes.
+QString EcrireCasse(Banc& banc, const QString& nom) {
+    const QString chemin = banc.chemin(nom);
+    QFile casse(chemin);
+    if (!casse.open(QIODevice::WriteOnly))
+        qWarning("the broken file could not be written");
+    casse.write("not a picture at all, and longer than a header");
+    return chemin;
+}
+
+// A progressive JPEG of Banc's pattern.
+QString EcrireProgressive(Banc& banc, const QString& nom, int largeur, int hauteur, int graine) {
+    QImage image(largeur, hauteur, QImage::Format_RGB888);
+    for (int y = 0; y < hauteur; ++y)
+        for (int x = 0; x < largeur; ++x)
+            image.setPixel(x, y, Banc::Motif(x, y, graine));
+    const QString chemin = banc.chemin(nom);
+    QImageWriter ecrivain(chemin, "jpeg");
+    ecrivain.setProgressiveScanWrite(true);
+    ecrivain.setQuality(90);
+    if (!ecrivain.write(image))
+        qWarning("the progressive JPEG could not be written");
+    return chemin;
 }
 
 bool MemesPixels(const TamponImage& a, const TamponImage& b) {
@@ -467,14 +494,148 @@ private slots:
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
+    // The picture named on the command line comes from the worker too, after the window.
+    void lImageDeLaLigneDeCommandeVientApresLaFenetre() {
+        Banc banc;
+        // Each alone in its folder: no neighbour is decoded ahead.
+        QVERIFY(QDir(banc.dossier()).mkdir(QStringLiteral("nommee")));
+        const QString enregistree = banc.EcrireImage(QStringLiteral("a.jpg"), 320, 240, 1);
+        const QString nommee = banc.EcrireImage(QStringLiteral("nommee/b.jpg"), 200, 100, 2);
+        banc.EcrireIni(kFocales, enregistree);
+        TfmMain f(banc.ini());
+        f.DefinirImageDemarrage(nommee);
+        QVERIFY(f.FormCreate());
+        QVERIFY(f.ImageDemarrageEnAttente());
+        QVERIFY(f.imSrc.vide());
+        QVERIFY(!f.Modifie);
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        f.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.ImageDemarrageEnAttente(), 30000);
+        QCOMPARE(f.FicImage, nommee);
+        QVERIFY(MemesPixels(f.imSrc, LectureFraiche(nommee)));
+        QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(nommee));
+        QVERIFY(f.fmTraitementImage != nullptr);
+        QVERIFY(f.Modifie);
+        QVERIFY(f.ErreurImageDemarrage().isEmpty());
+        QVERIFY(banc.plateforme.journal.isEmpty());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        // Decoded once, on the worker (a read on the window's thread is not counted there).
+        QCOMPARE(f.Anticipation()->DecodagesLances(), 1);
+    }
+
+    // Its read error is said once, when the worker reports it, and the saved picture stands in.
+    void uneImageNommeeIllisibleSeSignaleUneFoisPuisLEnregistreeVient() {
+        Banc banc;
+        QVERIFY(QDir(banc.dossier()).mkdir(QStringLiteral("nommee")));
+        const QString enregistree = banc.EcrireImage(QStringLiteral("a.jpg"), 320, 240, 1);
+        const QString casse = EcrireCasse(banc, QStringLiteral("nommee/casse.jpg"));
+        banc.EcrireIni(kFocales, enregistree);
+        TfmMain f(banc.ini());
+        f.DefinirImageDemarrage(casse);
+        QVERIFY(f.FormCreate());
+        QVERIFY(banc.plateforme.journal.isEmpty());
+        f.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.ImageDemarrageEnAttente(), 30000);
+        QCOMPARE(banc.plateforme.journal.size(), 1);
+        QVERIFY(banc.plateforme.journal[0].startsWith(QStringLiteral("Erreur: ") + casse));
+        QVERIFY(banc.plateforme.journal[0].endsWith(f.ErreurImageDemarrage()));
+        QCOMPARE(f.FicImage, enregistree);
+        QVERIFY(MemesPixels(f.imSrc, LectureFraiche(enregistree)));
+        QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(enregistree));
+        QVERIFY(f.fmTraitementImage != nullptr);
+        QVERIFY(!f.Modifie);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QCOMPARE(f.Anticipation()->DecodagesLances(), 2);
+    }
+
+    void leRefusDuDemarragePasseAvantLImageNommee() {
+        Banc banc;
+        banc.EcrireIni({{1, QStringLiteral("24"), 84}, {0, QStringLiteral("35"), 63}});
+        TfmMain f(banc.ini());
+        f.DefinirImageDemarrage(banc.EcrireImage(QStringLiteral("b.jpg"), 320, 240, 1));
+        QVERIFY(!f.FormCreate());
+        QCOMPARE(banc.plateforme.journal.size(), 1);
+        QVERIFY(!f.ImageDemarrageEnAttente());
+        f.Anticipation()->AttendreRepos();
+        QCOMPARE(f.Anticipation()->DecodagesLances(), 0);
+        QVERIFY(f.imSrc.vide());
+    }
+
+    // A progressive start-up picture: its first approximation, full size, with the caption and
+    // the tool window; then its final pixels in the same tool window, the view where it stands.
+    void uneImageProgressiveMontreDAbordUneApproximation_data() {
+        QTest::addColumn<bool>("ajuster");
+        QTest::newRow("1:1") << false;
+        QTest::newRow("ajustée") << true;
+    }
+    void uneImageProgressiveMontreDAbordUneApproximation() {
+        QFETCH(bool, ajuster);
+        Banc banc;
+        const QString photo = EcrireProgressive(banc, QStringLiteral("p.jpg"), 640, 480, 3);
+        banc.EcrireIni(kFocales, photo);
+        if (ajuster) {
+            QFile ini(banc.ini());
+            QVERIFY(ini.open(QIODevice::ReadOnly));
+            QByteArray texte = ini.readAll();
+            ini.close();
+            texte.replace("nNbFoc=4\r\n", "nNbFoc=4\r\nnAjuster=1\r\n");
+            QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write(texte);
+        }
+        TfmMain f(banc.ini());
+        int approximations = 0;
+        TamponImage vue;
+        const TfmTraitementImage* outils = nullptr;
+        connect(&f, &TfmMain::ApproximationDemarrage, &f, [&] {
+            ++approximations;
+            QVERIFY(f.ImageDemarrageEnAttente());
+            vue.dimensionner(f.imSrc.largeur(), f.imSrc.hauteur());
+            std::memcpy(vue.octets(), f.imSrc.octets(), f.imSrc.taille());
+            outils = f.fmTraitementImage;
+            QVERIFY(outils != nullptr);
+            QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(photo));
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        });
+        QVERIFY(f.FormCreate());
+        QCOMPARE(f.btAjuster->isChecked(), ajuster);
+        f.show();
+        f.DefinirPositionZoom(1);
+        f.tbZoomChange();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.ImageDemarrageEnAttente(), 30000);
+        QCOMPARE(approximations, 1);
+        const TamponImage finale = LectureFraiche(photo);
+        QCOMPARE(vue.largeur(), 640);
+        QCOMPARE(vue.hauteur(), 480);
+        QVERIFY(!MemesPixels(vue, finale));
+        QVERIFY(MemesPixels(f.imSrc, finale));
+        QCOMPARE(f.fmTraitementImage, outils);
+        QCOMPARE(f.PositionZoom(), 1);
+        QCOMPARE(f.etatVue().x0, f.ListeFocSel[1]->MargeX);
+        QVERIFY(!f.Modifie);
+        QVERIFY(banc.plateforme.journal.isEmpty());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // A retouch asked while the approximation is shown acts on the final pixels.
+    void uneRetoucheSurLApproximationAttendLaFinale() {
+        Banc banc;
+        const QString photo = EcrireProgressive(banc, QStringLiteral("p.jpg"), 640, 480, 3);
+        banc.EcrireIni(kFocales, photo);
+        TfmMain f(banc.ini());
+        connect(&f, &TfmMain::ApproximationDemarrage, &f,
+                [&] { f.LancerOperation(f.fmTraitementImage->btMiroirHorizontal); });
+        QVERIFY(f.FormCreate());
+        f.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.ImageDemarrageEnAttente(), 30000);
+        TamponImage attendue = LectureFraiche(photo);
+        MiroirHorizontal(attendue.largeur(), attendue.hauteur(), attendue.octetsParLigne(),
+                         attendue.octets());
+        QVERIFY(MemesPixels(f.imSrc, attendue));
+    }
+
     void uneImageDeDemarrageIllisibleResteSilencieuse() {
         Banc banc;
-        const QString photo = banc.chemin(QStringLiteral("casse.jpg"));
-        {
-            QFile casse(photo);
-            QVERIFY(casse.open(QIODevice::WriteOnly));
-            casse.write("not a picture at all, and longer than a header");
-        }
+        const QString photo = EcrireCasse(banc, QStringLiteral("casse.jpg"));
         banc.EcrireIni(kFocales, photo);
         TfmMain f(banc.ini());
         QVERIFY(f.FormCreate());

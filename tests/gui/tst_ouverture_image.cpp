@@ -76,11 +76,14 @@ private slots:
         TfmMain fenetre(banc.ini());
         fenetre.DefinirImageDemarrage(chemin);
         QVERIFY(fenetre.FormCreate());
-        // The saved picture, when it stands in, comes from the worker.
-        fenetre.AttendreImageDemarrage();
-
         // Nothing is shown during start-up: the error waits for the window to be up.
         QVERIFY(banc.plateforme.journal.isEmpty());
+        // Both pictures come from the worker; the error is said once, as the named one fails.
+        fenetre.AttendreImageDemarrage();
+        QCOMPARE(banc.plateforme.journal.size(), erreur.isEmpty() ? 0 : 1);
+        if (!erreur.isEmpty())
+            QCOMPARE(banc.plateforme.journal[0],
+                     QStringLiteral("Erreur: ") + fenetre.ErreurImageDemarrage());
         QVERIFY(fenetre.ErreurImageDemarrage().startsWith(erreur));
         QCOMPARE(fenetre.ErreurImageDemarrage().isEmpty(), erreur.isEmpty());
         const QString attendue = chargee ? chemin : enregistree;
@@ -99,7 +102,9 @@ private slots:
         TfmMain fenetre(banc.ini());
         fenetre.DefinirImageDemarrage(banc.chemin(QStringLiteral("absente.jpg")));
         QVERIFY(fenetre.FormCreate());
+        fenetre.AttendreImageDemarrage();
         QVERIFY(!fenetre.ErreurImageDemarrage().isEmpty());
+        QCOMPARE(banc.plateforme.journal.size(), 1);
         QCOMPARE(fenetre.FicImage, enregistree);
         QCOMPARE(fenetre.windowTitle(), Titre(enregistree));
         QVERIFY(fenetre.fmTraitementImage == nullptr);

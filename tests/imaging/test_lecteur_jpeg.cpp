@@ -460,5 +460,90 @@ TEST(LecteurJpeg, DitQuandLesDonneesSArretentAvantLaFin) {
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Shown while it decodes: a progressive file gives one full-size approximation first, then the
+// bytes of the one-pass decode; every other file decodes as in one pass, without a call.
+
+TEST(LecteurJpeg, UneApproximationPuisLesOctetsDUnePasse) {
+    const Octets prog = Jpeg("testorig-prog.jpg");
+    const Octets progArith = Jpeg("testorig-prog-arith.jpg");
+    Encodage progressifGris;
+    progressifGris.progressif = true;
+    progressifGris.largeur = 301; // odd: the rows' padding byte
+    progressifGris.hauteur = 77;
+    const Octets impair = Encoder(progressifGris, Degrade);
+    Encodage parComposante;
+    parComposante.largeur = 64;
+    parComposante.hauteur = 48;
+    parComposante.passeParComposante = true;
+    const struct {
+        const char* nom;
+        Octets fichier;
+        bool approximation;
+    } cas[] = {
+        {"progressif", prog, true},
+        {"progressif_impair", impair, true},
+        {"progressif_arithmetique", progArith, true},
+        {"progressif_coupe_entre_deux_passes", JusquAuScan(prog, 5, false), true},
+        {"progressif_coupe_dans_une_passe", Debut(prog, prog.size() / 2), true},
+        {"progressif_coupe_dans_la_premiere_passe",
+         Debut(prog, JusquAuScan(prog, 2, false).size() - 20), true},
+        {"progressif_a_la_limite_des_passes", AvecScans(kScansMaxJpeg), true},
+        {"base", Jpeg("testorig.jpg"), false},
+        {"base_coupee", Debut(Jpeg("testorig.jpg"), 3000), false},
+        {"passes_par_composante", Encoder(parComposante, Degrade), false},
+        {"ycck", Jpeg("ycck.jpg"), false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        TamponImage unePasse;
+        InfosImage infosUnePasse;
+        std::vector<std::uint8_t> exifUnePasse;
+        ASSERT_NO_THROW(
+            LireJpeg(c.fichier.data(), c.fichier.size(), unePasse, &infosUnePasse, &exifUnePasse));
+
+        SourceMemoire source(c.fichier.data(), c.fichier.size());
+        TamponImage image;
+        InfosImage infos;
+        std::vector<std::uint8_t> exif;
+        int appels = 0;
+        Octets approximation;
+        ASSERT_NO_THROW(LireJpegProgressif(source, image, &infos, &exif, [&](TamponImage&& lue) {
+            ++appels;
+            EXPECT_EQ(lue.largeur(), unePasse.largeur());
+            EXPECT_EQ(lue.hauteur(), unePasse.hauteur());
+            approximation.assign(lue.octets(), lue.octets() + lue.taille());
+        }));
+        EXPECT_EQ(appels, c.approximation ? 1 : 0);
+        ASSERT_EQ(image.largeur(), unePasse.largeur());
+        ASSERT_EQ(image.hauteur(), unePasse.hauteur());
+        EXPECT_EQ(std::memcmp(image.octets(), unePasse.octets(), image.taille()), 0);
+        EXPECT_EQ(infos.tronquee, infosUnePasse.tronquee);
+        EXPECT_EQ(exif, exifUnePasse);
+        if (c.approximation && c.fichier.size() == prog.size()) {
+            // An early scan's picture: near the final one, but not yet it.
+            ASSERT_EQ(approximation.size(), image.taille());
+            EXPECT_NE(std::memcmp(approximation.data(), image.octets(), image.taille()), 0);
+            long ecart = 0;
+            for (std::size_t i = 0; i < approximation.size(); ++i)
+                ecart += std::abs(int(approximation[i]) - int(image.octets()[i]));
+            EXPECT_LT(ecart / static_cast<long>(approximation.size()), 12);
+        }
+    }
+}
+
+// The scan limit holds in buffered-image mode too, with its message.
+TEST(LecteurJpeg, LApproximationGardeLaLimiteDesPasses) {
+    const Octets f = AvecScans(kScansMaxJpeg + 1);
+    SourceMemoire source(f.data(), f.size());
+    TamponImage image;
+    try {
+        LireJpegProgressif(source, image, nullptr, nullptr, [](TamponImage&&) {});
+        ADD_FAILURE() << "read without error";
+    } catch (const Erreur& e) {
+        EXPECT_EQ(std::string(e.what()), MessageDeRefus(f));
+    }
+}
+
 } // namespace
 } // namespace zelvane::test

@@ -429,6 +429,43 @@ TEST_F(Formats, SeizeBitsArrondis) {
 
 // ---- Orientation and focal lengths --------------------------------------------------------------
 
+// A progressive JPEG shown while it decodes: its approximation comes upright and with the infos
+// the final picture gets, and the final picture is the one-pass read's.
+TEST_F(Formats, LApproximationEstRedresseeCommeLImage) {
+    Outil("convert ref8.ppm -interlace JPEG -quality 90 p.jpg");
+    const Octets jpeg = LireFichier(Chemin("p.jpg"));
+    const Octets exif = BlocExif().Construire(6, 50, 75);
+    Octets app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+    app1.insert(app1.end(), exif.begin(), exif.end());
+    app1[2] = static_cast<std::uint8_t>((app1.size() - 2) >> 8);
+    app1[3] = static_cast<std::uint8_t>(app1.size() - 2);
+    Octets tournee(jpeg.begin(), jpeg.begin() + 2);
+    tournee.insert(tournee.end(), app1.begin(), app1.end());
+    tournee.insert(tournee.end(), jpeg.begin() + 2, jpeg.end());
+    EcrireFichier(Chemin("t.jpg"), tournee);
+
+    TamponImage unePasse;
+    Lire("t.jpg", unePasse);
+    TamponImage finale, approximation;
+    InfosImage infos, infosApproximation;
+    int appels = 0;
+    LireImage(Chemin("t.jpg").string(), finale, &infos, kFormats,
+              [&](TamponImage&& premiere, const InfosImage& prevues) {
+                  ++appels;
+                  approximation = std::move(premiere);
+                  infosApproximation = prevues;
+              });
+    ASSERT_EQ(appels, 1);
+    EXPECT_EQ(infosApproximation.orientation, 6);
+    EXPECT_EQ(infosApproximation.focale, 50);
+    EXPECT_EQ(infos.orientation, 6);
+    ASSERT_EQ(approximation.largeur(), unePasse.largeur());
+    ASSERT_EQ(approximation.hauteur(), unePasse.hauteur());
+    EXPECT_LT(unePasse.largeur(), unePasse.hauteur()); // turned: ref8 is wider than high
+    ASSERT_EQ(finale.taille(), unePasse.taille());
+    EXPECT_EQ(std::memcmp(finale.octets(), unePasse.octets(), finale.taille()), 0);
+}
+
 // Each kind carries its orientation its own way; the result is the upright decoding turned as
 // RedresserImage turns it, for a quarter turn and a mirror.
 TEST_F(Formats, OrientationDeChaqueGenre) {
