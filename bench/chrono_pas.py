@@ -27,11 +27,11 @@ import tempfile
 import time
 
 
-def lancer_x():
+def lancer_x(ecran="1600x1200x24", options=()):
     # A display number nobody uses: Xvfb picks it and writes it on the descriptor given.
     lecture, ecriture = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(ecriture), "-screen", "0", "1600x1200x24",
-                             "-nolisten", "tcp"], pass_fds=(ecriture,),
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(ecriture), "-screen", "0", ecran,
+                             "-nolisten", "tcp", *options], pass_fds=(ecriture,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(ecriture)
     with os.fdopen(lecture) as f:

@@ -9,7 +9,7 @@ and from its release to the last picture swapped in and to its paint, the pictur
 and the caption at the end (the last photo's, or not).
 The photos are the JPEG files given, in the folder order; the program starts on the first.
 
-Usage: bench/chrono_tenir.py [--build DIR] [--tours N] [--tenir S] [--affichage :N]
+Usage: bench/chrono_tenir.py [--build DIR] [--tours N] [--tenir S]
                              [--capture FILE] PHOTO...
 Needs: scripts/install-deps.sh chrono (Xvfb, openbox, xdotool, ImageMagick for the capture).
 """
@@ -23,23 +23,7 @@ import sys
 import tempfile
 import time
 
-from chrono_pas import attendre, lire_journal, peint_apres_image
-
-
-def lancer_x(affichage):
-    # Auto-repeat as a desktop has it: 500 ms, then 30 keys a second.
-    xvfb = subprocess.Popen(["Xvfb", affichage, "-screen", "0", "1920x1080x24", "-nolisten",
-                             "tcp", "-ardelay", "500", "-arinterval", "33"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    env = dict(os.environ, DISPLAY=affichage)
-    if not attendre(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], env=env,
-                                           stdout=subprocess.DEVNULL,
-                                           stderr=subprocess.DEVNULL).returncode == 0, 10):
-        raise RuntimeError("Xvfb did not start on " + affichage)
-    wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
-    time.sleep(0.5)
-    return xvfb, wm, env
+from chrono_pas import attendre, lancer_x, lire_journal, peint_apres_image
 
 
 def titre(env):
@@ -117,7 +101,6 @@ def main():
     p.add_argument("--build", default=os.path.join(racine, "build-release"))
     p.add_argument("--tours", type=int, default=3)
     p.add_argument("--tenir", type=float, default=3.0)
-    p.add_argument("--affichage", default=":82")
     p.add_argument("--capture")
     p.add_argument("photos", nargs="+")
     a = p.parse_args()
@@ -139,7 +122,8 @@ def main():
                   for l in ini.split(b"\n")]
         with open(os.path.join(travail, "Zelvane.INI"), "wb") as f:
             f.write(b"\n".join(lignes))
-        xvfb, wm, env = lancer_x(a.affichage)
+        # Auto-repeat as a desktop has it: 500 ms, then 30 keys a second.
+        xvfb, wm, env = lancer_x("1920x1080x24", ("-ardelay", "500", "-arinterval", "33"))
         mesures = {True: [], False: []}
         for tour in range(a.tours):
             for anticipation in ((True, False) if tour % 2 == 0 else (False, True)):
