@@ -10,8 +10,11 @@ peint: a paint of the view flushed). This script drives it with xdotool and read
     first paint after the picture;
   - with --demarrage, start-up alone, phase by phase (the program's own start-up timestamps,
     and with a progressive --photo the first paint of its first approximation);
-each beside the time `djpeg` takes to decode the same file, measured in the same rounds.
-Medians, and ratios of medians.
+each beside the time `djpeg` takes to decode the same file, measured in the same rounds: its
+default PPM output into /dev/null, a bare decode (its BMP output would add a whole-picture buffer
+to turn the rows over and triple the time). Medians, and ratios of medians.
+ZELVANE_SANS_PREFAUTE=1 in the environment leaves fresh stores' page faults to their writer, for
+a side-by-side run.
 
 Usage: bench/chrono_pas.py [--build DIR] [--tours N] [--pas N] [--photo FILE] [--demarrage]
 Needs: scripts/install-deps.sh chrono (Xvfb, openbox, xdotool, djpeg, ImageMagick).
@@ -159,7 +162,7 @@ def mesurer_demarrage(prog, photo, env, tours, journal):
 
 def djpeg(photo):
     debut = time.perf_counter()
-    subprocess.run(["djpeg", "-bmp", "-outfile", "/dev/null", photo], check=True)
+    subprocess.run(["djpeg", "-outfile", "/dev/null", photo], check=True)
     return time.perf_counter() - debut
 
 

@@ -1,6 +1,9 @@
 #include "imaging/TamponImage.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <new>
+#include <system_error>
 #include <utility>
 
 #include <sys/mman.h>
@@ -44,7 +47,48 @@ std::uint8_t* BlocAligne(std::size_t taille) {
     return reinterpret_cast<std::uint8_t*>(aligne);
 }
 
+// Faults in [debut, debut + taille) piece by piece, ahead of the writer, until done or told to
+// stop. Faulting in writes no byte, so a writer that overtakes it loses nothing; a kernel
+// without the request (before Linux 5.14) refuses the first piece and the writer faults alone.
+void Prefauter(std::stop_token arret, std::uint8_t* debut, std::size_t taille) {
+    for (std::size_t fait = 0; fait < taille && !arret.stop_requested(); fait += kPageGeante) {
+        const std::size_t morceau = std::min(kPageGeante, taille - fait);
+        if (::madvise(debut + fait, morceau, MADV_POPULATE_WRITE) != 0)
+            return;
+    }
+}
+
 } // namespace
+
+TamponImage::TamponImage(TamponImage&& autre) noexcept
+    : donnees_(std::move(autre.donnees_)), prefaute_(std::move(autre.prefaute_)),
+      capacite_(std::exchange(autre.capacite_, 0)), largeur_(std::exchange(autre.largeur_, 0)),
+      hauteur_(std::exchange(autre.hauteur_, 0)),
+      octetsParLigne_(std::exchange(autre.octetsParLigne_, 0)) {}
+
+TamponImage& TamponImage::operator=(TamponImage&& autre) noexcept {
+    if (this != &autre) {
+        arreterPrefaute();
+        donnees_ = std::move(autre.donnees_);
+        prefaute_ = std::move(autre.prefaute_);
+        capacite_ = std::exchange(autre.capacite_, 0);
+        largeur_ = std::exchange(autre.largeur_, 0);
+        hauteur_ = std::exchange(autre.hauteur_, 0);
+        octetsParLigne_ = std::exchange(autre.octetsParLigne_, 0);
+    }
+    return *this;
+}
+
+TamponImage::~TamponImage() {
+    arreterPrefaute();
+}
+
+void TamponImage::arreterPrefaute() noexcept {
+    if (prefaute_.joinable()) {
+        prefaute_.request_stop();
+        prefaute_.join();
+    }
+}
 
 void LibererBloc::operator()(std::uint8_t* bloc) const noexcept {
     if (taille > 0)
@@ -67,8 +111,20 @@ void TamponImage::dimensionner(int largeur, int hauteur) {
             std::uint8_t* bloc = BlocAligne(taille);
             if (bloc == nullptr)
                 throw std::bad_alloc();
+            arreterPrefaute();
             donnees_ = std::unique_ptr<std::uint8_t[], LibererBloc>(bloc, LibererBloc{taille});
+            // ZELVANE_SANS_PREFAUTE (any value) leaves the faults to the writer, for side-by-side
+            // timing.
+            static const bool prefauter = std::getenv("ZELVANE_SANS_PREFAUTE") == nullptr;
+            if (prefauter) {
+                try {
+                    prefaute_ = std::jthread(Prefauter, bloc, besoin);
+                } catch (const std::system_error&) {
+                    // No thread to spare: the writer faults the pages in itself.
+                }
+            }
         } else {
+            arreterPrefaute();
             donnees_ = std::unique_ptr<std::uint8_t[], LibererBloc>(new std::uint8_t[besoin],
                                                                     LibererBloc{});
         }
@@ -80,6 +136,7 @@ void TamponImage::dimensionner(int largeur, int hauteur) {
 }
 
 void TamponImage::liberer() {
+    arreterPrefaute();
     donnees_.reset();
     capacite_ = 0;
     largeur_ = hauteur_ = octetsParLigne_ = 0;
@@ -87,6 +144,7 @@ void TamponImage::liberer() {
 
 void TamponImage::echanger(TamponImage& autre) noexcept {
     std::swap(donnees_, autre.donnees_);
+    std::swap(prefaute_, autre.prefaute_);
     std::swap(capacite_, autre.capacite_);
     std::swap(largeur_, autre.largeur_);
     std::swap(hauteur_, autre.hauteur_);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 namespace zelvane {
 
@@ -26,8 +27,10 @@ public:
     TamponImage() = default;
     TamponImage(const TamponImage&) = delete;
     TamponImage& operator=(const TamponImage&) = delete;
-    TamponImage(TamponImage&&) noexcept = default;
-    TamponImage& operator=(TamponImage&&) noexcept = default;
+    // A store moved from is empty.
+    TamponImage(TamponImage&& autre) noexcept;
+    TamponImage& operator=(TamponImage&& autre) noexcept;
+    ~TamponImage();
 
     int largeur() const { return largeur_; }
     int hauteur() const { return hauteur_; }
@@ -59,7 +62,13 @@ public:
     void echanger(TamponImage& autre) noexcept;
 
 private:
+    void arreterPrefaute() noexcept;
+
     std::unique_ptr<std::uint8_t[], LibererBloc> donnees_;
+    // A fresh large block is faulted in by a thread of its own, from its first row on, while
+    // the caller writes it: the kernel clears each page it hands out, and on the second core
+    // that clearing is out of the writer's way. Stopped and joined before the block goes.
+    std::jthread prefaute_;
     std::size_t capacite_ = 0;
     int largeur_ = 0;
     int hauteur_ = 0;
