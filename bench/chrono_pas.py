@@ -9,7 +9,9 @@ peint: a paint of the view flushed). This script drives it with xdotool and read
   - start-up on the saved picture, from the launch to the first paint (the window) and to the
     first paint after the picture;
   - with --demarrage, start-up alone, phase by phase (the program's own start-up timestamps,
-    and with a progressive --photo the first paint of its first approximation);
+    and with a progressive --photo the first paint of its first approximation), beside the
+    start-up of a bare Qt window (bench/fenetre_nue, built with the benchmarks): the floor any
+    Qt Widgets program meets before its first paint;
 each beside the time `djpeg` takes to decode the same file, measured in the same rounds: its
 default PPM output into /dev/null, a bare decode (its BMP output would add a whole-picture buffer
 to turn the rows over and triple the time). Medians, and ratios of medians.
@@ -139,16 +141,33 @@ def session_demarrage(prog, env, journal):
         proc.wait()
 
 
-def mesurer_demarrage(prog, photo, env, tours, journal):
-    """Start-up alone, alternated with djpeg of the same file: each phase's median."""
+def fenetre_nue(prog, env, journal):
+    """Launch to first paint of bench/fenetre_nue (a bare Qt window), in seconds."""
+    t0, proc = lancer(prog, env, True, journal)
+    try:
+        if not attendre(lambda: any(n == "peint" for n, _ in lire_journal(journal))):
+            raise RuntimeError("the bare window was never painted")
+        return min(t for n, t in lire_journal(journal) if n == "peint") - t0
+    finally:
+        proc.send_signal(signal.SIGKILL)
+        proc.wait()
+
+
+def mesurer_demarrage(prog, nue, photo, env, tours, journal):
+    """Start-up alone, alternated with a bare Qt window's and djpeg of the same file: each
+    phase's median, against djpeg and against Qt's own start."""
     mesures = {}
     decodes = []
+    nues = []
     for tour in range(tours):
-        ordre = (True, False) if tour % 2 == 0 else (False, True)
-        for programme in ordre:
-            if programme:
+        ordre = ("programme", "nue", "djpeg")
+        for quoi in ordre[tour % 3:] + ordre[:tour % 3]:
+            if quoi == "programme":
                 for nom, t in session_demarrage(prog, env, journal).items():
                     mesures.setdefault(nom, []).append(t)
+            elif quoi == "nue":
+                if nue is not None:
+                    nues.append(fenetre_nue(nue, env, journal))
             else:
                 decodes.append(djpeg(photo))
     d = statistics.median(decodes)
@@ -158,6 +177,14 @@ def mesurer_demarrage(prog, photo, env, tours, journal):
             m = statistics.median(mesures[nom])
             print("start-up %-13s %7.1f ms = %.3f x djpeg (median of %d)" %
                   (nom, m * 1000, m / d, len(mesures[nom])))
+    if nues:
+        q = statistics.median(nues)
+        f = statistics.median(mesures["fenetre"])
+        i = statistics.median(mesures["image"])
+        print("bare Qt window (launch to first paint), median of %d: %.1f ms = %.3f x djpeg" %
+              (len(nues), q * 1000, q / d))
+        print("window / bare Qt window: %.3f" % (f / q))
+        print("picture / (bare Qt window + djpeg): %.3f" % (i / (q + d)))
 
 
 def djpeg(photo):
@@ -238,7 +265,9 @@ def main():
             f.write(b"\n".join(lignes))
         xvfb, wm, env = lancer_x()
         if a.demarrage:
-            mesurer_demarrage(prog, photos[0], env, a.tours, os.path.join(travail, "journal.txt"))
+            nue = os.path.join(a.build, "bench", "fenetre_nue")
+            mesurer_demarrage(prog, nue if os.path.exists(nue) else None, photos[0], env, a.tours,
+                              os.path.join(travail, "journal.txt"))
             return 0
         mesures = {True: ([], [], []), False: ([], [], [])}
         decodes = []

@@ -114,9 +114,15 @@ void VueImage::paintEvent(QPaintEvent* event) {
         peintre.fillRect(expose, palette().color(QPalette::Window));
         return;
     }
-    if (tampon_.width() < pixels.width() || tampon_.height() < pixels.height())
-        tampon_ = QImage(std::max(pixels.width(), tampon_.width()),
-                         std::max(pixels.height(), tampon_.height()), QImage::Format_RGB32);
+    if (tampon_.width() < pixels.width() || tampon_.height() < pixels.height()) {
+        const int l = std::max(pixels.width(), tampon_.width());
+        const int h = std::max(pixels.height(), tampon_.height());
+        tampon_ = QImage();
+        blocTampon_ = BlocMemoire();
+        blocTampon_ =
+            BlocMemoire(static_cast<std::size_t>(l) * static_cast<std::size_t>(h) * 4, false);
+        tampon_ = QImage(blocTampon_.octets(), l, h, 4 * l, QImage::Format_RGB32);
+    }
     RendreDans(pixels, tampon_);
     // Drawn at device resolution: one rendered pixel per device pixel.
     peintre.drawImage(QRectF(pixels.x() / ratio, pixels.y() / ratio, pixels.width() / ratio,

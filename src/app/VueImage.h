@@ -69,7 +69,11 @@ private:
     void RendreDans(const QRect& pixels, QImage& cible);
 
     Rendu rendu_;
-    QImage tampon_; // reused from paint to paint
+    // Reused from paint to paint, over a block of our own: a window's worth of fresh memory
+    // (8 MB at 1920 x 1080) comes in huge pages faulted in on the other core, where the first
+    // paint would otherwise stop at every 4 KiB. The image goes before its block.
+    BlocMemoire blocTampon_;
+    QImage tampon_;
     Pyramide pyramide_;
     Ajustement ajustement_;
     QWidget* observe_ = nullptr; // the scroll box's viewport whose resizing refits the view

@@ -4,8 +4,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <jpeglib.h>
 // jerror.h after jpeglib.h: it gives the message codes as an enum.
@@ -13,6 +15,7 @@
 
 #include "core/Erreur.h"
 #include "imaging/LecteurImage.h"
+#include "imaging/TamponImage.h"
 
 namespace zelvane {
 
@@ -23,6 +26,8 @@ constexpr JDIMENSION kLot = 32;
 // Bytes read from the source at a time.
 constexpr std::size_t kTamponSource = 64 * 1024;
 constexpr int kFinImage = 0xD9;
+
+struct TableauBlocs;
 
 // Everything libjpeg's callbacks need, in one plain structure: the shims below keep nothing
 // with a destructor in the frames a longjmp crosses.
@@ -46,6 +51,8 @@ struct Decodeur {
     bool interrompu;          // the decode was given up (SourceOctets::Annulee)
     unsigned composantesVues; // components that appeared in some scan, one bit each
     char message[JMSG_LENGTH_MAX];
+    TableauBlocs* tableaux;  // the coefficient arrays, ours (see DemanderTableauBlocs)
+    jpeg_memory_mgr origine; // libjpeg's own memory methods, for everything else
 };
 
 Decodeur* DecodeurDe(j_common_ptr cinfo) {
@@ -99,6 +106,108 @@ void SuivreProgression(j_common_ptr cinfo) {
         d->composantesVues |= 1u << (dinfo->cur_comp_info[i]->component_index & 31);
 }
 
+// A progressive file keeps every coefficient of the picture until its last scan: 128 bytes
+// per 8 x 8 block of each component, 107 MB for an 18 MP photo in 4:4:4. libjpeg's memory
+// manager takes that from malloc in ordinary pages and clears it row by row as it is first
+// reached; here it is a BlocMemoire instead, in huge pages that come cleared from the system
+// and are faulted in on the second core, while the first absorbs the scans. Everything else
+// stays with libjpeg's own manager, whose methods are kept in `origine`.
+struct TableauBlocs {
+    BlocMemoire bloc;
+    std::vector<JBLOCKROW> rangs; // one pointer per row of blocks, once realised
+    JDIMENSION blocsParRang;
+    JDIMENSION nombreRangs;
+    JDIMENSION accesMax; // rows asked for at once, at most
+    TableauBlocs* suivant;
+};
+
+std::size_t OctetsTableau(const TableauBlocs& t) {
+    return std::size_t{t.blocsParRang} * t.nombreRangs * sizeof(JBLOCK);
+}
+
+void LibererTableaux(Decodeur* d) {
+    while (d->tableaux != nullptr)
+        delete std::exchange(d->tableaux, d->tableaux->suivant);
+}
+
+jvirt_barray_ptr DemanderTableauBlocs(j_common_ptr cinfo, int reserve, boolean zero,
+                                      JDIMENSION blocsParRang, JDIMENSION nombreRangs,
+                                      JDIMENSION accesMax) {
+    Decodeur* d = DecodeurDe(cinfo);
+    if (reserve != JPOOL_IMAGE) // refused there, as it always was
+        return (*d->origine.request_virt_barray)(cinfo, reserve, zero, blocsParRang, nombreRangs,
+                                                 accesMax);
+    auto* t = new (std::nothrow) TableauBlocs{{}, {}, blocsParRang, nombreRangs, accesMax, nullptr};
+    if (t == nullptr)
+        ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+    t->suivant = d->tableaux;
+    d->tableaux = t;
+    return reinterpret_cast<jvirt_barray_ptr>(t);
+}
+
+// Every array is held whole in memory, within the picture's budget as libjpeg's manager holds
+// it (beyond, it would need a backing store, which it does not have either). Cleared: rows no
+// scan reached read as zero coefficients, as libjpeg's pre-zeroed arrays do.
+void RealiserTableaux(j_common_ptr cinfo) {
+    Decodeur* d = DecodeurDe(cinfo);
+    (*d->origine.realize_virt_arrays)(cinfo);
+    std::size_t total = 0;
+    for (const TableauBlocs* t = d->tableaux; t != nullptr; t = t->suivant)
+        if (t->rangs.empty())
+            total += OctetsTableau(*t);
+    if (total > static_cast<std::size_t>(std::max(0L, cinfo->mem->max_memory_to_use)))
+        ERREXIT(cinfo, JERR_NO_BACKING_STORE);
+    bool manque = false;
+    for (TableauBlocs* t = d->tableaux; t != nullptr && !manque; t = t->suivant) {
+        if (!t->rangs.empty() || t->nombreRangs == 0 || t->blocsParRang == 0)
+            continue;
+        try {
+            t->rangs.resize(t->nombreRangs);
+            t->bloc = BlocMemoire(OctetsTableau(*t), true);
+            auto* blocs = reinterpret_cast<JBLOCKROW>(t->bloc.octets());
+            for (JDIMENSION r = 0; r < t->nombreRangs; ++r)
+                t->rangs[r] = blocs + std::size_t{r} * t->blocsParRang;
+        } catch (const std::bad_alloc&) {
+            t->rangs.clear();
+            manque = true;
+        }
+    }
+    if (manque)
+        ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+}
+
+JBLOCKARRAY AccederTableauBlocs(j_common_ptr cinfo, jvirt_barray_ptr p, JDIMENSION debut,
+                                JDIMENSION nombre, boolean) {
+    auto* t = reinterpret_cast<TableauBlocs*>(p);
+    if (t->rangs.empty() || nombre > t->accesMax || debut > t->nombreRangs ||
+        nombre > t->nombreRangs - debut)
+        ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+    return t->rangs.data() + debut;
+}
+
+void LibererReserve(j_common_ptr cinfo, int reserve) {
+    Decodeur* d = DecodeurDe(cinfo);
+    if (reserve == JPOOL_IMAGE)
+        LibererTableaux(d);
+    (*d->origine.free_pool)(cinfo, reserve);
+}
+
+void DetruireMemoire(j_common_ptr cinfo) {
+    Decodeur* d = DecodeurDe(cinfo);
+    LibererTableaux(d);
+    (*d->origine.self_destruct)(cinfo);
+}
+
+void PrendreTableaux(Decodeur* d) {
+    jpeg_memory_mgr* m = d->cinfo.mem;
+    d->origine = *m;
+    m->request_virt_barray = DemanderTableauBlocs;
+    m->realize_virt_arrays = RealiserTableaux;
+    m->access_virt_barray = AccederTableauBlocs;
+    m->free_pool = LibererReserve;
+    m->self_destruct = DetruireMemoire;
+}
+
 // The source manager: the input read kTamponSource bytes at a time, so that the file is never
 // held whole. When the bytes run out it gives a false end-of-image marker, as libjpeg's own
 // sources do.
@@ -143,6 +252,7 @@ bool Ouvrir(Decodeur* d) {
     if (setjmp(d->saut) != 0)
         return false;
     jpeg_create_decompress(&d->cinfo);
+    PrendreTableaux(d);
     // Header and tables only, until the picture's size sets the limit.
     d->cinfo.mem->max_memory_to_use = kMemoireDecodageMax - kOctetsImageMax;
     d->cinfo.progress = &d->progression;
@@ -256,6 +366,10 @@ bool FinirPasse(Decodeur* d) {
 bool DecoderPremierePasse(Decodeur* d, TamponImage* destination) {
     if (setjmp(d->saut) != 0)
         return false;
+    // The first scan's blocks as they are, each of one colour: libjpeg's smoothing of them into
+    // their neighbours costs as much again as the pass itself (100 ms for 18 MP against 55),
+    // for a picture shown a few tenths of a second.
+    d->cinfo.do_block_smoothing = FALSE;
     jpeg_start_output(&d->cinfo, d->cinfo.input_scan_number);
     return DecoderLignes(d, destination) && FinirPasse(d);
 }
@@ -271,6 +385,9 @@ bool DecoderPasseFinale(Decodeur* d, TamponImage* destination) {
         if (etat == JPEG_REACHED_EOI || etat == JPEG_SUSPENDED)
             break;
     }
+    // As the one-pass decode has it: smoothing applies only where scans are missing, a file cut
+    // short.
+    d->cinfo.do_block_smoothing = TRUE;
     jpeg_start_output(&d->cinfo, d->cinfo.input_scan_number);
     return DecoderLignes(d, destination) && FinirPasse(d);
 }

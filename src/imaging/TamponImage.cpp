@@ -13,8 +13,9 @@ namespace zelvane {
 namespace {
 
 constexpr std::size_t kPageGeante = std::size_t{2} << 20;
-// Below this a store is a few pages and the system's allocator serves it as well.
-constexpr std::size_t kSeuilPagesGeantes = std::size_t{8} << 20;
+// Below this a block is a few pages and the system's allocator serves it as well; above, the
+// rounding up to a whole huge page costs at most half of it.
+constexpr std::size_t kSeuilPagesGeantes = std::size_t{4} << 20;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAllocateurSurveille = true;
@@ -30,7 +31,7 @@ constexpr bool kAllocateurSurveille = false;
 
 // A block of `taille` bytes (a multiple of kPageGeante) at an address aligned on kPageGeante,
 // or nullptr. The kernel backs it with huge pages where it can; where it cannot, it is an
-// ordinary anonymous mapping.
+// ordinary anonymous mapping. Either way it reads as zeros.
 std::uint8_t* BlocAligne(std::size_t taille) {
     const std::size_t brut = taille + kPageGeante;
     void* p = ::mmap(nullptr, brut, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -60,18 +61,79 @@ void Prefauter(std::stop_token arret, std::uint8_t* debut, std::size_t taille) {
 
 } // namespace
 
+BlocMemoire::BlocMemoire(std::size_t octets, bool zero) {
+    if (octets == 0)
+        return;
+    if (kAllocateurSurveille || octets < kSeuilPagesGeantes) {
+        octets_ = zero ? new std::uint8_t[octets]() : new std::uint8_t[octets];
+        taille_ = octets;
+        return;
+    }
+    const std::size_t projete = (octets + kPageGeante - 1) & ~(kPageGeante - 1);
+    octets_ = BlocAligne(projete);
+    if (octets_ == nullptr)
+        throw std::bad_alloc();
+    taille_ = octets;
+    projete_ = projete;
+    // ZELVANE_SANS_PREFAUTE (any value) leaves the faults to the writer, for side-by-side
+    // timing.
+    static const bool prefauter = std::getenv("ZELVANE_SANS_PREFAUTE") == nullptr;
+    if (prefauter) {
+        try {
+            prefaute_ = std::jthread(Prefauter, octets_, octets);
+        } catch (const std::system_error&) {
+            // No thread to spare: the writer faults the pages in itself.
+        }
+    }
+}
+
+BlocMemoire::BlocMemoire(BlocMemoire&& autre) noexcept
+    : octets_(std::exchange(autre.octets_, nullptr)), taille_(std::exchange(autre.taille_, 0)),
+      projete_(std::exchange(autre.projete_, 0)), prefaute_(std::move(autre.prefaute_)) {}
+
+BlocMemoire& BlocMemoire::operator=(BlocMemoire&& autre) noexcept {
+    if (this != &autre) {
+        liberer();
+        octets_ = std::exchange(autre.octets_, nullptr);
+        taille_ = std::exchange(autre.taille_, 0);
+        projete_ = std::exchange(autre.projete_, 0);
+        prefaute_ = std::move(autre.prefaute_);
+    }
+    return *this;
+}
+
+BlocMemoire::~BlocMemoire() {
+    liberer();
+}
+
+void BlocMemoire::echanger(BlocMemoire& autre) noexcept {
+    std::swap(octets_, autre.octets_);
+    std::swap(taille_, autre.taille_);
+    std::swap(projete_, autre.projete_);
+    std::swap(prefaute_, autre.prefaute_);
+}
+
+void BlocMemoire::liberer() noexcept {
+    if (prefaute_.joinable()) {
+        prefaute_.request_stop();
+        prefaute_.join();
+    }
+    if (projete_ > 0)
+        ::munmap(octets_, projete_);
+    else
+        delete[] octets_;
+    octets_ = nullptr;
+    taille_ = projete_ = 0;
+}
+
 TamponImage::TamponImage(TamponImage&& autre) noexcept
-    : donnees_(std::move(autre.donnees_)), prefaute_(std::move(autre.prefaute_)),
-      capacite_(std::exchange(autre.capacite_, 0)), largeur_(std::exchange(autre.largeur_, 0)),
+    : bloc_(std::move(autre.bloc_)), largeur_(std::exchange(autre.largeur_, 0)),
       hauteur_(std::exchange(autre.hauteur_, 0)),
       octetsParLigne_(std::exchange(autre.octetsParLigne_, 0)) {}
 
 TamponImage& TamponImage::operator=(TamponImage&& autre) noexcept {
     if (this != &autre) {
-        arreterPrefaute();
-        donnees_ = std::move(autre.donnees_);
-        prefaute_ = std::move(autre.prefaute_);
-        capacite_ = std::exchange(autre.capacite_, 0);
+        bloc_ = std::move(autre.bloc_);
         largeur_ = std::exchange(autre.largeur_, 0);
         hauteur_ = std::exchange(autre.hauteur_, 0);
         octetsParLigne_ = std::exchange(autre.octetsParLigne_, 0);
@@ -79,56 +141,17 @@ TamponImage& TamponImage::operator=(TamponImage&& autre) noexcept {
     return *this;
 }
 
-TamponImage::~TamponImage() {
-    arreterPrefaute();
-}
-
-void TamponImage::arreterPrefaute() noexcept {
-    if (prefaute_.joinable()) {
-        prefaute_.request_stop();
-        prefaute_.join();
-    }
-}
-
-void LibererBloc::operator()(std::uint8_t* bloc) const noexcept {
-    if (taille > 0)
-        ::munmap(bloc, taille);
-    else
-        delete[] bloc;
-}
-
 void TamponImage::dimensionner(int largeur, int hauteur) {
     if (largeur < 0 || hauteur < 0)
         throw std::bad_alloc();
     const std::int64_t ligne = OctetsParLigne(largeur);
     const std::size_t besoin = static_cast<std::size_t>(ligne) * static_cast<std::size_t>(hauteur);
-    if (besoin > capacite_) {
-        // No byte is touched here: the decoder's writes are the first, and the only, page faults.
-        // Under AddressSanitizer every store comes from new[], so that it stays watched.
+    if (besoin > bloc_.taille()) {
+        // No byte is touched here: the writer's, and the thread faulting the pages in ahead of
+        // it, are the first.
         NoterAllocation(besoin); // before: an observer may refuse it with std::bad_alloc
-        if (!kAllocateurSurveille && besoin >= kSeuilPagesGeantes) {
-            const std::size_t taille = (besoin + kPageGeante - 1) & ~(kPageGeante - 1);
-            std::uint8_t* bloc = BlocAligne(taille);
-            if (bloc == nullptr)
-                throw std::bad_alloc();
-            arreterPrefaute();
-            donnees_ = std::unique_ptr<std::uint8_t[], LibererBloc>(bloc, LibererBloc{taille});
-            // ZELVANE_SANS_PREFAUTE (any value) leaves the faults to the writer, for side-by-side
-            // timing.
-            static const bool prefauter = std::getenv("ZELVANE_SANS_PREFAUTE") == nullptr;
-            if (prefauter) {
-                try {
-                    prefaute_ = std::jthread(Prefauter, bloc, besoin);
-                } catch (const std::system_error&) {
-                    // No thread to spare: the writer faults the pages in itself.
-                }
-            }
-        } else {
-            arreterPrefaute();
-            donnees_ = std::unique_ptr<std::uint8_t[], LibererBloc>(new std::uint8_t[besoin],
-                                                                    LibererBloc{});
-        }
-        capacite_ = besoin;
+        BlocMemoire nouveau(besoin, false);
+        bloc_ = std::move(nouveau);
     }
     largeur_ = largeur;
     hauteur_ = hauteur;
@@ -136,16 +159,12 @@ void TamponImage::dimensionner(int largeur, int hauteur) {
 }
 
 void TamponImage::liberer() {
-    arreterPrefaute();
-    donnees_.reset();
-    capacite_ = 0;
+    bloc_ = BlocMemoire();
     largeur_ = hauteur_ = octetsParLigne_ = 0;
 }
 
 void TamponImage::echanger(TamponImage& autre) noexcept {
-    std::swap(donnees_, autre.donnees_);
-    std::swap(prefaute_, autre.prefaute_);
-    std::swap(capacite_, autre.capacite_);
+    bloc_.echanger(autre.bloc_);
     std::swap(largeur_, autre.largeur_);
     std::swap(hauteur_, autre.hauteur_);
     std::swap(octetsParLigne_, autre.octetsParLigne_);

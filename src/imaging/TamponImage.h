@@ -14,12 +14,35 @@ constexpr std::int64_t OctetsParLigne(std::int64_t largeur) {
     return (3 * largeur + 1) & ~std::int64_t{1};
 }
 
-// Large stores come straight from the system, aligned on 2 MiB and marked for transparent huge
-// pages: a fresh store then takes one page fault per 2 MiB instead of one per 4 KiB. This gives
-// each block back the way it came.
-struct LibererBloc {
-    std::size_t taille = 0; // 0: the block came from new[]
-    void operator()(std::uint8_t* bloc) const noexcept;
+// A block of memory for a picture-sized array. A large one comes straight from the system,
+// aligned on 2 MiB and marked for transparent huge pages: fresh, it then takes one page fault
+// per 2 MiB instead of one per 4 KiB. And it is faulted in by a thread of its own, from its
+// first byte on, while its owner writes it: the kernel clears each page it hands out, and on
+// the second core that clearing is out of the writer's way. Under AddressSanitizer every block
+// comes from new[], so that it stays watched.
+class BlocMemoire {
+public:
+    BlocMemoire() = default;
+    // Throws std::bad_alloc. With `zero`, every byte reads 0 (free for a large block: the
+    // system's pages come cleared); without, the bytes are undefined.
+    BlocMemoire(std::size_t octets, bool zero);
+    BlocMemoire(BlocMemoire&& autre) noexcept;
+    BlocMemoire& operator=(BlocMemoire&& autre) noexcept;
+    BlocMemoire(const BlocMemoire&) = delete;
+    BlocMemoire& operator=(const BlocMemoire&) = delete;
+    ~BlocMemoire();
+
+    std::uint8_t* octets() const { return octets_; }
+    std::size_t taille() const { return taille_; }
+    void echanger(BlocMemoire& autre) noexcept;
+
+private:
+    void liberer() noexcept;
+
+    std::uint8_t* octets_ = nullptr;
+    std::size_t taille_ = 0;
+    std::size_t projete_ = 0; // bytes mapped from the system; 0: from new[]
+    std::jthread prefaute_;   // stopped and joined before the block goes
 };
 
 class TamponImage {
@@ -30,7 +53,6 @@ public:
     // A store moved from is empty.
     TamponImage(TamponImage&& autre) noexcept;
     TamponImage& operator=(TamponImage&& autre) noexcept;
-    ~TamponImage();
 
     int largeur() const { return largeur_; }
     int hauteur() const { return hauteur_; }
@@ -38,13 +60,13 @@ public:
     bool vide() const { return largeur_ == 0 || hauteur_ == 0; }
     std::size_t taille() const { return static_cast<std::size_t>(octetsParLigne_) * hauteur_; }
 
-    std::uint8_t* octets() { return donnees_.get(); }
-    const std::uint8_t* octets() const { return donnees_.get(); }
+    std::uint8_t* octets() { return bloc_.octets(); }
+    const std::uint8_t* octets() const { return bloc_.octets(); }
     std::uint8_t* ligne(int y) {
-        return donnees_.get() + static_cast<std::size_t>(y) * octetsParLigne_;
+        return bloc_.octets() + static_cast<std::size_t>(y) * octetsParLigne_;
     }
     const std::uint8_t* ligne(int y) const {
-        return donnees_.get() + static_cast<std::size_t>(y) * octetsParLigne_;
+        return bloc_.octets() + static_cast<std::size_t>(y) * octetsParLigne_;
     }
 
     // Gives the store the size W x H. The block is kept when it is large enough, so that a
@@ -57,19 +79,12 @@ public:
     void liberer();
 
     // Bytes held, whatever the current size (the block is kept when the picture shrinks).
-    std::size_t capacite() const { return capacite_; }
+    std::size_t capacite() const { return bloc_.taille(); }
 
     void echanger(TamponImage& autre) noexcept;
 
 private:
-    void arreterPrefaute() noexcept;
-
-    std::unique_ptr<std::uint8_t[], LibererBloc> donnees_;
-    // A fresh large block is faulted in by a thread of its own, from its first row on, while
-    // the caller writes it: the kernel clears each page it hands out, and on the second core
-    // that clearing is out of the writer's way. Stopped and joined before the block goes.
-    std::jthread prefaute_;
-    std::size_t capacite_ = 0;
+    BlocMemoire bloc_;
     int largeur_ = 0;
     int hauteur_ = 0;
     int octetsParLigne_ = 0;
