@@ -532,27 +532,6 @@ TEST(LecteurJpeg, UneApproximationPuisLesOctetsDUnePasse) {
     }
 }
 
-// Plain libjpeg, its own memory manager and defaults, BGR rows packed `pas` bytes apart.
-Octets DecoderSimplement(const Octets& f, int pas) {
-    jpeg_decompress_struct cinfo{};
-    jpeg_error_mgr erreurs{};
-    cinfo.err = jpeg_std_error(&erreurs);
-    erreurs.emit_message = [](j_common_ptr, int) {}; // a cut file warns
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, f.data(), static_cast<unsigned long>(f.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_EXT_BGR;
-    jpeg_start_decompress(&cinfo);
-    Octets pixels(static_cast<std::size_t>(pas) * cinfo.output_height);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rang = pixels.data() + static_cast<std::size_t>(pas) * cinfo.output_scanline;
-        jpeg_read_scanlines(&cinfo, &rang, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return pixels;
-}
-
 // A progressive photo's coefficients are held by the reader itself, in large blocks (tens of
 // megabytes) that come cleared from the system: whole or cut short (missing coefficients read
 // as zeros and libjpeg smooths the blocks), in one pass or after an approximation, the pixels
@@ -575,8 +554,7 @@ TEST(LecteurJpeg, UneGrandeProgressiveDonneLesPixelsDeLibjpeg) {
                {"coupee_dans_une_passe", Debut(entiere, entiere.size() * 2 / 3)}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
-        const int pas = static_cast<int>(OctetsParLigne(e.largeur));
-        const Octets attendu = DecoderSimplement(c.fichier, pas);
+        const Pnm attendu = DecoderAvecLibjpeg(c.fichier); // libjpeg's own memory manager
         for (const bool approximation : {false, true}) {
             SCOPED_TRACE(approximation ? "after an approximation" : "one pass");
             SourceMemoire source(c.fichier.data(), c.fichier.size());
@@ -585,13 +563,7 @@ TEST(LecteurJpeg, UneGrandeProgressiveDonneLesPixelsDeLibjpeg) {
                 LireJpegProgressif(source, image, nullptr, nullptr, [](TamponImage&&) {});
             else
                 LireJpeg(source, image, nullptr, nullptr);
-            ASSERT_EQ(image.octetsParLigne(), pas);
-            ASSERT_EQ(image.taille(), attendu.size());
-            for (int y = 0; y < image.hauteur(); ++y)
-                ASSERT_EQ(std::memcmp(image.ligne(y), attendu.data() + std::size_t(y) * pas,
-                                      3 * std::size_t(e.largeur)),
-                          0)
-                    << "row " << y;
+            EXPECT_TRUE(MemesPixels(image, attendu));
         }
     }
 }
