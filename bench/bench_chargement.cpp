@@ -30,8 +30,10 @@
 #include <unistd.h>
 
 #include "imaging/LecteurImage.h"
+#include "imaging/LecteurJpeg.h"
 #include "imaging/Orientation.h"
 #include "imaging/Pyramide.h"
+#include "imaging/SourceOctets.h"
 
 namespace {
 
@@ -135,6 +137,13 @@ const Octets& Photo() {
     return photo;
 }
 
+// The same scene in libjpeg's standard progression (10 scans, the first the DC of all three
+// components), as cameras and web exports write progressive files.
+const Octets& PhotoProgressive() {
+    static const Octets photo = Compresser(kLargeur, kHauteur, true, RangDeScene);
+    return photo;
+}
+
 // Plain libjpeg: default settings, BGR, rows straight into a buffer allocated once.
 void DecoderAvecLibjpeg(const Octets& f, std::uint8_t* tampon, std::size_t pas) {
     jpeg_decompress_struct cinfo{};
@@ -195,9 +204,8 @@ void BM_LireJpeg_TamponNeuf(benchmark::State& etat) {
 // The two decodings alternated within one loop, so that both see the same load of the machine;
 // the best time of each and their ratio are reported as counters. With `neuf`, our reader gets a
 // new store each time.
-void Alternance(benchmark::State& etat, bool neuf) {
+void Alternance(benchmark::State& etat, bool neuf, const Octets& f = Photo()) {
     using Horloge = std::chrono::steady_clock;
-    const Octets& f = Photo();
     const std::size_t pas = 3 * static_cast<std::size_t>(kLargeur);
     std::vector<std::uint8_t> tampon(pas * kHauteur);
     zelvane::TamponImage image;
@@ -231,6 +239,44 @@ void BM_Alternance_LireJpeg_Libjpeg(benchmark::State& etat) {
 
 void BM_Alternance_TamponNeuf_Libjpeg(benchmark::State& etat) {
     Alternance(etat, true);
+}
+
+// A progressive file into a fresh store: the coefficients of every scan are held until the
+// last one (libjpeg's own arrays for plain libjpeg, ours for the reader).
+void BM_Alternance_Progressive_Libjpeg(benchmark::State& etat) {
+    Alternance(etat, true, PhotoProgressive());
+}
+
+// The first approximation of a progressive file, shown while the rest decodes: from the start
+// of the read to the call that hands it over, against plain libjpeg's whole decode of the file,
+// alternated. The approximation's store is released at once (the window takes it).
+void BM_Alternance_Approximation_Libjpeg(benchmark::State& etat) {
+    using Horloge = std::chrono::steady_clock;
+    const Octets& f = PhotoProgressive();
+    const std::size_t pas = 3 * static_cast<std::size_t>(kLargeur);
+    std::vector<std::uint8_t> tampon(pas * kHauteur);
+    double meilleurLibjpeg = std::numeric_limits<double>::max();
+    double meilleureApproximation = std::numeric_limits<double>::max();
+    for (auto _ : etat) {
+        const auto t0 = Horloge::now();
+        DecoderAvecLibjpeg(f, tampon.data(), pas);
+        const auto t1 = Horloge::now();
+        Horloge::time_point t2;
+        zelvane::TamponImage image;
+        zelvane::SourceMemoire source(f.data(), f.size());
+        zelvane::LireJpegProgressif(source, image, nullptr, nullptr,
+                                    [&](zelvane::TamponImage&&) { t2 = Horloge::now(); });
+        benchmark::DoNotOptimize(tampon.data());
+        benchmark::DoNotOptimize(image.octets());
+        benchmark::ClobberMemory();
+        meilleurLibjpeg =
+            std::min(meilleurLibjpeg, std::chrono::duration<double, std::milli>(t1 - t0).count());
+        meilleureApproximation = std::min(
+            meilleureApproximation, std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    etat.counters["libjpeg_ms"] = meilleurLibjpeg;
+    etat.counters["approximation_ms"] = meilleureApproximation;
+    etat.counters["ratio"] = meilleureApproximation / meilleurLibjpeg;
 }
 
 // The same through the file: reading it whole into memory adds its copy.
@@ -356,6 +402,8 @@ BENCHMARK(BM_LireJpeg_TamponReutilise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_TamponNeuf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Alternance_LireJpeg_Libjpeg)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_Alternance_TamponNeuf_Libjpeg)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Alternance_Progressive_Libjpeg)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Alternance_Approximation_Libjpeg)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_LireImage_Fichier)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RedresserImage, 6, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RedresserImage, 8, 8)->Unit(benchmark::kMillisecond);
@@ -455,6 +503,10 @@ int main(int argc, char** argv) {
         "Alternated: LireJpeg (reused) / plain libjpeg:", "BM_Alternance_LireJpeg_Libjpeg", 1.10);
     rapport.Alternance(
         "Alternated: LireJpeg (fresh) / plain libjpeg:", "BM_Alternance_TamponNeuf_Libjpeg", 1.12);
+    rapport.Alternance("Alternated: progressive, LireJpeg / plain libjpeg:",
+                       "BM_Alternance_Progressive_Libjpeg", 1.12);
+    rapport.Alternance("Alternated: first approximation / plain libjpeg:",
+                       "BM_Alternance_Approximation_Libjpeg", 0.30);
     rapport.Ratio("LireJpeg (reused store) / plain libjpeg:", "BM_LireJpeg_TamponReutilise",
                   "BM_Libjpeg_TamponPrealloue", 1.10);
     rapport.Ratio("LireJpeg (fresh store) / plain libjpeg:", "BM_LireJpeg_TamponNeuf",
