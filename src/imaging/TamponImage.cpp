@@ -7,6 +7,8 @@
 #include <utility>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace zelvane {
 
@@ -49,9 +51,13 @@ std::uint8_t* BlocAligne(std::size_t taille) {
 }
 
 // Faults in [debut, debut + taille) piece by piece, ahead of the writer, until done or told to
-// stop. Faulting in writes no byte, so a writer that overtakes it loses nothing; a kernel
-// without the request (before Linux 5.14) refuses the first piece and the writer faults alone.
+// stop, at the lowest priority. Faulting in writes no byte, so a writer that overtakes it loses
+// nothing; a kernel without the request (before Linux 5.14) refuses the first piece and the writer
+// faults alone.
 void Prefauter(std::stop_token arret, std::uint8_t* debut, std::size_t taille) {
+    // Only on a core nobody else wants: at start-up the window's thread, the decoding worker and
+    // the display server all need the two cores of a small machine.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
     for (std::size_t fait = 0; fait < taille && !arret.stop_requested(); fait += kPageGeante) {
         const std::size_t morceau = std::min(kPageGeante, taille - fait);
         if (::madvise(debut + fait, morceau, MADV_POPULATE_WRITE) != 0)
