@@ -53,6 +53,21 @@ def lancer_x(ecran="1600x1200x24", options=()):
     return xvfb, wm, env
 
 
+def ecrire_ini(racine, travail, photo):
+    """The shipped configuration file in the work folder, beside the program copied there, with
+    `photo` as the saved picture: start-up opens it, as a user's start-up does."""
+    with open(os.path.join(racine, "Zelvane.INI"), "rb") as f:
+        lignes = [b"cFicImage=" + photo.encode() if l.startswith(b"cFicImage=") else l
+                  for l in f.read().split(b"\n")]
+    with open(os.path.join(travail, "Zelvane.INI"), "wb") as f:
+        f.write(b"\n".join(lignes))
+
+
+def arreter(proc):
+    proc.send_signal(signal.SIGKILL)
+    proc.wait()
+
+
 def lire_journal(chemin):
     evenements = []
     with open(chemin, errors="replace") as f:
@@ -137,8 +152,7 @@ def session_demarrage(prog, env, journal):
         resultat["image"] = peint_apres_image(ev, t0) - t0
         return resultat
     finally:
-        proc.send_signal(signal.SIGKILL)
-        proc.wait()
+        arreter(proc)
 
 
 def fenetre_nue(prog, env, journal):
@@ -149,8 +163,7 @@ def fenetre_nue(prog, env, journal):
             raise RuntimeError("the bare window was never painted")
         return min(t for n, t in lire_journal(journal) if n == "peint") - t0
     finally:
-        proc.send_signal(signal.SIGKILL)
-        proc.wait()
+        arreter(proc)
 
 
 def mesurer_demarrage(prog, nue, photo, env, tours, journal):
@@ -222,8 +235,7 @@ def session(prog, photos, env, anticipation, pas, journal):
             etapes.append(peint - touche)
         return fenetre, image, etapes
     finally:
-        proc.send_signal(signal.SIGKILL)
-        proc.wait()
+        arreter(proc)
 
 
 def main():
@@ -257,12 +269,7 @@ def main():
         for i in range(a.pas + 2):
             photos.append(os.path.join(travail, "photo-%02d.jpg" % i))
             shutil.copy(modele, photos[-1])
-        with open(os.path.join(racine, "Zelvane.INI"), "rb") as f:
-            ini = f.read()
-        lignes = [b"cFicImage=" + photos[0].encode() if l.startswith(b"cFicImage=") else l
-                  for l in ini.split(b"\n")]
-        with open(os.path.join(travail, "Zelvane.INI"), "wb") as f:
-            f.write(b"\n".join(lignes))
+        ecrire_ini(racine, travail, photos[0])
         xvfb, wm, env = lancer_x()
         if a.demarrage:
             nue = os.path.join(a.build, "bench", "fenetre_nue")

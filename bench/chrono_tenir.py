@@ -16,14 +16,14 @@ Needs: scripts/install-deps.sh chrono (Xvfb, openbox, xdotool, ImageMagick for t
 import argparse
 import os
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
-from chrono_pas import attendre, lancer_x, lire_journal, peint_apres_image
+from chrono_pas import (arreter, attendre, ecrire_ini, lancer_x, lire_journal,
+                        peint_apres_image)
 
 
 def titre(env):
@@ -91,8 +91,7 @@ def session(prog, photos, env, anticipation, tenir, journal, capture=None):
             "fin": titre(env),
         }
     finally:
-        proc.send_signal(signal.SIGKILL)
-        proc.wait()
+        arreter(proc)
 
 
 def main():
@@ -116,12 +115,7 @@ def main():
                 os.link(chemin, photos[-1])
             except OSError:
                 shutil.copy(chemin, photos[-1])
-        with open(os.path.join(racine, "Zelvane.INI"), "rb") as f:
-            ini = f.read()
-        lignes = [b"cFicImage=" + photos[0].encode() if l.startswith(b"cFicImage=") else l
-                  for l in ini.split(b"\n")]
-        with open(os.path.join(travail, "Zelvane.INI"), "wb") as f:
-            f.write(b"\n".join(lignes))
+        ecrire_ini(racine, travail, photos[0])
         # Auto-repeat as a desktop has it: 500 ms, then 30 keys a second.
         xvfb, wm, env = lancer_x("1920x1080x24", ("-ardelay", "500", "-arinterval", "33"))
         mesures = {True: [], False: []}
