@@ -2,18 +2,27 @@
 
 #include "app/Chrono.h"
 #include "app/Main_fm.h"
+#include "app/RelaisDecodage.h"
+#include "core/CheminFs.h"
 #include "core/EmplacementConfiguration.h"
 #include "core/LigneCommande.h"
+#include "core/PrevisionDemarrage.h"
+#include "imaging/TamponImage.h"
 #include "widgets/Plateforme.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
+#include <clocale>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 // The resources are compiled into a static library: the linker keeps them only when they are
 // named (and the macro must be used outside any namespace).
@@ -22,6 +31,26 @@ static void InitialiserRessources() {
 }
 
 namespace zelvane {
+
+namespace {
+
+// Lets the pages of fresh stores be faulted in on their own threads again (see
+// RetenirPrefautes) once the window's first exposure, with its first paint, is through.
+class LiberationApresExposition : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* evenement) override {
+        if (evenement->type() == QEvent::Expose) {
+            objet->removeEventFilter(this);
+            QTimer::singleShot(0, this, [] { LibererPrefautes(); });
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 void PreparerApplication(QApplication& application) {
     InitialiserRessources();
@@ -37,7 +66,34 @@ void PreparerApplication(QApplication& application) {
         QApplication::installTranslator(traduction);
 }
 
-int ExecuterProgramme(QApplication& application) {
+std::unique_ptr<RelaisDecodage> LancerDecodageDemarrage(int argc, char** argv) {
+    if (!qEnvironmentVariableIsEmpty("ZELVANE_SANS_ANTICIPATION"))
+        return nullptr;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Where the application object will look: the executable's folder, as the system has it.
+    std::error_code erreur;
+    const std::filesystem::path executable =
+        std::filesystem::read_symlink("/proc/self/exe", erreur);
+    if (erreur)
+        return nullptr;
+    const std::optional<PrevisionDemarrage> prevision = PrevoirDemarrage(
+        arguments,
+        CandidatsConfigurationPour(
+            QFile::decodeName(QByteArray::fromStdString(executable.parent_path().native())),
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
+    if (!prevision)
+        return nullptr;
+    // The locale the application object sets, set before the worker runs rather than under it.
+    std::setlocale(LC_ALL, "");
+    auto relais = std::make_unique<RelaisDecodage>();
+    relais->Lancer(VersCheminFs(prevision->image).toStdString(), prevision->pyramide,
+                   prevision->formats);
+    return relais;
+}
+
+int ExecuterProgramme(QApplication& application, std::unique_ptr<RelaisDecodage> relais) {
     const LigneCommande ligne = AnalyserLigneCommande(QApplication::arguments());
     if (!ligne.demarrer) {
         std::fputs(ligne.sortie.toLocal8Bit().constData(), stdout);
@@ -50,7 +106,7 @@ int ExecuterProgramme(QApplication& application) {
     if (!configuration.message.isEmpty())
         plateforme().ErreurStandard(nullptr, configuration.message);
 
-    TfmMain fenetre(configuration.chemin);
+    TfmMain fenetre(configuration.chemin, std::move(relais));
     NoterChrono("construite");
     fenetre.DefinirImageDemarrage(ligne.image);
     // A refused start-up ends here, before the event loop runs: nothing is written.
@@ -59,6 +115,10 @@ int ExecuterProgramme(QApplication& application) {
     NoterChrono("creee");
     fenetre.showMaximized();
     NoterChrono("montree");
+    // The libraries the first show and paint need are mapped once the first exposure is handled.
+    if (QWindow* fenetreSysteme = fenetre.windowHandle())
+        fenetreSysteme->installEventFilter(new LiberationApresExposition(&fenetre));
+    QTimer::singleShot(2000, &fenetre, [] { LibererPrefautes(); });
     // The picture named on the command line could not be read: said once the window is up.
     // (Decoded on the worker, the window says it itself when the worker reports the failure.)
     if (!fenetre.ErreurImageDemarrage().isEmpty())

@@ -1,15 +1,24 @@
 // The program's entry: the application object with its French translations, and the main window.
 #pragma once
 
+#include <memory>
+
 class QApplication;
 
 namespace zelvane {
+
+class RelaisDecodage;
+
+// Before the application object: when start-up's first picture can be told already, its decode
+// starts on the worker, which the window takes over (null otherwise). Changes no file.
+std::unique_ptr<RelaisDecodage> LancerDecodageDemarrage(int argc, char** argv);
 
 // Names the application and loads Qt's French translations of its own texts (Oui, Non,
 // Annuler, the file dialog).
 void PreparerApplication(QApplication& application);
 
 // Creates the main window, runs start-up and the event loop; returns the exit code.
-int ExecuterProgramme(QApplication& application);
+// `relais`: the worker LancerDecodageDemarrage started, or null.
+int ExecuterProgramme(QApplication& application, std::unique_ptr<RelaisDecodage> relais = {});
 
 } // namespace zelvane

@@ -4,6 +4,7 @@
 #include "app/Chrono.h"
 #include "app/Enregistrement.h"
 #include "app/OuvertureImage.h"
+#include "app/RelaisDecodage.h"
 #include "app/RetenueSaisie.h"
 #include "app/VueImage.h"
 #include "core/CheminFs.h"
@@ -64,42 +65,41 @@ QString TitreFenetre(const QString& chemin) {
         .arg(QString::fromLatin1(kVersion), CheminLisible(chemin));
 }
 
-// Every read of a picture file goes through here, on the window's thread or decoding ahead.
-void DecoderFichier(const std::string& chemin, TamponImage& image, InfosImage* infos,
-                    OptionsLecture options, const AvisApproximation& approximation = {}) {
-    LireImage(chemin, image, infos, options, approximation);
-}
-
 } // namespace
 
-TfmMain::TfmMain(const QString& cheminIni, QWidget* parent)
-    : QWidget(parent), cheminIni_(cheminIni) {
+TfmMain::TfmMain(const QString& cheminIni, std::unique_ptr<RelaisDecodage> relais, QWidget* parent)
+    : QWidget(parent), cheminIni_(cheminIni), relais_(std::move(relais)) {
     ConstruireFenetre();
     // ZELVANE_SANS_ANTICIPATION (any value) switches decode ahead off, for side-by-side timing.
-    if (qEnvironmentVariableIsEmpty("ZELVANE_SANS_ANTICIPATION"))
-        anticipation_ = std::make_unique<DecodageAnticipe>(
-            [this](const std::string& chemin, TamponImage& image, InfosImage* infos,
-                   const std::atomic<bool>& annulation) {
-                // On the worker's thread: the switch as the configuration file set it.
-                DecoderFichier(chemin, image, infos, {formatsLus_.load(), &annulation},
-                               AvisApproximationPour(chemin));
-            },
-            BudgetAnticipation(), 2,
-            [this] {
-                // On the worker's thread: the window looks on its own thread.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        Garder(this, [this] { ImageDemarragePrete(); });
-                        FinirPas();
-                    },
-                    Qt::QueuedConnection);
-            });
+    if (relais_ == nullptr && qEnvironmentVariableIsEmpty("ZELVANE_SANS_ANTICIPATION"))
+        relais_ = std::make_unique<RelaisDecodage>();
+    if (relais_ == nullptr)
+        return;
+    anticipation_ = &relais_->File();
+    // Called on the worker's thread (or here, for what came before the window): the window
+    // looks on its own thread, once the event loop runs.
+    relais_->Rattacher(
+        [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    Garder(this, [this] { ImageDemarragePrete(); });
+                    FinirPas();
+                },
+                Qt::QueuedConnection);
+        },
+        [this](const std::shared_ptr<ImageAnticipee>& approximation) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, approximation] { Garder(this, [&] { ApproximationPrete(approximation); }); },
+                Qt::QueuedConnection);
+        });
 }
 
 TfmMain::~TfmMain() {
     // The worker ends first: it tells this window of its decodes.
-    anticipation_.reset();
+    anticipation_ = nullptr;
+    relais_.reset();
     if (!demarrage_.isEmpty())
         QApplication::restoreOverrideCursor();
     FormDestroy();
@@ -282,13 +282,17 @@ bool TfmMain::FormCreate() {
     imDst->DefinirAjuster(btAjuster->isChecked());
     Optique = LireOptionsOptique(ini);
     Formats = LireOptionEntiere(ini, QStringLiteral("nFormats"));
-    formatsLus_.store(Lecture().formats);
+    if (relais_)
+        relais_->formats.store(Lecture().formats);
     // 6. The picture and the tool window; any error here is dropped silently. A picture named
     // on the command line stands in for the saved one when it loads.
     // With the worker, the named picture or else the saved one comes from it once the window
     // is up (see the end).
     const bool enFond =
         anticipation_ != nullptr && !(imageDemarrage_.isEmpty() && FicImage.isEmpty());
+    // A decode the worker started before the window, for a picture start-up does not ask for.
+    if (relais_ != nullptr && !enFond)
+        relais_->Abandonner();
     const std::optional<bool> imageArgument =
         enFond ? std::nullopt
                : ChargerImageDemarrage(*this, imageDemarrage_, erreurImageDemarrage_);
@@ -353,11 +357,7 @@ void TfmMain::DemanderImageDemarrage(const QString& chemin, bool argument) {
     if (argument)
         ficImageEnregistree_ = FicImage;
     const std::string fichier = VersCheminFs(chemin).toStdString();
-    {
-        const std::lock_guard verrou(verrouApproximation_);
-        approximationPour_ = fichier;
-        approximationPyramide_ = imDst->ajuster();
-    }
+    relais_->Viser(fichier, imDst->ajuster());
     anticipation_->Anticiper({{fichier, imDst->ajuster()}}, 0);
 }
 
@@ -375,10 +375,7 @@ void TfmMain::AttendreImageDemarrage() {
 void TfmMain::PoserImageDemarrage() {
     const QString chemin = demarrage_;
     demarrage_.clear();
-    {
-        const std::lock_guard verrou(verrouApproximation_);
-        approximationPour_.clear();
-    }
+    relais_->Viser(std::string(), false);
     const bool montree = std::exchange(approximationMontree_, false);
     // As start-up step 6 would have, errors dropped silently, but for the named picture's;
     // ChargerImage waits for the worker's decode and takes its store, or reads the file when
@@ -421,30 +418,6 @@ void TfmMain::PoserImageDemarrage() {
     DefinirPositionZoom(std::min(PositionZoom(), tbZoom->maximum()));
     tbZoomChange();
     AnticiperVoisins();
-}
-
-std::function<void(TamponImage&&, const InfosImage&)>
-TfmMain::AvisApproximationPour(const std::string& chemin) {
-    bool pyramide = false;
-    {
-        const std::lock_guard verrou(verrouApproximation_);
-        if (chemin != approximationPour_)
-            return {};
-        pyramide = approximationPyramide_;
-    }
-    // On the worker's thread: the copy is the window's from here, with its reduced copies.
-    return [this, chemin, pyramide](TamponImage&& image, const InfosImage& infos) {
-        auto approximation = std::make_shared<ImageAnticipee>();
-        approximation->chemin = chemin;
-        approximation->image = std::move(image);
-        approximation->infos = infos;
-        if (pyramide)
-            approximation->pyramide.Preparer(approximation->image);
-        QMetaObject::invokeMethod(
-            this,
-            [this, approximation] { Garder(this, [&] { ApproximationPrete(approximation); }); },
-            Qt::QueuedConnection);
-    };
 }
 
 void TfmMain::ApproximationPrete(const std::shared_ptr<ImageAnticipee>& approximation) {
@@ -773,7 +746,7 @@ void TfmMain::LireFichierImage(const QString& nomFichier, InfosImage& infos, Pyr
         return;
     }
     try {
-        DecoderFichier(chemin, reserve_, &infos, Lecture());
+        LireImage(chemin, reserve_, &infos, Lecture());
     } catch (...) {
         reserve_.liberer();
         throw;

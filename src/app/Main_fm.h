@@ -3,6 +3,7 @@
 // and redraws.
 #pragma once
 
+#include "app/RelaisDecodage.h"
 #include "core/Focale.h"
 #include "core/Geometrie.h"
 #include "core/OptionsOptique.h"
@@ -13,10 +14,8 @@
 
 #include <QString>
 #include <QWidget>
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,6 +31,7 @@ namespace zelvane {
 
 class DecodageAnticipe;
 struct ImageAnticipee;
+class RelaisDecodage;
 class FichierIni;
 class RetenueSaisie;
 class VueImage;
@@ -41,8 +41,10 @@ struct ReglagesParametres;
 class TfmMain : public QWidget {
     Q_OBJECT
 public:
-    // `cheminIni` empty: "Zelvane.INI" in the executable's folder.
-    explicit TfmMain(const QString& cheminIni = QString(), QWidget* parent = nullptr);
+    // `cheminIni` empty: "Zelvane.INI" in the executable's folder. `relais`: the decode-ahead
+    // worker when it started before the window (with the start-up picture), else made here.
+    explicit TfmMain(const QString& cheminIni = QString(),
+                     std::unique_ptr<RelaisDecodage> relais = {}, QWidget* parent = nullptr);
     ~TfmMain() override;
 
     // Start-up. False when the program must end at once (too few selected focal lengths).
@@ -190,7 +192,7 @@ public:
     // flushed (it then has both cores); true until then.
     bool VoisinsEnAttente() const { return voisinsEnAttente_; }
     // The folder's neighbours decoded ahead (null when switched off by the environment).
-    DecodageAnticipe* Anticipation() const { return anticipation_.get(); }
+    DecodageAnticipe* Anticipation() const { return anticipation_; }
     // A step through the folder waiting for its picture (see Pas); the input held meanwhile.
     bool PasEnAttente() const { return !pasEnAttente_.isEmpty(); }
     const RetenueSaisie& Saisie() const { return *saisie_; }
@@ -275,16 +277,9 @@ private:
     bool approximationMontree_ = false;
     // The picture store in reserve_ becomes the picture shown (`chrono`: its timestamp).
     void AdopterReserve(const InfosImage& infos, Pyramide pyramide, const char* chrono);
-    // Read on the worker's thread: the file whose approximation is wanted (the start-up
-    // picture's, with the fitted view's reduced copies or not), empty when none.
-    std::mutex verrouApproximation_;
-    std::string approximationPour_;
-    bool approximationPyramide_ = false;
-    std::function<void(TamponImage&&, const InfosImage&)>
-    AvisApproximationPour(const std::string& chemin);
-    // nFormats as the worker reads it (declared before the worker, which outlives nothing).
-    std::atomic<bool> formatsLus_{false};
-    std::unique_ptr<DecodageAnticipe> anticipation_;
+    // The worker and what it reports; null when decode ahead is switched off.
+    std::unique_ptr<RelaisDecodage> relais_;
+    DecodageAnticipe* anticipation_ = nullptr; // the relay's queue
 
     // A step through the folder onto a picture not decoded ahead asks the worker for it and
     // ends when it arrives (FinirPas): meanwhile the window answers, a further step replaces

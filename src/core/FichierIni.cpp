@@ -703,6 +703,17 @@ void ReprendreFichierIni(const QString& chemin, OperationsFichier& operations,
     NettoyerTemporaires(barre < 0 ? QByteArray() : cible.left(barre + 1), cible.mid(barre + 1));
 }
 
+bool RepriseEnAttente(const QString& chemin, OperationsFichier& operations,
+                      const QString& dossierEtat) {
+    QByteArray cible;
+    if (chemin.isEmpty() || !ResoudreLiens(VersCheminFs(chemin), cible))
+        return false;
+    const QByteArray etat =
+        dossierEtat.isEmpty() ? DossierEtatParDefaut() : VersCheminFs(dossierEtat) + '/';
+    OperationsFichier::Etat e;
+    return operations.etat(etat + NomCopie(cible), e);
+}
+
 void FichierIni::ecrireFichier(const QByteArray& octets, const QByteArray& ancien, bool existait) {
     OperationsFichier& ops = *operations_;
     QByteArray cible;

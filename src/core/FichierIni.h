@@ -167,6 +167,12 @@ void ReprendreFichierIni(const QString& chemin,
                          OperationsFichier& operations = OperationsFichier::systeme(),
                          const QString& dossierEtat = QString());
 
+// Whether ReprendreFichierIni has text to put back into this file: the copy of an in-place
+// write that did not finish waits in the state folder. Changes nothing.
+bool RepriseEnAttente(const QString& chemin,
+                      OperationsFichier& operations = OperationsFichier::systeme(),
+                      const QString& dossierEtat = QString());
+
 // Most focal-length records read from one file; a larger nNbFoc is read as this many.
 inline constexpr int kNbFocMax = 9999;
 

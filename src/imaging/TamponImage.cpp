@@ -1,7 +1,9 @@
 #include "imaging/TamponImage.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -50,6 +52,18 @@ std::uint8_t* BlocAligne(std::size_t taille) {
     return reinterpret_cast<std::uint8_t*>(aligne);
 }
 
+// RetenirPrefautes, LibererPrefautes.
+struct Retenue {
+    std::mutex verrou;
+    std::condition_variable_any signal;
+    bool active = false;
+};
+
+Retenue& RetenueGlobale() {
+    static Retenue r;
+    return r;
+}
+
 // Faults in [debut, debut + taille) piece by piece, ahead of the writer, until done or told to
 // stop, at the lowest priority. Faulting in writes no byte, so a writer that overtakes it loses
 // nothing; a kernel without the request (before Linux 5.14) refuses the first piece and the writer
@@ -58,6 +72,12 @@ void Prefauter(std::stop_token arret, std::uint8_t* debut, std::size_t taille) {
     // Only on a core nobody else wants: at start-up the window's thread, the decoding worker and
     // the display server all need the two cores of a small machine.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+    {
+        Retenue& r = RetenueGlobale();
+        std::unique_lock verrou(r.verrou);
+        if (!r.signal.wait(verrou, arret, [&r] { return !r.active; }))
+            return;
+    }
     for (std::size_t fait = 0; fait < taille && !arret.stop_requested(); fait += kPageGeante) {
         const std::size_t morceau = std::min(kPageGeante, taille - fait);
         if (::madvise(debut + fait, morceau, MADV_POPULATE_WRITE) != 0)
@@ -66,6 +86,21 @@ void Prefauter(std::stop_token arret, std::uint8_t* debut, std::size_t taille) {
 }
 
 } // namespace
+
+void RetenirPrefautes() {
+    Retenue& r = RetenueGlobale();
+    const std::lock_guard verrou(r.verrou);
+    r.active = true;
+}
+
+void LibererPrefautes() {
+    Retenue& r = RetenueGlobale();
+    {
+        const std::lock_guard verrou(r.verrou);
+        r.active = false;
+    }
+    r.signal.notify_all();
+}
 
 BlocMemoire::BlocMemoire(std::size_t octets, bool zero) {
     if (octets == 0)

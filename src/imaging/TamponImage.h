@@ -20,6 +20,14 @@ constexpr std::int64_t OctetsParLigne(std::int64_t largeur) {
 // first byte on, while its owner writes it: the kernel clears each page it hands out, and on
 // the second core that clearing is out of the writer's way. Under AddressSanitizer every block
 // comes from new[], so that it stays watched.
+// While the program starts, its libraries are being mapped, and every mapping waits for the
+// faulting-in threads (both need the process's memory map for themselves): RetenirPrefautes holds
+// the threads back, so that blocks made meanwhile are faulted in by their writer alone, until
+// LibererPrefautes (called any number of times); the threads held then fault in what their writer
+// has not reached.
+void RetenirPrefautes();
+void LibererPrefautes();
+
 class BlocMemoire {
 public:
     BlocMemoire() = default;

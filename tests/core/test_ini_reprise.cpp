@@ -22,6 +22,7 @@ using zelvane::Erreur;
 using zelvane::FichierIni;
 using zelvane::OperationsFichier;
 using zelvane::ReprendreFichierIni;
+using zelvane::RepriseEnAttente;
 
 namespace {
 
@@ -196,6 +197,7 @@ TEST_F(Reprise, UneEcritureEnPlaceTueeAChaqueEtapeRevientALAncienOuAuNouveau) {
         FichierIni ini(chemin, disque, etat);
         ini.WriteString("GENERAL", "cFicImage", valeur);
     };
+    int copiesLaissees = 0;
     for (const QString& valeur : {QStringLiteral("/p.jpg"), QString(300, u'x')}) { // shrinks, grows
         // The run without a kill gives the new text and the number of steps.
         Poser(QStringLiteral("Zelvane.INI"), ancien);
@@ -228,7 +230,15 @@ TEST_F(Reprise, UneEcritureEnPlaceTueeAChaqueEtapeRevientALAncienOuAuNouveau) {
                         EXPECT_TRUE(c.open(QIODevice::ReadOnly));
                         return c.readAll();
                     }());
+                // What start-up looks at before it reads the file: whether a copy is there to
+                // put back, without touching it.
+                const bool copie =
+                    !QDir(etat).entryList({QStringLiteral("en-place-*")}, QDir::Files).isEmpty();
+                EXPECT_EQ(RepriseEnAttente(chemin, OperationsFichier::systeme(), etat), copie);
+                EXPECT_EQ(RepriseEnAttente(chemin, OperationsFichier::systeme(), etat), copie);
+                copiesLaissees += copie ? 1 : 0;
                 ReprendreFichierIni(chemin, OperationsFichier::systeme(), etat);
+                EXPECT_FALSE(RepriseEnAttente(chemin, OperationsFichier::systeme(), etat));
                 ASSERT_TRUE(f.open(QIODevice::ReadOnly));
                 const QByteArray apres = f.readAll();
                 f.close();
@@ -238,6 +248,7 @@ TEST_F(Reprise, UneEcritureEnPlaceTueeAChaqueEtapeRevientALAncienOuAuNouveau) {
             }
         }
     }
+    EXPECT_GT(copiesLaissees, 0);
 }
 
 } // namespace

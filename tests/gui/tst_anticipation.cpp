@@ -2,6 +2,7 @@
 // changed meanwhile read again, retouches never kept, failures told only when stepped onto,
 // fast series of steps, input after a step, the stores held; and start-up, where the window
 // comes before its picture.
+#include "app/RelaisDecodage.h"
 #include "app/RetenueSaisie.h"
 #include "app/VueImage.h"
 #include "core/CheminFs.h"
@@ -559,6 +560,75 @@ private slots:
         f.Anticipation()->AttendreRepos();
         QCOMPARE(f.Anticipation()->DecodagesLances(), 0);
         QVERIFY(f.imSrc.vide());
+    }
+
+    // The start-up picture may start decoding before the window exists, while Qt starts. The
+    // window takes that decode, ended or running, when it asks for the same file with the same
+    // view and formats; otherwise it drops it and decodes its own.
+    void unDecodageLanceAvantLaFenetreSertSIlEstLeBon_data() {
+        QTest::addColumn<QString>("lance");
+        QTest::addColumn<bool>("fini");
+        for (const bool fini : {false, true})
+            for (const char* lance : {"le bon", "une autre image", "la vue ajustée", "les formats"})
+                QTest::addRow("%s, %s", lance, fini ? "fini avant" : "en cours")
+                    << QString::fromUtf8(lance) << fini;
+    }
+    void unDecodageLanceAvantLaFenetreSertSIlEstLeBon() {
+        QFETCH(QString, lance);
+        QFETCH(bool, fini);
+        Banc banc;
+        // Each alone in its folder: no neighbour is decoded ahead.
+        QVERIFY(QDir(banc.dossier()).mkdir(QStringLiteral("a")));
+        QVERIFY(QDir(banc.dossier()).mkdir(QStringLiteral("b")));
+        const QString photo = banc.EcrireImage(QStringLiteral("a/a.jpg"), 320, 240, 1);
+        const QString autre = banc.EcrireImage(QStringLiteral("b/b.jpg"), 200, 100, 2);
+        banc.EcrireIni(kFocales, photo);
+        auto relais = std::make_unique<RelaisDecodage>();
+        relais->Lancer(
+            VersCheminFs(lance == QStringLiteral("une autre image") ? autre : photo).toStdString(),
+            lance == QStringLiteral("la vue ajustée"), lance == QStringLiteral("les formats"));
+        if (fini)
+            relais->File().AttendreRepos();
+        TfmMain f(banc.ini(), std::move(relais));
+        QVERIFY(f.FormCreate());
+        QVERIFY(!f.btAjuster->isChecked());
+        f.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.ImageDemarrageEnAttente(), 30000);
+        QCOMPARE(f.FicImage, photo);
+        QVERIFY(MemesPixels(f.imSrc, LectureFraiche(photo)));
+        QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(photo));
+        QVERIFY(f.fmTraitementImage != nullptr);
+        QVERIFY(!f.Modifie);
+        QVERIFY(banc.plateforme.journal.isEmpty());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        // The right one is decoded once; a wrong one that ran is decoded again. (One still
+        // waiting for the worker when the window asked may never have started.)
+        if (lance == QStringLiteral("le bon"))
+            QCOMPARE(f.Anticipation()->DecodagesLances(), 1);
+        else if (fini)
+            QCOMPARE(f.Anticipation()->DecodagesLances(), 2);
+        f.Anticipation()->AttendreRepos();
+        QCOMPARE(f.Anticipation()->ImagesTenues(), 0);
+    }
+
+    // Start-up shows no picture after all (none saved, the guess came from elsewhere): the
+    // store decoded before the window is not kept.
+    void unDecodageLanceAvantLaFenetreSansImageAuDemarrageEstLache() {
+        Banc banc;
+        const QString photo = banc.EcrireImage(QStringLiteral("a.jpg"), 320, 240, 1);
+        banc.EcrireIni(kFocales);
+        auto relais = std::make_unique<RelaisDecodage>();
+        relais->Lancer(VersCheminFs(photo).toStdString(), false, false);
+        relais->File().AttendreRepos();
+        QCOMPARE(relais->File().ImagesTenues(), 1);
+        TfmMain f(banc.ini(), std::move(relais));
+        QVERIFY(f.FormCreate());
+        QVERIFY(!f.ImageDemarrageEnAttente());
+        QCOMPARE(f.Anticipation()->ImagesTenues(), 0);
+        f.show();
+        QTest::qWait(50);
+        QVERIFY(f.imSrc.vide());
+        QVERIFY(f.FicImage.isEmpty());
     }
 
     // A progressive start-up picture: its first approximation, full size, with the caption and

@@ -1,6 +1,7 @@
 // The picture store: a large fresh block is faulted in by a thread of its own while the caller
 // writes it. Whatever happens to the store meanwhile (written at once, moved, swapped, resized,
-// released, destroyed), the bytes written are the bytes read, and nothing outlives the block.
+// released, destroyed, or made while faulting in is held back), the bytes written are the bytes
+// read, and nothing outlives the block.
 #include "imaging/TamponImage.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,29 @@ TEST(TamponImage, SeDeplaceSEchangeEtSeLibereEnCoursDePrefaute) {
         TamponImage c;
         c.dimensionner(l, h); // destroyed at once
     }
+}
+
+// While faulting in is held back (start-up), stores are written by their owner alone; stores
+// that go meanwhile do not wait for the release, and those that stay are faulted in after it.
+TEST(TamponImage, LaRetenueDesPrefautesNeBloqueNiNeCorromptRien) {
+    RetenirPrefautes();
+    RetenirPrefautes(); // held twice, released once: it is a switch, not a count
+    {
+        TamponImage partant;
+        partant.dimensionner(6000, 4000);
+        Remplir(partant, 6);
+        EXPECT_TRUE(Garde(partant, 6));
+    } // destroyed while held: its thread is stopped, not left waiting
+    TamponImage restant;
+    restant.dimensionner(3001, 1999);
+    Remplir(restant, 7);
+    LibererPrefautes();
+    TamponImage apres;
+    apres.dimensionner(6000, 4000);
+    Remplir(apres, 8);
+    EXPECT_TRUE(Garde(restant, 7));
+    EXPECT_TRUE(Garde(apres, 8));
+    LibererPrefautes();
 }
 
 } // namespace

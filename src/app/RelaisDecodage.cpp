@@ -1,0 +1,128 @@
+#include "app/RelaisDecodage.h"
+
+#include "imaging/LecteurImage.h"
+
+#include <utility>
+
+namespace zelvane {
+
+RelaisDecodage::RelaisDecodage() {
+    file_ = std::make_unique<DecodageAnticipe>(
+        [this](const std::string& chemin, TamponImage& image, InfosImage* infos,
+               const std::atomic<bool>& annulation) {
+            // Every read of a picture file on the worker goes through here.
+            LireImage(chemin, image, infos, {formats.load(), &annulation}, AvisPour(chemin));
+        },
+        BudgetAnticipation(), 2, [this] { DecodageFini(); });
+}
+
+RelaisDecodage::~RelaisDecodage() {
+    file_.reset();
+}
+
+void RelaisDecodage::Lancer(const std::string& chemin, bool pyramide, bool formatsLus) {
+    formats.store(formatsLus);
+    {
+        const std::lock_guard verrou(verrou_);
+        premiere_ = Premiere{chemin, pyramide, formatsLus};
+        approximationPour_ = chemin;
+        approximationPyramide_ = pyramide;
+    }
+    file_->Anticiper({{chemin, pyramide}}, 0);
+}
+
+void RelaisDecodage::Viser(const std::string& chemin, bool pyramide) {
+    bool autre = false;
+    {
+        const std::lock_guard verrou(verrou_);
+        autre = premiere_ && (premiere_->chemin != chemin || premiere_->pyramide != pyramide ||
+                              premiere_->formats != formats.load());
+        premiere_.reset();
+        approximationPour_ = chemin;
+        approximationPyramide_ = pyramide;
+        if (autre)
+            approximationEnAttente_.reset();
+    }
+    if (autre)
+        file_->Vider();
+}
+
+void RelaisDecodage::Abandonner() {
+    bool premiere = false;
+    {
+        const std::lock_guard verrou(verrou_);
+        premiere = premiere_.has_value();
+        premiere_.reset();
+        approximationPour_.clear();
+        approximationEnAttente_.reset();
+    }
+    if (premiere)
+        file_->Vider();
+}
+
+void RelaisDecodage::Rattacher(Avis avis, AvisApproximationPrete approximation) {
+    std::shared_ptr<ImageAnticipee> enAttente;
+    bool fini = false;
+    {
+        const std::lock_guard verrou(verrou_);
+        avis_ = std::move(avis);
+        avisApproximation_ = std::move(approximation);
+        enAttente = std::exchange(approximationEnAttente_, nullptr);
+        fini = std::exchange(decodageFiniEnAttente_, false);
+    }
+    // The final pixels in already make the approximation pointless.
+    if (enAttente && !fini && avisApproximation_)
+        avisApproximation_(enAttente);
+    if (fini && avis_)
+        avis_();
+}
+
+AvisApproximation RelaisDecodage::AvisPour(const std::string& chemin) {
+    bool pyramide = false;
+    {
+        const std::lock_guard verrou(verrou_);
+        if (chemin != approximationPour_)
+            return {};
+        pyramide = approximationPyramide_;
+    }
+    // On the worker's thread: the copy is the window's from here, with its reduced copies.
+    return [this, chemin, pyramide](TamponImage&& image, const InfosImage& infos) {
+        auto approximation = std::make_shared<ImageAnticipee>();
+        approximation->chemin = chemin;
+        approximation->image = std::move(image);
+        approximation->infos = infos;
+        if (pyramide)
+            approximation->pyramide.Preparer(approximation->image);
+        Transmettre(approximation);
+    };
+}
+
+void RelaisDecodage::Transmettre(const std::shared_ptr<ImageAnticipee>& approximation) {
+    AvisApproximationPrete avis;
+    {
+        const std::lock_guard verrou(verrou_);
+        if (approximation->chemin != approximationPour_)
+            return;
+        if (!avisApproximation_) {
+            approximationEnAttente_ = approximation;
+            return;
+        }
+        avis = avisApproximation_;
+    }
+    avis(approximation);
+}
+
+void RelaisDecodage::DecodageFini() {
+    Avis avis;
+    {
+        const std::lock_guard verrou(verrou_);
+        if (!avis_) {
+            decodageFiniEnAttente_ = true;
+            return;
+        }
+        avis = avis_;
+    }
+    avis();
+}
+
+} // namespace zelvane
