@@ -155,8 +155,9 @@ struct TestVectoriel {
 
 // The composed colour: per result plane, its weights on red and green as the two 16-bit halves
 // of one word (red low), its weight on blue (and 0), its constant.
-// `courte` when, for each result plane, the magnitudes of the three weights sum to at most 128:
-// every weighted sum then fits in 16 bits.
+// `courte` when, for each result plane, its positive weights sum to at most 128 and its negative
+// ones to at least -128: every weighted sum, and the sum of any two of its terms, then lies
+// within +-32640 and fits in 16 bits.
 // `garde[k]` when result plane k keeps its own channel: weight 100 on it, 0 on the two others.
 struct ComposeeVectorielle {
     std::uint32_t rougeVert[3];
@@ -262,14 +263,14 @@ std::optional<AffectationVectorielle> PreparerAffectation(const ParametresAffect
             {c.BR, c.BV, c.BB, c.BK}, {c.VR, c.VV, c.VB, c.VK}, {c.RR, c.RV, c.RB, c.RK}};
         a.composee.courte = true;
         for (int k = 0; k < 3; ++k) {
-            std::int32_t somme = 0;
+            std::int32_t positifs = 0, negatifs = 0;
             for (int i = 0; i < 3; ++i) {
                 if (lignes[k][i] < -100 || lignes[k][i] > 100) {
                     return std::nullopt;
                 }
-                somme += lignes[k][i] < 0 ? -lignes[k][i] : lignes[k][i];
+                (lignes[k][i] < 0 ? negatifs : positifs) += lignes[k][i];
             }
-            a.composee.courte = a.composee.courte && somme <= 128;
+            a.composee.courte = a.composee.courte && positifs <= 128 && negatifs >= -128;
             if (lignes[k][3] < -255 || lignes[k][3] > 255) {
                 return std::nullopt;
             }

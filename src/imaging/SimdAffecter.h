@@ -99,16 +99,16 @@ private:
 #if ZELVANE_SIMD_OCTETS != 64
 
 // The composed colour when every weighted sum fits in 16 bits (ComposeeVectorielle::courte: for
-// each result plane, |R weight| + |G weight| + |B weight| <= 128, so |S| <= 128 x 255 = 32640).
-// Red and green interleaved as bytes meet their weights, as signed bytes, in one multiply-add of
-// byte pairs into 16 bits (whose sum cannot saturate within that bound), blue in a 16-bit
-// multiply. S / 100 truncated toward zero is then (S x 5243) >> 19, less the sign (-1 for
-// negative S): 5243 / 2^19 exceeds 1 / 100 by 2.3 x 10^-7 relative, which adds less than 0.008 to
-// S / 100, whose fractional part is a whole number of hundredths. The product's high half comes
-// from one signed multiply, the rest from arithmetic shifts.
-// What a plane's weights allow is left out: the blue product when its weight is 0, the sign when
-// no weight is negative (S is then never negative), and everything when the plane keeps its own
-// channel.
+// each result plane, its positive weights sum to at most 128 and its negative ones to at least
+// -128, so S and the red and green part of it lie within +-128 x 255 = +-32640). Red and green
+// interleaved as bytes meet their weights, as signed bytes, in one multiply-add of byte pairs
+// into 16 bits (whose sum cannot saturate within that bound), blue in a 16-bit multiply. S / 100
+// truncated toward zero is then (S x 5243) >> 19, less the sign (-1 for negative S): 5243 / 2^19
+// exceeds 1 / 100 by 2.3 x 10^-7 relative, which adds less than 0.008 to S / 100, whose fractional
+// part is a whole number of hundredths. The product's high half comes from one signed multiply, the
+// rest from arithmetic shifts. What a plane's weights allow is left out: the blue product when its
+// weight is 0, the sign when no weight is negative (S is then never negative), and everything when
+// the plane keeps its own channel.
 class ComposeeCourte {
 public:
     explicit ComposeeCourte(const ComposeeVectorielle& c) : gardes_(c) {

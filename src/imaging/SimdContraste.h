@@ -2,8 +2,8 @@
 // SimdPourChaqueJeu.h (no include guard, on purpose). The 64-byte width looks a byte up in a
 // 256-entry table per channel with byte permutations across whole vectors (AVX-512 VBMI); the
 // 16- and 32-byte widths look up tables written by blocks (TableParBlocs) with lane shuffles by the
-// byte's high and low four bits, on the block's planes (or on the bytes as they lie, when the
-// three channels share one table).
+// byte's high and low four bits, on the block's bytes sorted by channel (or on the bytes as they
+// lie, when the three channels share one table).
 #if ZELVANE_SIMD_OCTETS != 64
 
 // A table by blocks (TableParBlocs) in vectors, and the bits of a byte's low four in the bit maps:
@@ -34,51 +34,124 @@ inline ParBlocsEnVecteurs EnVecteurs(const TableParBlocs& t) {
 }
 
 // Every byte of x looked up in a table by blocks: nine shuffles by the byte's high and low four
-// bits instead of sixteen and their blends.
-inline V Chercher(V x, const ParBlocsEnVecteurs& t) {
-    const V quinze = Repeter8(0x0F), un = Repeter8(1);
+// bits instead of sixteen and their blends. `Bits` is how many of the table's residue bit maps
+// are in use (TableParBlocs::bits): the shuffles and additions of the others are left out.
+template <int Bits> V Chercher(V x, const ParBlocsEnVecteurs& t) {
+    const V quinze = Repeter8(0x0F);
     const V h = Et(DecalerD16<4>(x), quinze), l = Et(x, quinze);
-    const V bas = Melanger(t.puissances[0], l), haut = Melanger(t.puissances[1], l);
     V w = Melanger(t.lin, l);
-    for (int b = 0; b < 2; ++b) {
-        const V r = Min8(
-            Ou(Et(Melanger(t.residu[b][0], h), bas), Et(Melanger(t.residu[b][1], h), haut)), un);
-        w = AjouterSat8(w, r);
-        if (b == 1) {
+    if constexpr (Bits > 0) {
+        const V un = Repeter8(1);
+        const V bas = Melanger(t.puissances[0], l), haut = Melanger(t.puissances[1], l);
+        for (int b = 0; b < Bits; ++b) {
+            const V r = Min8(
+                Ou(Et(Melanger(t.residu[b][0], h), bas), Et(Melanger(t.residu[b][1], h), haut)),
+                un);
             w = AjouterSat8(w, r);
+            if (b == 1) {
+                w = AjouterSat8(w, r);
+            }
         }
     }
     const V y = SoustraireSat8(AjouterSat8(Melanger(t.p, h), w), Melanger(t.q, h));
     return Max8(Min8(y, t.tmax), t.tmin);
 }
 
-// Maps the bytes of every pixel through the table of their channel (blue, green, red): each
-// block split into its planes, each plane looked up in its channel's table, and back.
-inline void AppliquerTables(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
-                            const TableParBlocs tables[3]) {
+// The bytes of a block sorted by channel, in no particular order within a channel. Vector j of
+// the block holds at position i byte j x sizeof(V) + i, of channel (j x sizeof(V) + i) mod 3;
+// sizeof(V) is not a multiple of 3, so the three vectors hold three different channels at each
+// position. Two blends give a channel's bytes at every position, each taken from the vector that
+// holds that channel there, and two blends per vector put them back where they came from. No
+// shuffle and no move across lanes: a lookup byte by byte does not care where a byte sits.
+class CanauxParPosition {
+public:
+    CanauxParPosition() {
+        const auto canal = [](int j, int i) { return (j * static_cast<int>(sizeof(V)) + i) % 3; };
+        alignas(64) uint8_t m[sizeof(V)];
+        for (int k = 0; k < 2; ++k) {
+            for (int c = 0; c < 3; ++c) {
+                for (int i = 0; i < static_cast<int>(sizeof(V)); ++i) {
+                    m[i] = canal(k + 1, i) == c ? 0x80 : 0;
+                }
+                lire_[c][k] = Charger(m);
+            }
+            for (int j = 0; j < 3; ++j) {
+                for (int i = 0; i < static_cast<int>(sizeof(V)); ++i) {
+                    m[i] = canal(j, i) == k + 1 ? 0x80 : 0;
+                }
+                ecrire_[j][k] = Charger(m);
+            }
+        }
+    }
+    void Lire(const uint8_t* p, V canaux[3]) const {
+        const V a[3] = {Charger(p), Charger(p + sizeof(V)), Charger(p + 2 * sizeof(V))};
+        for (int c = 0; c < 3; ++c) {
+            canaux[c] = Choisir(lire_[c][1], Choisir(lire_[c][0], a[0], a[1]), a[2]);
+        }
+    }
+    void Ecrire(uint8_t* p, const V canaux[3]) const {
+        for (int j = 0; j < 3; ++j) {
+            Stocker(
+                p + sizeof(V) * j,
+                Choisir(ecrire_[j][1], Choisir(ecrire_[j][0], canaux[0], canaux[1]), canaux[2]));
+        }
+    }
+
+private:
+    // lire_[c][k]: where vector k + 1 holds channel c; ecrire_[j][k]: where vector j holds
+    // channel k + 1.
+    V lire_[3][2], ecrire_[3][2];
+};
+
+// Maps the bytes of every pixel through the table of their channel (blue, green, red).
+template <int Bits>
+void AppliquerTables(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
+                     const TableParBlocs tables[3]) {
     const ParBlocsEnVecteurs t[3] = {EnVecteurs(tables[0]), EnVecteurs(tables[1]),
                                      EnVecteurs(tables[2])};
-    const Plans plans;
+    const CanauxParPosition canaux;
     ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](const uint8_t* p, uint8_t* q) {
         V x[3];
-        plans.Lire(p, x);
+        canaux.Lire(p, x);
         for (int c = 0; c < 3; ++c) {
-            x[c] = Chercher(x[c], t[c]);
+            x[c] = Chercher<Bits>(x[c], t[c]);
         }
-        plans.Ecrire(q, x);
+        canaux.Ecrire(q, x);
     });
 }
 
 // Maps every byte of every pixel through one table, the same for the three channels: the bytes
-// are looked up where they lie, without splitting the block into planes.
-inline void AppliquerTable(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
-                           const TableParBlocs& table) {
+// are looked up where they lie.
+template <int Bits>
+void AppliquerTable(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
+                    const TableParBlocs& table) {
     const ParBlocsEnVecteurs t = EnVecteurs(table);
     ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](const uint8_t* p, uint8_t* q) {
         for (int j = 0; j < 3; ++j) {
-            Stocker(q + sizeof(V) * j, Chercher(Charger(p + sizeof(V) * j), t));
+            Stocker(q + sizeof(V) * j, Chercher<Bits>(Charger(p + sizeof(V) * j), t));
         }
     });
+}
+
+// The kernel for the number of residue bit maps the tables use (0, 1 or 2), for one table or
+// three.
+inline void AppliquerParBlocs(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
+                              const TableParBlocs tables[3], bool uneTable, int bits) {
+    const auto appliquer = [&](auto b) {
+        constexpr int Bits = decltype(b)::value;
+        if (uneTable) {
+            AppliquerTable<Bits>(largeur, hauteur, octetsParLigne, octets, tables[0]);
+        } else {
+            AppliquerTables<Bits>(largeur, hauteur, octetsParLigne, octets, tables);
+        }
+    };
+    if (bits == 0) {
+        appliquer(std::integral_constant<int, 0>{});
+    } else if (bits == 1) {
+        appliquer(std::integral_constant<int, 1>{});
+    } else {
+        appliquer(std::integral_constant<int, 2>{});
+    }
 }
 
 #elif ZELVANE_SIMD_OCTETS == 64

@@ -364,7 +364,8 @@ TEST(OpAffecterCouleurSi, FloatHundredthDividesLikeIntegers) {
     }
 }
 
-// When the weights' magnitudes sum to at most 128 per channel, the 16- and 32-byte paths keep
+// When a channel's positive weights sum to at most 128 and its negative ones to at least -128,
+// the 16- and 32-byte paths keep
 // the weighted sum S in 16 bits and divide it as (S x 5243) >> 19 less S >> 15, from a signed
 // multiply's high half and arithmetic shifts: that is S / 100 truncated toward zero for every
 // 16-bit S, well beyond the +-32640 such weights reach.
@@ -396,9 +397,14 @@ TEST(OpAffecterCouleurSi, ComposedColourDividesEverySumExactly) {
         {-100, -100, -100, 255, 1, 10, 100, 0, 0, 0, 0, 0},
         {99, -7, 13, -3, -51, 50, -49, 128, 1, 1, 1, 1},
         // Magnitudes summing to 128 per channel, the most the 16-bit sums take (+-32640 at red
-        // and green 255), then to 129 in one channel, which sends all three to 32 bits.
+        // and green 255); positive weights summing to 128 beside a negative one, and the other
+        // way round, which stay in 16 bits; then positive or negative weights summing to 129 in
+        // one channel, which sends all three to 32 bits.
         {100, 28, 0, 0, -100, -28, 0, 255, 64, -64, 0, 3},
         {100, 28, 0, 0, -100, -28, 0, 255, 64, -64, 1, 3},
+        {100, 28, -100, 0, -100, -28, 100, 255, 64, -64, 100, 3},
+        {100, 29, -100, 0, 0, 0, 100, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, -100, -29, 100, 255, 0, 0, 0, 0},
         // Channels kept with a constant (added, taken off, none), which the 16- and 32-byte
         // paths add with byte saturation; no weight negative, with and without blue; a weight
         // of 100 beside another weight, and on another channel, which are no channel kept.
