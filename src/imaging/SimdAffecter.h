@@ -109,7 +109,15 @@ private:
 // rest from arithmetic shifts. What a plane's weights allow is left out: the blue product when its
 // weight is 0, the sign when no weight is negative (S is then never negative), and everything when
 // the plane keeps its own channel.
-class ComposeeCourte {
+// A plane whose weights are all positive and sum beyond 128 (ComposeeVectorielle::positive) takes
+// its sum S (up to 76500) from three unsigned 16-bit products added with unsigned saturation:
+// exact up to 65535, and 65535 beyond, where S / 100 plus any constant (at least -255) is above
+// 255 either way. Then S / 100 = (S >> 2) / 25, and (S >> 2) / 25 is (X x 41944) >> 20 for X up
+// to 16383: 41944 / 2^20 exceeds 1 / 25 by 9.2 x 10^-7, which adds less than 0.016 to X / 25,
+// whose fractional part is a whole number of 25ths.
+// AvecPositives: whether any plane takes the unsigned sum (a kernel of its own, so that the
+// others' loop stays as small as it was).
+template <bool AvecPositives> class ComposeeCourte {
 public:
     explicit ComposeeCourte(const ComposeeVectorielle& c) : gardes_(c) {
         for (int k = 0; k < 3; ++k) {
@@ -126,6 +134,7 @@ public:
                                   static_cast<std::int16_t>(c.rougeVert[k])};
             avecBleu_[k] = poids[0] != 0;
             positif_[k] = poids[0] >= 0 && poids[1] >= 0 && poids[2] >= 0;
+            positive_[k] = c.positive[k] && !c.garde[k];
         }
     }
     void operator()(const V x[3], V n[3]) const {
@@ -136,6 +145,12 @@ public:
             if (gardes_[k]) {
                 n[k] = gardes_.Appliquer(k, x[k]);
                 continue;
+            }
+            if constexpr (AvecPositives) {
+                if (positive_[k]) {
+                    n[k] = Positive(k, x);
+                    continue;
+                }
             }
             V q[2];
             for (int h = 0; h < 2; ++h) {
@@ -154,12 +169,32 @@ public:
     }
 
 private:
+    // Result plane k from its unsigned sum; its weights on red and green are the bytes of
+    // rougeVert_ (both positive here).
+    V Positive(int k, const V x[3]) const {
+        const V zero = Zero(), octetBas = Repeter16(0x00FF);
+        const V poids[3] = {bleu_[k], DecalerD16<8>(rougeVert_[k]), Et(rougeVert_[k], octetBas)};
+        V q[2];
+        for (int h = 0; h < 2; ++h) {
+            V s = zero;
+            for (int c = avecBleu_[k] ? 0 : 1; c < 3; ++c) {
+                const V mots = h == 0 ? Bas8(x[c], zero) : Haut8(x[c], zero);
+                s = AjouterSatU16(s, MulBas16(mots, poids[c]));
+            }
+            q[h] = Ajouter16(DecalerD16<4>(MulHaut16(DecalerD16<2>(s), Repeter16(41944))),
+                             constante_[k]);
+        }
+        return PaquetU16(q[0], q[1]);
+    }
 #if ZELVANE_SIMD_OCTETS == 16
     static V MulHautSigne16(V a, V b) {
         return _mm_mulhi_epi16(a, b);
     }
     template <int N> static V DecalerDA16(V a) {
         return _mm_srai_epi16(a, N);
+    }
+    static V AjouterSatU16(V a, V b) {
+        return _mm_adds_epu16(a, b);
     }
 #else
     static V MulHautSigne16(V a, V b) {
@@ -168,10 +203,13 @@ private:
     template <int N> static V DecalerDA16(V a) {
         return _mm256_srai_epi16(a, N);
     }
+    static V AjouterSatU16(V a, V b) {
+        return _mm256_adds_epu16(a, b);
+    }
 #endif
     V rougeVert_[3], bleu_[3], constante_[3];
     CanauxGardes gardes_;
-    bool avecBleu_[3], positif_[3];
+    bool avecBleu_[3], positif_[3], positive_[3];
 };
 
 #endif
@@ -340,8 +378,15 @@ inline void AffecterSi(int largeur, int hauteur, int octetsParLigne, uint8_t* oc
         AffecterComposee(largeur, hauteur, octetsParLigne, octets, a.test, a.composee);
 #else
         if (a.composee.courte) {
-            AffecterSi(largeur, hauteur, octetsParLigne, octets, a.test,
-                       ComposeeCourte(a.composee));
+            const bool positives =
+                a.composee.positive[0] || a.composee.positive[1] || a.composee.positive[2];
+            if (positives) {
+                AffecterSi(largeur, hauteur, octetsParLigne, octets, a.test,
+                           ComposeeCourte<true>(a.composee));
+            } else {
+                AffecterSi(largeur, hauteur, octetsParLigne, octets, a.test,
+                           ComposeeCourte<false>(a.composee));
+            }
         } else {
             AffecterSi(largeur, hauteur, octetsParLigne, octets, a.test, Composee(a.composee));
         }

@@ -379,6 +379,18 @@ TEST(OpAffecterCouleurSi, SixteenBitHundredthDividesLikeIntegers) {
     }
 }
 
+// A channel whose weights are all positive and sum beyond 128 takes its sum S in unsigned 16 bits
+// (65535 standing for anything above) and divides it as ((S >> 2) x 41944) >> 20, from an
+// unsigned multiply's high half and shifts: S / 100 for every 16-bit S.
+TEST(OpAffecterCouleurSi, UnsignedSixteenBitHundredthDividesLikeIntegers) {
+    for (int s = 0; s <= 65535; ++s) {
+        const int q = ((s >> 2) * 41944 >> 16) >> 4;
+        if (q != s / 100) {
+            FAIL() << s << " gives " << q;
+        }
+    }
+}
+
 // The same division inside the operation, on every instruction set: red-dominant pixels with
 // every red, and green and blue from 0 to 9 (then 246 to 255), so that weights (100, 10, 1) and
 // their negatives give every sum from 900 to 25599 and its negative, and weights all 100 or all
@@ -405,6 +417,13 @@ TEST(OpAffecterCouleurSi, ComposedColourDividesEverySumExactly) {
         {100, 28, -100, 0, -100, -28, 100, 255, 64, -64, 100, 3},
         {100, 29, -100, 0, 0, 0, 100, 0, 0, 0, 0, 0},
         {0, 0, 0, 0, -100, -29, 100, 255, 0, 0, 0, 0},
+        // Positive weights summing beyond 128, which the 16- and 32-byte paths sum in unsigned
+        // 16 bits with saturation (the sums of 300 reach 76500): with constants 0, -77, 5 and
+        // 255; beside a channel with a negative weight (still 16 bits); beside one whose
+        // negative weights sum to -129 (all three in 32 bits).
+        {100, 30, 0, -77, 100, 100, 100, 0, 60, 40, 29, 5},
+        {100, 100, 100, 255, 50, -50, 20, 3, 0, 0, 100, 0},
+        {100, 100, 100, 0, -100, -29, 0, 255, 0, 0, 100, 0},
         // Channels kept with a constant (added, taken off, none), which the 16- and 32-byte
         // paths add with byte saturation; no weight negative, with and without blue; a weight
         // of 100 beside another weight, and on another channel, which are no channel kept.
