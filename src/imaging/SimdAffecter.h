@@ -1,7 +1,8 @@
 // Conditional colour kernels for one vector width, compiled once per instruction set by
 // SimdPourChaqueJeu.h (no include guard, on purpose). A block is split into its blue, green and
-// red planes, the test gives a mask of the matching pixels, the transformation new planes, and
-// a blend keeps the others as they were.
+// red planes (each pixel's bytes at one position of the three; on 16- and 32-byte vectors the
+// pixels in an order of their own, PlansAlignes), the test gives a mask of the matching pixels,
+// the transformation new planes, and a blend keeps the others as they were.
 
 // Zero in the lanes where a - b is at least the precision p (0..255). With the saturating
 // differences u = a -. b and w = b -. a, a - b is u - w and one of the two is 0, so a - b >= p
@@ -148,7 +149,10 @@ public:
             }
             if constexpr (AvecPositives) {
                 if (positive_[k]) {
-                    n[k] = Positive(k, x);
+                    const V mots[3][2] = {{b[0], b[1]},
+                                          {Bas8(x[1], zero), Haut8(x[1], zero)},
+                                          {Bas8(x[2], zero), Haut8(x[2], zero)}};
+                    n[k] = Positive(k, mots);
                     continue;
                 }
             }
@@ -169,17 +173,16 @@ public:
     }
 
 private:
-    // Result plane k from its unsigned sum; its weights on red and green are the bytes of
-    // rougeVert_ (both positive here).
-    V Positive(int k, const V x[3]) const {
-        const V zero = Zero(), octetBas = Repeter16(0x00FF);
-        const V poids[3] = {bleu_[k], DecalerD16<8>(rougeVert_[k]), Et(rougeVert_[k], octetBas)};
+    // Result plane k from its unsigned sum, given the planes widened to 16 bits (mots[c][h]:
+    // plane c, low or high half); its weights on red and green are the bytes of rougeVert_ (both
+    // positive here).
+    V Positive(int k, const V mots[3][2]) const {
+        const V rouge = Et(rougeVert_[k], Repeter16(0x00FF)), vert = DecalerD16<8>(rougeVert_[k]);
         V q[2];
         for (int h = 0; h < 2; ++h) {
-            V s = zero;
-            for (int c = avecBleu_[k] ? 0 : 1; c < 3; ++c) {
-                const V mots = h == 0 ? Bas8(x[c], zero) : Haut8(x[c], zero);
-                s = AjouterSatU16(s, MulBas16(mots, poids[c]));
+            V s = AjouterSatU16(MulBas16(mots[2][h], rouge), MulBas16(mots[1][h], vert));
+            if (avecBleu_[k]) {
+                s = AjouterSatU16(s, MulBas16(mots[0][h], bleu_[k]));
             }
             q[h] = Ajouter16(DecalerD16<4>(MulHaut16(DecalerD16<2>(s), Repeter16(41944))),
                              constante_[k]);
@@ -231,7 +234,11 @@ private:
 template <class Transformer>
 void AffecterSi(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
                 const TestVectoriel& test, const Transformer& transformer) {
+#if ZELVANE_SIMD_OCTETS == 64
     const Plans plans;
+#else
+    const PlansAlignes plans;
+#endif
     const V zero = Zero(), precision = Repeter8(test.precision);
     ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](const uint8_t* p, uint8_t* q) {
         V x[3], n[3];

@@ -57,52 +57,6 @@ template <int Bits> V Chercher(V x, const ParBlocsEnVecteurs& t) {
     return Max8(Min8(y, t.tmax), t.tmin);
 }
 
-// The bytes of a block sorted by channel, in no particular order within a channel. Vector j of
-// the block holds at position i byte j x sizeof(V) + i, of channel (j x sizeof(V) + i) mod 3;
-// sizeof(V) is not a multiple of 3, so the three vectors hold three different channels at each
-// position. Two blends give a channel's bytes at every position, each taken from the vector that
-// holds that channel there, and two blends per vector put them back where they came from. No
-// shuffle and no move across lanes: a lookup byte by byte does not care where a byte sits.
-class CanauxParPosition {
-public:
-    CanauxParPosition() {
-        const auto canal = [](int j, int i) { return (j * static_cast<int>(sizeof(V)) + i) % 3; };
-        alignas(64) uint8_t m[sizeof(V)];
-        for (int k = 0; k < 2; ++k) {
-            for (int c = 0; c < 3; ++c) {
-                for (int i = 0; i < static_cast<int>(sizeof(V)); ++i) {
-                    m[i] = canal(k + 1, i) == c ? 0x80 : 0;
-                }
-                lire_[c][k] = Charger(m);
-            }
-            for (int j = 0; j < 3; ++j) {
-                for (int i = 0; i < static_cast<int>(sizeof(V)); ++i) {
-                    m[i] = canal(j, i) == k + 1 ? 0x80 : 0;
-                }
-                ecrire_[j][k] = Charger(m);
-            }
-        }
-    }
-    void Lire(const uint8_t* p, V canaux[3]) const {
-        const V a[3] = {Charger(p), Charger(p + sizeof(V)), Charger(p + 2 * sizeof(V))};
-        for (int c = 0; c < 3; ++c) {
-            canaux[c] = Choisir(lire_[c][1], Choisir(lire_[c][0], a[0], a[1]), a[2]);
-        }
-    }
-    void Ecrire(uint8_t* p, const V canaux[3]) const {
-        for (int j = 0; j < 3; ++j) {
-            Stocker(
-                p + sizeof(V) * j,
-                Choisir(ecrire_[j][1], Choisir(ecrire_[j][0], canaux[0], canaux[1]), canaux[2]));
-        }
-    }
-
-private:
-    // lire_[c][k]: where vector k + 1 holds channel c; ecrire_[j][k]: where vector j holds
-    // channel k + 1.
-    V lire_[3][2], ecrire_[3][2];
-};
-
 // Maps the bytes of every pixel through the table of their channel (blue, green, red).
 template <int Bits>
 void AppliquerTables(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,

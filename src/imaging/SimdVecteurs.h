@@ -617,6 +617,96 @@ private:
     V lireMelange_[3][2], lireOrdre_[3], ecrireOrdre_[3], ecrireMelange_[3][2];
 };
 
+// The bytes of a block sorted by channel, in no particular order within a channel. Vector j of
+// the block holds at position i byte j x sizeof(V) + i, of channel (j x sizeof(V) + i) mod 3;
+// sizeof(V) is not a multiple of 3, so the three vectors hold three different channels at each
+// position. Two blends give a channel's bytes at every position, each taken from the vector that
+// holds that channel there, and two blends per vector put them back where they came from. No
+// shuffle and no move across lanes: a lookup byte by byte does not care where a byte sits.
+class CanauxParPosition {
+public:
+    CanauxParPosition() {
+        const auto canal = [](int j, int i) { return (j * static_cast<int>(sizeof(V)) + i) % 3; };
+        alignas(64) uint8_t m[sizeof(V)];
+        for (int k = 0; k < 2; ++k) {
+            for (int c = 0; c < 3; ++c) {
+                for (int i = 0; i < static_cast<int>(sizeof(V)); ++i) {
+                    m[i] = canal(k + 1, i) == c ? 0x80 : 0;
+                }
+                lire_[c][k] = Charger(m);
+            }
+            for (int j = 0; j < 3; ++j) {
+                for (int i = 0; i < static_cast<int>(sizeof(V)); ++i) {
+                    m[i] = canal(j, i) == k + 1 ? 0x80 : 0;
+                }
+                ecrire_[j][k] = Charger(m);
+            }
+        }
+    }
+    void Lire(const uint8_t* p, V canaux[3]) const {
+        const V a[3] = {Charger(p), Charger(p + sizeof(V)), Charger(p + 2 * sizeof(V))};
+        for (int c = 0; c < 3; ++c) {
+            canaux[c] = Choisir(lire_[c][1], Choisir(lire_[c][0], a[0], a[1]), a[2]);
+        }
+    }
+    void Ecrire(uint8_t* p, const V canaux[3]) const {
+        for (int j = 0; j < 3; ++j) {
+            Stocker(
+                p + sizeof(V) * j,
+                Choisir(ecrire_[j][1], Choisir(ecrire_[j][0], canaux[0], canaux[1]), canaux[2]));
+        }
+    }
+
+private:
+    // lire_[c][k]: where vector k + 1 holds channel c; ecrire_[j][k]: where vector j holds
+    // channel k + 1.
+    V lire_[3][2], ecrire_[3][2];
+};
+
+// Rotations of a whole vector by N bytes: element p takes element p + N (TournerGauche) or
+// p - N (TournerDroite), modulo the vector's size.
+#if ZELVANE_SIMD_OCTETS == 16
+template <int N> V TournerGauche(V a) {
+    return _mm_alignr_epi8(a, a, N);
+}
+template <int N> V TournerDroite(V a) {
+    return _mm_alignr_epi8(a, a, 16 - N);
+}
+#else
+template <int N> V TournerGauche(V a) {
+    const V t = _mm256_permute2x128_si256(a, a, 0x01);
+    return _mm256_alignr_epi8(t, a, N);
+}
+template <int N> V TournerDroite(V a) {
+    const V t = _mm256_permute2x128_si256(a, a, 0x01);
+    return _mm256_alignr_epi8(a, t, 16 - N);
+}
+#endif
+
+// A block's three channels, each pixel's bytes at one position of the three vectors, the pixels
+// in an order of their own: the bytes sorted by channel (CanauxParPosition), then the green
+// rotated by one byte and the red by two. The blue byte at position p is byte j x sizeof(V) + p
+// of the block, for the one j where that is blue; the pixel's green and red follow it, at
+// positions p + 1 and p + 2 of the same vector or, past its end, at the start of the next one
+// (a block ends with a whole pixel, so there is one): that is where the sorted green and red
+// hold them. 6 blends and 2 rotations each way, against 9 shuffles or blends and 3 moves across
+// lanes for Plans, which puts the pixels in order.
+class PlansAlignes {
+public:
+    void Lire(const uint8_t* p, V plans[3]) const {
+        canaux_.Lire(p, plans);
+        plans[1] = TournerGauche<1>(plans[1]);
+        plans[2] = TournerGauche<2>(plans[2]);
+    }
+    void Ecrire(uint8_t* p, const V plans[3]) const {
+        const V canaux[3] = {plans[0], TournerDroite<1>(plans[1]), TournerDroite<2>(plans[2])};
+        canaux_.Ecrire(p, canaux);
+    }
+
+private:
+    CanauxParPosition canaux_;
+};
+
 #endif
 
 // Runs `bloc` over every pixel of every row: bloc(source, cible) reads the 48 Voies bytes of a
