@@ -3,6 +3,9 @@
 // red planes (each pixel's bytes at one position of the three; on 16- and 32-byte vectors the
 // pixels in an order of their own, PlansAlignes), the test gives a mask of the matching pixels,
 // the transformation new planes, and a blend keeps the others as they were.
+// The loops over channels, halves and groups carry `#pragma GCC unroll`, and AffecterSi is
+// flattened: at -O2 GCC would keep them as loops and calls, with the vectors going through memory
+// (twice the time of the unrolled code).
 
 // Zero in the lanes where a - b is at least the precision p (0..255). With the saturating
 // differences u = a -. b and w = b -. a, a - b is u - w and one of the two is 0, so a - b >= p
@@ -16,6 +19,7 @@ inline V Ecart(V a, V b, V precision) {
 inline void Gris(const V x[3], V n[3]) {
     const V zero = Zero(), magique = Repeter16(41944);
     V g[2];
+#pragma GCC unroll 4
     for (int h = 0; h < 2; ++h) {
         const V b = h == 0 ? Bas8(x[0], zero) : Haut8(x[0], zero);
         const V v = h == 0 ? Bas8(x[1], zero) : Haut8(x[1], zero);
@@ -68,6 +72,7 @@ public:
         const V zero = Zero();
         const F centieme = RepeterF(CentiemeParExces);
         V rv[4], b[4];
+#pragma GCC unroll 4
         for (int h = 0; h < 2; ++h) {
             const V b16 = h == 0 ? Bas8(x[0], zero) : Haut8(x[0], zero);
             const V v16 = h == 0 ? Bas8(x[1], zero) : Haut8(x[1], zero);
@@ -77,12 +82,14 @@ public:
             b[2 * h] = Bas16(b16, zero);
             b[2 * h + 1] = Haut16(b16, zero);
         }
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
             if (gardes_[k]) {
                 n[k] = gardes_.Appliquer(k, x[k]);
                 continue;
             }
             V q[4];
+#pragma GCC unroll 4
             for (int g = 0; g < 4; ++g) {
                 const V s = Ajouter32(Madd16(rv[g], rougeVert_[k]), Madd16(b[g], bleu_[k]));
                 q[g] = TronquerF(MulF(VersFlottants(s), centieme));
@@ -142,6 +149,7 @@ public:
         const V zero = Zero(), magique = Repeter16(5243);
         const V rv[2] = {Bas8(x[2], x[1]), Haut8(x[2], x[1])};
         const V b[2] = {Bas8(x[0], zero), Haut8(x[0], zero)};
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
             if (gardes_[k]) {
                 n[k] = gardes_.Appliquer(k, x[k]);
@@ -157,6 +165,7 @@ public:
                 }
             }
             V q[2];
+#pragma GCC unroll 4
             for (int h = 0; h < 2; ++h) {
                 V s = MaddUbs(rv[h], rougeVert_[k]);
                 if (avecBleu_[k]) {
@@ -179,6 +188,7 @@ private:
     V Positive(int k, const V mots[3][2]) const {
         const V rouge = Et(rougeVert_[k], Repeter16(0x00FF)), vert = DecalerD16<8>(rougeVert_[k]);
         V q[2];
+#pragma GCC unroll 4
         for (int h = 0; h < 2; ++h) {
             V s = AjouterSatU16(MulBas16(mots[2][h], rouge), MulBas16(mots[1][h], vert));
             if (avecBleu_[k]) {
@@ -222,6 +232,7 @@ class EnCouleur {
 public:
     explicit EnCouleur(const CouleurVectorielle& c) : c_(c) {}
     void operator()(const V x[3], V n[3]) const {
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
             n[k] = Max8(x[c_.sources[k][0]], x[c_.sources[k][1]]);
         }
@@ -231,9 +242,11 @@ private:
     CouleurVectorielle c_;
 };
 
+// Every call within is inlined (flatten): at -O2, GCC would otherwise keep the block's lambda,
+// the planes and the transformation as calls, with the vectors going through memory.
 template <class Transformer>
-void AffecterSi(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
-                const TestVectoriel& test, const Transformer& transformer) {
+[[gnu::flatten]] void AffecterSi(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
+                                 const TestVectoriel& test, const Transformer& transformer) {
 #if ZELVANE_SIMD_OCTETS == 64
     const Plans plans;
 #else
@@ -247,6 +260,7 @@ void AffecterSi(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
             Ou(Ecart(x[test.a1], x[test.b1], precision), Ecart(x[test.a2], x[test.b2], precision)),
             zero);
         transformer(x, n);
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
             n[k] = Choisir(passe, x[k], n[k]);
         }

@@ -4,6 +4,9 @@
 // 16- and 32-byte widths look up tables written by blocks (TableParBlocs) with lane shuffles by the
 // byte's high and low four bits, on the block's bytes sorted by channel (or on the bytes as they
 // lie, when the three channels share one table).
+// The loops over a block's vectors and channels carry `#pragma GCC unroll`, and the kernels are
+// flattened: at -O2 GCC would keep them as loops and calls, with the vectors going through memory
+// (twice the time of the unrolled code).
 #if ZELVANE_SIMD_OCTETS != 64
 
 // A table by blocks (TableParBlocs) in vectors, and the bits of a byte's low four in the bit maps:
@@ -43,6 +46,7 @@ template <int Bits> V Chercher(V x, const ParBlocsEnVecteurs& t) {
     if constexpr (Bits > 0) {
         const V un = Repeter8(1);
         const V bas = Melanger(t.puissances[0], l), haut = Melanger(t.puissances[1], l);
+#pragma GCC unroll 4
         for (int b = 0; b < Bits; ++b) {
             const V r = Min8(
                 Ou(Et(Melanger(t.residu[b][0], h), bas), Et(Melanger(t.residu[b][1], h), haut)),
@@ -57,16 +61,19 @@ template <int Bits> V Chercher(V x, const ParBlocsEnVecteurs& t) {
     return Max8(Min8(y, t.tmax), t.tmin);
 }
 
-// Maps the bytes of every pixel through the table of their channel (blue, green, red).
+// Maps the bytes of every pixel through the table of their channel (blue, green, red). Every
+// call within is inlined (flatten): at -O2, GCC would otherwise keep the block's lambda and the
+// lookups as calls, with the vectors going through memory.
 template <int Bits>
-void AppliquerTables(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
-                     const TableParBlocs tables[3]) {
+[[gnu::flatten]] void AppliquerTables(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
+                                      const TableParBlocs tables[3]) {
     const ParBlocsEnVecteurs t[3] = {EnVecteurs(tables[0]), EnVecteurs(tables[1]),
                                      EnVecteurs(tables[2])};
     const CanauxParPosition canaux;
     ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](const uint8_t* p, uint8_t* q) {
         V x[3];
         canaux.Lire(p, x);
+#pragma GCC unroll 4
         for (int c = 0; c < 3; ++c) {
             x[c] = Chercher<Bits>(x[c], t[c]);
         }
@@ -75,12 +82,13 @@ void AppliquerTables(int largeur, int hauteur, int octetsParLigne, uint8_t* octe
 }
 
 // Maps every byte of every pixel through one table, the same for the three channels: the bytes
-// are looked up where they lie.
+// are looked up where they lie. Flattened, as above.
 template <int Bits>
-void AppliquerTable(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
-                    const TableParBlocs& table) {
+[[gnu::flatten]] void AppliquerTable(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
+                                     const TableParBlocs& table) {
     const ParBlocsEnVecteurs t = EnVecteurs(table);
     ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](const uint8_t* p, uint8_t* q) {
+#pragma GCC unroll 4
         for (int j = 0; j < 3; ++j) {
             Stocker(q + sizeof(V) * j, Chercher<Bits>(Charger(p + sizeof(V) * j), t));
         }

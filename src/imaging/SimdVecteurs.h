@@ -558,65 +558,6 @@ private:
 
 #else
 
-// A block's planes by blends and one shuffle each. Within a lane, byte p of piece j (the lane's
-// bytes 16 j + p) is of channel (j + p) mod 3, since 16 is 1 modulo 3: the three pieces hold a
-// given channel at positions of three different residues modulo 3. Two blends gather them into
-// one vector, each at a position of its own, and a shuffle puts them in order; back, a shuffle
-// of each plane puts every byte where one of the pieces wants it, and two blends per piece take
-// each position from the plane of its channel. 9 shuffles or blends each way.
-class Plans {
-public:
-    Plans() {
-        uint8_t m[16];
-        for (int c = 0; c < 3; ++c) {
-            for (int j = 1; j < 3; ++j) {
-                for (int p = 0; p < 16; ++p) {
-                    m[p] = (p + j) % 3 == c ? 0x80 : 0;
-                }
-                lireMelange_[c][j - 1] = Diffuser(m);
-            }
-            for (int i = 0; i < 16; ++i) {
-                m[i] = static_cast<uint8_t>((3 * i + c) % 16);
-            }
-            lireOrdre_[c] = Diffuser(m);
-            for (int p = 0; p < 16; ++p) {
-                const int j = ((c - p) % 3 + 3) % 3;
-                m[p] = static_cast<uint8_t>((16 * j + p - c) / 3);
-            }
-            ecrireOrdre_[c] = Diffuser(m);
-        }
-        for (int j = 0; j < 3; ++j) {
-            for (int c = 1; c < 3; ++c) {
-                for (int p = 0; p < 16; ++p) {
-                    m[p] = (j + p) % 3 == c ? 0x80 : 0;
-                }
-                ecrireMelange_[j][c - 1] = Diffuser(m);
-            }
-        }
-    }
-    void Lire(const uint8_t* p, V plans[3]) const {
-        V a[3];
-        ChargerBloc(p, a);
-        for (int c = 0; c < 3; ++c) {
-            const V t = Choisir(lireMelange_[c][1], Choisir(lireMelange_[c][0], a[0], a[1]), a[2]);
-            plans[c] = Melanger(t, lireOrdre_[c]);
-        }
-    }
-    void Ecrire(uint8_t* p, const V plans[3]) const {
-        V s[3], a[3];
-        for (int c = 0; c < 3; ++c) {
-            s[c] = Melanger(plans[c], ecrireOrdre_[c]);
-        }
-        for (int j = 0; j < 3; ++j) {
-            a[j] = Choisir(ecrireMelange_[j][1], Choisir(ecrireMelange_[j][0], s[0], s[1]), s[2]);
-        }
-        StockerBloc(p, a);
-    }
-
-private:
-    V lireMelange_[3][2], lireOrdre_[3], ecrireOrdre_[3], ecrireMelange_[3][2];
-};
-
 // The bytes of a block sorted by channel, in no particular order within a channel. Vector j of
 // the block holds at position i byte j x sizeof(V) + i, of channel (j x sizeof(V) + i) mod 3;
 // sizeof(V) is not a multiple of 3, so the three vectors hold three different channels at each
@@ -645,11 +586,13 @@ public:
     }
     void Lire(const uint8_t* p, V canaux[3]) const {
         const V a[3] = {Charger(p), Charger(p + sizeof(V)), Charger(p + 2 * sizeof(V))};
+#pragma GCC unroll 4
         for (int c = 0; c < 3; ++c) {
             canaux[c] = Choisir(lire_[c][1], Choisir(lire_[c][0], a[0], a[1]), a[2]);
         }
     }
     void Ecrire(uint8_t* p, const V canaux[3]) const {
+#pragma GCC unroll 4
         for (int j = 0; j < 3; ++j) {
             Stocker(
                 p + sizeof(V) * j,
@@ -689,8 +632,8 @@ template <int N> V TournerDroite(V a) {
 // of the block, for the one j where that is blue; the pixel's green and red follow it, at
 // positions p + 1 and p + 2 of the same vector or, past its end, at the start of the next one
 // (a block ends with a whole pixel, so there is one): that is where the sorted green and red
-// hold them. 6 blends and 2 rotations each way, against 9 shuffles or blends and 3 moves across
-// lanes for Plans, which puts the pixels in order.
+// hold them. 6 blends and 2 rotations each way, where putting the pixels in order takes 9
+// shuffles or blends and 3 moves across lanes.
 class PlansAlignes {
 public:
     void Lire(const uint8_t* p, V plans[3]) const {
