@@ -11,8 +11,10 @@
 
 // A table by blocks (TableParBlocs) in vectors, and the bits of a byte's low four in the bit maps:
 // puissances[0] bit l for l < 8, puissances[1] bit l - 8 for l >= 8.
+// bornerBas, bornerHaut: whether tmin and tmax act (the saturations already give 0 and 255).
 struct ParBlocsEnVecteurs {
     V lin, p, q, residu[2][2], puissances[2], tmin, tmax;
+    bool bornerBas, bornerHaut;
 };
 
 inline ParBlocsEnVecteurs EnVecteurs(const TableParBlocs& t) {
@@ -33,6 +35,8 @@ inline ParBlocsEnVecteurs EnVecteurs(const TableParBlocs& t) {
     v.puissances[1] = Diffuser(puissances[1]);
     v.tmin = Repeter8(t.tmin);
     v.tmax = Repeter8(t.tmax);
+    v.bornerBas = t.tmin != 0;
+    v.bornerHaut = t.tmax != 255;
     return v;
 }
 
@@ -57,8 +61,14 @@ template <int Bits> V Chercher(V x, const ParBlocsEnVecteurs& t) {
             }
         }
     }
-    const V y = SoustraireSat8(AjouterSat8(Melanger(t.p, h), w), Melanger(t.q, h));
-    return Max8(Min8(y, t.tmax), t.tmin);
+    V y = SoustraireSat8(AjouterSat8(Melanger(t.p, h), w), Melanger(t.q, h));
+    if (t.bornerHaut) {
+        y = Min8(y, t.tmax);
+    }
+    if (t.bornerBas) {
+        y = Max8(y, t.tmin);
+    }
+    return y;
 }
 
 // Maps the bytes of every pixel through the table of their channel (blue, green, red). Every
