@@ -1,4 +1,5 @@
-// The thirteen pixel operations (the conditional colour twice, with light and with heavy weights)
+// The thirteen pixel operations (the conditional colour three times: light weights, heavy ones
+// that still sum in 16 bits, and heavy ones that take 32)
 // on a 24-megapixel picture (6000 x 4000) and on a 1920 x 1080
 // one, each in place on the picture store, against a memcpy of that same store into a second
 // buffer and against OpenCV's nearest equivalent on one thread, all measured in one run. The
@@ -184,11 +185,17 @@ const ParametresEffetsCouleurs Effets{Couleur::Violette, Affectation::BleuRouge,
 const ParametresAffecterCouleurSi Affecter{
     Couleur::Rouge, Transformation::CouleurComposee, 0,
     CoefficientsCouleur{100, 0, 0, 0, 40, 50, 0, 0, 40, 0, 50, 0}};
-// Weights whose magnitudes sum beyond 128 in a channel, which the 16- and 32-byte paths take in
-// 32 bits: G' = R - 0.3 B and B' = B - 0.4 G, so red stays the largest.
+// Weights whose magnitudes sum beyond 128 in a channel, but whose positive and negative ones
+// each stay within 128, which the 16- and 32-byte paths take in 16 bits: G' = R - 0.3 B and
+// B' = B - 0.4 G, so red stays the largest.
 const ParametresAffecterCouleurSi AffecterLarge{
     Couleur::Rouge, Transformation::CouleurComposee, 0,
     CoefficientsCouleur{100, 0, 0, 0, 100, 0, -30, 0, 0, -40, 100, 0}};
+// Positive weights summing beyond 128 in two channels, which the 16- and 32-byte paths take in
+// 32 bits: G' = R + 0.3 G - 77 and B' = R + 0.3 B - 77, below R, so red stays the largest.
+const ParametresAffecterCouleurSi Affecter32Bits{
+    Couleur::Rouge, Transformation::CouleurComposee, 0,
+    CoefficientsCouleur{100, 0, 0, 0, 100, 30, 0, -77, 100, 0, 30, -77}};
 
 struct CasOperation {
     const char* nom;
@@ -236,6 +243,12 @@ const std::vector<CasOperation> Operations = {
     {"AffecterCouleurSiLarge",
      [](TamponImage& i) {
          AffecterCouleurSi(i.largeur(), i.hauteur(), i.octetsParLigne(), i.octets(), AffecterLarge);
+     },
+     2, "cv::transform"},
+    {"AffecterCouleurSi32Bits",
+     [](TamponImage& i) {
+         AffecterCouleurSi(i.largeur(), i.hauteur(), i.octetsParLigne(), i.octets(),
+                           Affecter32Bits);
      },
      2, "cv::transform"},
 };
@@ -359,7 +372,8 @@ void MesurerOpenCV(benchmark::State& state, const Taille& t, const CasOpenCV& ca
 // sizes of the band series.
 bool Partagee(const CasOperation& cas) {
     const std::string nom = cas.nom;
-    return nom.rfind("Filtre", 0) != 0 && nom != "AffecterCouleurSiLarge";
+    return nom.rfind("Filtre", 0) != 0 && nom != "AffecterCouleurSiLarge" &&
+           nom != "AffecterCouleurSi32Bits";
 }
 
 const Taille TailleBandes{12240, 8160};

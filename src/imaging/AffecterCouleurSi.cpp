@@ -155,8 +155,11 @@ struct TestVectoriel {
 
 // The composed colour: per result plane, its weights on red and green as the two 16-bit halves
 // of one word (red low), its weight on blue (and 0), its constant.
-// `courte` when, for each result plane, the magnitudes of the three weights sum to at most 128:
-// every weighted sum then fits in 16 bits.
+// `positive[k]` when result plane k has no negative weight and its weights sum beyond 128: its
+// weighted sum, up to 76500, is taken in unsigned 16 bits with saturation (ComposeeCourte).
+// `courte` when every result plane is positive or has its positive weights summing to at most
+// 128 and its negative ones to at least -128: every weighted sum of the latter, and the sum of
+// any two of its terms, then lies within +-32640 and fits in signed 16 bits.
 // `garde[k]` when result plane k keeps its own channel: weight 100 on it, 0 on the two others.
 struct ComposeeVectorielle {
     std::uint32_t rougeVert[3];
@@ -164,6 +167,7 @@ struct ComposeeVectorielle {
     std::int16_t constante[3];
     bool courte;
     bool garde[3];
+    bool positive[3];
 };
 
 // A colour turned into another: result plane k is the larger of planes sources[k][0] and
@@ -262,14 +266,16 @@ std::optional<AffectationVectorielle> PreparerAffectation(const ParametresAffect
             {c.BR, c.BV, c.BB, c.BK}, {c.VR, c.VV, c.VB, c.VK}, {c.RR, c.RV, c.RB, c.RK}};
         a.composee.courte = true;
         for (int k = 0; k < 3; ++k) {
-            std::int32_t somme = 0;
+            std::int32_t positifs = 0, negatifs = 0;
             for (int i = 0; i < 3; ++i) {
                 if (lignes[k][i] < -100 || lignes[k][i] > 100) {
                     return std::nullopt;
                 }
-                somme += lignes[k][i] < 0 ? -lignes[k][i] : lignes[k][i];
+                (lignes[k][i] < 0 ? negatifs : positifs) += lignes[k][i];
             }
-            a.composee.courte = a.composee.courte && somme <= 128;
+            a.composee.positive[k] = negatifs == 0 && positifs > 128;
+            a.composee.courte = a.composee.courte &&
+                                (a.composee.positive[k] || (positifs <= 128 && negatifs >= -128));
             if (lignes[k][3] < -255 || lignes[k][3] > 255) {
                 return std::nullopt;
             }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace zelvane {
 
@@ -17,42 +18,51 @@ namespace {
 // A table as the 16- and 32-byte vectors look it up without 16 shuffles: for byte i = 16 h + l,
 // T[i] = Borner(V[h] + lin[l] + R[i], tmin, tmax), V[h] the block's start (any integer, kept as
 // p[h] - q[h] with both within 0..255 and byte saturation between them), lin[l] the steps of a
-// line shared by the sixteen blocks, R[i] in 0..3 the rounding that line leaves, as two bit
-// maps (bit l of residu[b][h], l < 8, and of residu[b][16 + h], l >= 8). Every table of the
-// operation is monotone and near a line of slope at most 4, so a few lines tried find one: they
-// do for each of the 201 x 201 pairs of contrast and brightness positions. Each one found is
-// checked entry by entry against its table; a table none fitted would take the portable path.
+// line shared by the sixteen blocks, R[i] the rounding that line leaves, within 0..1 with `bits`
+// 1 and 0..3 with `bits` 2, as bit maps (bit l of residu[b][h], l < 8, and of residu[b][16 + h],
+// l >= 8; R = bit of map 0 + 2 x bit of map 1). Every table of the operation is monotone and near
+// a line of slope at most 4, so a few lines tried find one: they do for each of the 201 x 201
+// pairs of contrast and brightness positions. Each one found is checked entry by entry against
+// its table; a table none fitted would take the portable path. The fewer bit maps a table needs,
+// the fewer shuffles each byte costs: the search takes the fewest that fit.
 struct TableParBlocs {
     std::uint8_t lin[16], p[16], q[16];
     std::uint8_t residu[2][32];
     std::uint8_t tmin, tmax;
+    int bits;
 };
 
 // What the vector kernel computes for byte i of such a table.
 std::uint8_t LireParBlocs(const TableParBlocs& t, int i) {
     const int h = i >> 4, l = i & 15, octet = l < 8 ? h : 16 + h, bit = l & 7;
-    const int r = (t.residu[0][octet] >> bit & 1) + 2 * (t.residu[1][octet] >> bit & 1) + t.lin[l];
+    int r = t.lin[l];
+    for (int b = 0; b < t.bits; ++b) {
+        r += (t.residu[b][octet] >> bit & 1) << b;
+    }
     const int y = Maxi(0, Mini(255, t.p[h] + r) - t.q[h]);
     return static_cast<std::uint8_t>(Maxi(t.tmin, Mini(t.tmax, y)));
 }
 
-// The line of slope `pente` through offset `phase`, if every block finds a start for it;
-// false if not, or if the result would differ from the table anywhere.
-bool EssayerLigne(const TableOctets& table, double pente, double phase, TableParBlocs& t) {
+// The line of slope `pente` through offset `phase`, with residues within 0..rmax (0, 1 or 3),
+// if every block finds a start for it; false if not, or if the result would differ from the
+// table anywhere.
+bool EssayerLigne(const TableOctets& table, double pente, double phase, int rmax,
+                  TableParBlocs& t) {
     t = TableParBlocs{};
     t.tmin = table[0];
     t.tmax = table[255];
+    t.bits = rmax == 0 ? 0 : rmax == 1 ? 1 : 2;
     for (int l = 0; l < 16; ++l) {
         t.lin[l] = static_cast<std::uint8_t>(std::floor(pente * l + phase));
     }
     for (int h = 0; h < 16; ++h) {
-        // The starts V allowed by each entry: T - lin - 3 <= V <= T - lin within the bounds,
-        // V + lin <= tmin at the lower one, V + lin + 3 >= tmax at the upper one.
+        // The starts V allowed by each entry: T - lin - rmax <= V <= T - lin within the bounds,
+        // V + lin <= tmin at the lower one, V + lin + rmax >= tmax at the upper one.
         int bas = -1000, haut = 1000;
         for (int l = 0; l < 16; ++l) {
             const int e = table[static_cast<std::size_t>(16 * h + l)], a = e - t.lin[l];
             if (e != t.tmin) {
-                bas = Maxi(bas, a - 3);
+                bas = Maxi(bas, a - rmax);
             }
             if (e != t.tmax) {
                 haut = Mini(haut, a);
@@ -66,7 +76,7 @@ bool EssayerLigne(const TableOctets& table, double pente, double phase, TablePar
         t.q[h] = BornerOctet(-v);
         for (int l = 0; l < 16; ++l) {
             const int e = table[static_cast<std::size_t>(16 * h + l)];
-            const int r = Maxi(0, Mini(3, e - v - t.lin[l]));
+            const int r = Maxi(0, Mini(rmax, e - v - t.lin[l]));
             const int octet = l < 8 ? h : 16 + h;
             t.residu[0][octet] = static_cast<std::uint8_t>(t.residu[0][octet] | (r & 1) << (l & 7));
             t.residu[1][octet] =
@@ -81,7 +91,41 @@ bool EssayerLigne(const TableOctets& table, double pente, double phase, TablePar
     return true;
 }
 
-// The table by blocks, trying lines of slopes near that of its rising part; false if none fits.
+// The residue range the line of slope `pente` through `phase` leaves the table: for each block,
+// its entries' T - lin spread over that many steps, at least (entries at the table's bounds
+// aside). Gives up, returning limite + 1, as soon as a block exceeds `limite`.
+int EcartResidus(const TableOctets& table, double pente, double phase, int limite) {
+    int lin[16];
+    for (int l = 0; l < 16; ++l) {
+        lin[l] = static_cast<int>(std::floor(pente * l + phase));
+    }
+    const int tmin = table[0], tmax = table[255];
+    int ecart = 0;
+    for (int h = 0; h < 16; ++h) {
+        int haut = -1000, bas = 1000;
+        for (int l = 0; l < 16; ++l) {
+            const int e = table[static_cast<std::size_t>(16 * h + l)], a = e - lin[l];
+            if (e != tmin) {
+                haut = Maxi(haut, a);
+            }
+            if (e != tmax) {
+                bas = Mini(bas, a);
+            }
+        }
+        if (haut != -1000 && bas != 1000) {
+            ecart = Maxi(ecart, haut - bas);
+        }
+        if (ecart > limite) {
+            return limite + 1;
+        }
+    }
+    return ecart;
+}
+
+// The table by blocks with the fewest bit maps, trying lines of slopes near that of its rising
+// part; false if none fits. Each line is first measured (EcartResidus, which stops early when
+// it cannot do better than the best so far), and written out only when it needs fewer maps.
+// Slopes other than the rising part's are tried only when that one fits nowhere.
 bool ParBlocsDe(const TableOctets& table, TableParBlocs& t) {
     int debut = 0, fin = 255;
     while (debut < 255 && table[static_cast<std::size_t>(debut)] == table[0]) {
@@ -94,11 +138,29 @@ bool ParBlocsDe(const TableOctets& table, TableParBlocs& t) {
                                                            table[static_cast<std::size_t>(debut)]) /
                                            (fin - debut)
                                      : 0.0;
+    // The widest residue range each number of maps holds: 0, 1, 3.
+    constexpr int RangeMaxi[3] = {0, 1, 3};
+    int bits = 3; // none found yet
+    TableParBlocs essai;
     for (const double ecart : {0.0, -0.01, 0.01, -0.03, 0.03}) {
+        const double p = pente + ecart > 0 ? pente + ecart : 0.0;
         for (int phase = 0; phase < 32; ++phase) {
-            if (EssayerLigne(table, pente + ecart > 0 ? pente + ecart : 0.0, phase / 32.0, t)) {
+            const int n = EcartResidus(table, p, phase / 32.0, RangeMaxi[bits - 1]);
+            for (int b = 0; b < bits; ++b) {
+                if (n <= RangeMaxi[b]) {
+                    if (EssayerLigne(table, p, phase / 32.0, RangeMaxi[b], essai)) {
+                        t = essai;
+                        bits = b;
+                    }
+                    break;
+                }
+            }
+            if (bits == 0) {
                 return true;
             }
+        }
+        if (bits < 3) {
+            return true; // other slopes rarely need fewer maps, and each costs a search
         }
     }
     return false;
@@ -133,14 +195,14 @@ void AppliquerTables(simd::Jeu jeu, int largeur, int hauteur, int octetsParLigne
         return;
     }
     if (jeu != simd::Jeu::Portable && parBlocs != nullptr) {
-        const bool avx = jeu == simd::Jeu::Avx2;
-        if (uneTable) {
-            (avx ? avx2::AppliquerTable : sse41::AppliquerTable)(largeur, hauteur, octetsParLigne,
-                                                                 octets, parBlocs[0]);
-        } else {
-            (avx ? avx2::AppliquerTables : sse41::AppliquerTables)(largeur, hauteur, octetsParLigne,
-                                                                   octets, parBlocs);
+        // The tables share one kernel: the one for the most bit maps any of them needs (a table
+        // that needs fewer has its others empty).
+        int bits = parBlocs[0].bits;
+        if (!uneTable) {
+            bits = Maxi(bits, Maxi(parBlocs[1].bits, parBlocs[2].bits));
         }
+        (jeu == simd::Jeu::Avx2 ? avx2::AppliquerParBlocs : sse41::AppliquerParBlocs)(
+            largeur, hauteur, octetsParLigne, octets, parBlocs, uneTable, bits);
         return;
     }
 #else

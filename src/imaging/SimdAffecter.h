@@ -1,7 +1,11 @@
 // Conditional colour kernels for one vector width, compiled once per instruction set by
 // SimdPourChaqueJeu.h (no include guard, on purpose). A block is split into its blue, green and
-// red planes, the test gives a mask of the matching pixels, the transformation new planes, and
-// a blend keeps the others as they were.
+// red planes (each pixel's bytes at one position of the three; on 16- and 32-byte vectors the
+// pixels in an order of their own, PlansAlignes), the test gives a mask of the matching pixels,
+// the transformation new planes, and a blend keeps the others as they were.
+// The loops over channels, halves and groups carry `#pragma GCC unroll`, and AffecterSi is
+// flattened: at -O2 GCC would keep them as loops and calls, with the vectors going through memory
+// (twice the time of the unrolled code).
 
 // Zero in the lanes where a - b is at least the precision p (0..255). With the saturating
 // differences u = a -. b and w = b -. a, a - b is u - w and one of the two is 0, so a - b >= p
@@ -15,6 +19,7 @@ inline V Ecart(V a, V b, V precision) {
 inline void Gris(const V x[3], V n[3]) {
     const V zero = Zero(), magique = Repeter16(41944);
     V g[2];
+#pragma GCC unroll 4
     for (int h = 0; h < 2; ++h) {
         const V b = h == 0 ? Bas8(x[0], zero) : Haut8(x[0], zero);
         const V v = h == 0 ? Bas8(x[1], zero) : Haut8(x[1], zero);
@@ -67,6 +72,7 @@ public:
         const V zero = Zero();
         const F centieme = RepeterF(CentiemeParExces);
         V rv[4], b[4];
+#pragma GCC unroll 4
         for (int h = 0; h < 2; ++h) {
             const V b16 = h == 0 ? Bas8(x[0], zero) : Haut8(x[0], zero);
             const V v16 = h == 0 ? Bas8(x[1], zero) : Haut8(x[1], zero);
@@ -76,12 +82,14 @@ public:
             b[2 * h] = Bas16(b16, zero);
             b[2 * h + 1] = Haut16(b16, zero);
         }
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
             if (gardes_[k]) {
                 n[k] = gardes_.Appliquer(k, x[k]);
                 continue;
             }
             V q[4];
+#pragma GCC unroll 4
             for (int g = 0; g < 4; ++g) {
                 const V s = Ajouter32(Madd16(rv[g], rougeVert_[k]), Madd16(b[g], bleu_[k]));
                 q[g] = TronquerF(MulF(VersFlottants(s), centieme));
@@ -99,17 +107,25 @@ private:
 #if ZELVANE_SIMD_OCTETS != 64
 
 // The composed colour when every weighted sum fits in 16 bits (ComposeeVectorielle::courte: for
-// each result plane, |R weight| + |G weight| + |B weight| <= 128, so |S| <= 128 x 255 = 32640).
-// Red and green interleaved as bytes meet their weights, as signed bytes, in one multiply-add of
-// byte pairs into 16 bits (whose sum cannot saturate within that bound), blue in a 16-bit
-// multiply. S / 100 truncated toward zero is then (S x 5243) >> 19, less the sign (-1 for
-// negative S): 5243 / 2^19 exceeds 1 / 100 by 2.3 x 10^-7 relative, which adds less than 0.008 to
-// S / 100, whose fractional part is a whole number of hundredths. The product's high half comes
-// from one signed multiply, the rest from arithmetic shifts.
-// What a plane's weights allow is left out: the blue product when its weight is 0, the sign when
-// no weight is negative (S is then never negative), and everything when the plane keeps its own
-// channel.
-class ComposeeCourte {
+// each result plane, its positive weights sum to at most 128 and its negative ones to at least
+// -128, so S and the red and green part of it lie within +-128 x 255 = +-32640). Red and green
+// interleaved as bytes meet their weights, as signed bytes, in one multiply-add of byte pairs
+// into 16 bits (whose sum cannot saturate within that bound), blue in a 16-bit multiply. S / 100
+// truncated toward zero is then (S x 5243) >> 19, less the sign (-1 for negative S): 5243 / 2^19
+// exceeds 1 / 100 by 2.3 x 10^-7 relative, which adds less than 0.008 to S / 100, whose fractional
+// part is a whole number of hundredths. The product's high half comes from one signed multiply, the
+// rest from arithmetic shifts. What a plane's weights allow is left out: the blue product when its
+// weight is 0, the sign when no weight is negative (S is then never negative), and everything when
+// the plane keeps its own channel.
+// A plane whose weights are all positive and sum beyond 128 (ComposeeVectorielle::positive) takes
+// its sum S (up to 76500) from three unsigned 16-bit products added with unsigned saturation:
+// exact up to 65535, and 65535 beyond, where S / 100 plus any constant (at least -255) is above
+// 255 either way. Then S / 100 = (S >> 2) / 25, and (S >> 2) / 25 is (X x 41944) >> 20 for X up
+// to 16383: 41944 / 2^20 exceeds 1 / 25 by 9.2 x 10^-7, which adds less than 0.016 to X / 25,
+// whose fractional part is a whole number of 25ths.
+// AvecPositives: whether any plane takes the unsigned sum (a kernel of its own, so that the
+// others' loop stays as small as it was).
+template <bool AvecPositives> class ComposeeCourte {
 public:
     explicit ComposeeCourte(const ComposeeVectorielle& c) : gardes_(c) {
         for (int k = 0; k < 3; ++k) {
@@ -126,18 +142,30 @@ public:
                                   static_cast<std::int16_t>(c.rougeVert[k])};
             avecBleu_[k] = poids[0] != 0;
             positif_[k] = poids[0] >= 0 && poids[1] >= 0 && poids[2] >= 0;
+            positive_[k] = c.positive[k] && !c.garde[k];
         }
     }
     void operator()(const V x[3], V n[3]) const {
         const V zero = Zero(), magique = Repeter16(5243);
         const V rv[2] = {Bas8(x[2], x[1]), Haut8(x[2], x[1])};
         const V b[2] = {Bas8(x[0], zero), Haut8(x[0], zero)};
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
             if (gardes_[k]) {
                 n[k] = gardes_.Appliquer(k, x[k]);
                 continue;
             }
+            if constexpr (AvecPositives) {
+                if (positive_[k]) {
+                    const V mots[3][2] = {{b[0], b[1]},
+                                          {Bas8(x[1], zero), Haut8(x[1], zero)},
+                                          {Bas8(x[2], zero), Haut8(x[2], zero)}};
+                    n[k] = Positive(k, mots);
+                    continue;
+                }
+            }
             V q[2];
+#pragma GCC unroll 4
             for (int h = 0; h < 2; ++h) {
                 V s = MaddUbs(rv[h], rougeVert_[k]);
                 if (avecBleu_[k]) {
@@ -154,12 +182,32 @@ public:
     }
 
 private:
+    // Result plane k from its unsigned sum, given the planes widened to 16 bits (mots[c][h]:
+    // plane c, low or high half); its weights on red and green are the bytes of rougeVert_ (both
+    // positive here).
+    V Positive(int k, const V mots[3][2]) const {
+        const V rouge = Et(rougeVert_[k], Repeter16(0x00FF)), vert = DecalerD16<8>(rougeVert_[k]);
+        V q[2];
+#pragma GCC unroll 4
+        for (int h = 0; h < 2; ++h) {
+            V s = AjouterSatU16(MulBas16(mots[2][h], rouge), MulBas16(mots[1][h], vert));
+            if (avecBleu_[k]) {
+                s = AjouterSatU16(s, MulBas16(mots[0][h], bleu_[k]));
+            }
+            q[h] = Ajouter16(DecalerD16<4>(MulHaut16(DecalerD16<2>(s), Repeter16(41944))),
+                             constante_[k]);
+        }
+        return PaquetU16(q[0], q[1]);
+    }
 #if ZELVANE_SIMD_OCTETS == 16
     static V MulHautSigne16(V a, V b) {
         return _mm_mulhi_epi16(a, b);
     }
     template <int N> static V DecalerDA16(V a) {
         return _mm_srai_epi16(a, N);
+    }
+    static V AjouterSatU16(V a, V b) {
+        return _mm_adds_epu16(a, b);
     }
 #else
     static V MulHautSigne16(V a, V b) {
@@ -168,10 +216,13 @@ private:
     template <int N> static V DecalerDA16(V a) {
         return _mm256_srai_epi16(a, N);
     }
+    static V AjouterSatU16(V a, V b) {
+        return _mm256_adds_epu16(a, b);
+    }
 #endif
     V rougeVert_[3], bleu_[3], constante_[3];
     CanauxGardes gardes_;
-    bool avecBleu_[3], positif_[3];
+    bool avecBleu_[3], positif_[3], positive_[3];
 };
 
 #endif
@@ -181,6 +232,7 @@ class EnCouleur {
 public:
     explicit EnCouleur(const CouleurVectorielle& c) : c_(c) {}
     void operator()(const V x[3], V n[3]) const {
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
             n[k] = Max8(x[c_.sources[k][0]], x[c_.sources[k][1]]);
         }
@@ -190,10 +242,16 @@ private:
     CouleurVectorielle c_;
 };
 
+// Every call within is inlined (flatten): at -O2, GCC would otherwise keep the block's lambda,
+// the planes and the transformation as calls, with the vectors going through memory.
 template <class Transformer>
-void AffecterSi(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
-                const TestVectoriel& test, const Transformer& transformer) {
+[[gnu::flatten]] void AffecterSi(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
+                                 const TestVectoriel& test, const Transformer& transformer) {
+#if ZELVANE_SIMD_OCTETS == 64
     const Plans plans;
+#else
+    const PlansAlignes plans;
+#endif
     const V zero = Zero(), precision = Repeter8(test.precision);
     ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](const uint8_t* p, uint8_t* q) {
         V x[3], n[3];
@@ -202,6 +260,7 @@ void AffecterSi(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
             Ou(Ecart(x[test.a1], x[test.b1], precision), Ecart(x[test.a2], x[test.b2], precision)),
             zero);
         transformer(x, n);
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
             n[k] = Choisir(passe, x[k], n[k]);
         }
@@ -340,8 +399,15 @@ inline void AffecterSi(int largeur, int hauteur, int octetsParLigne, uint8_t* oc
         AffecterComposee(largeur, hauteur, octetsParLigne, octets, a.test, a.composee);
 #else
         if (a.composee.courte) {
-            AffecterSi(largeur, hauteur, octetsParLigne, octets, a.test,
-                       ComposeeCourte(a.composee));
+            const bool positives =
+                a.composee.positive[0] || a.composee.positive[1] || a.composee.positive[2];
+            if (positives) {
+                AffecterSi(largeur, hauteur, octetsParLigne, octets, a.test,
+                           ComposeeCourte<true>(a.composee));
+            } else {
+                AffecterSi(largeur, hauteur, octetsParLigne, octets, a.test,
+                           ComposeeCourte<false>(a.composee));
+            }
         } else {
             AffecterSi(largeur, hauteur, octetsParLigne, octets, a.test, Composee(a.composee));
         }

@@ -2,14 +2,19 @@
 // SimdPourChaqueJeu.h (no include guard, on purpose). The 64-byte width looks a byte up in a
 // 256-entry table per channel with byte permutations across whole vectors (AVX-512 VBMI); the
 // 16- and 32-byte widths look up tables written by blocks (TableParBlocs) with lane shuffles by the
-// byte's high and low four bits, on the block's planes (or on the bytes as they lie, when the
-// three channels share one table).
+// byte's high and low four bits, on the block's bytes sorted by channel (or on the bytes as they
+// lie, when the three channels share one table).
+// The loops over a block's vectors and channels carry `#pragma GCC unroll`, and the kernels are
+// flattened: at -O2 GCC would keep them as loops and calls, with the vectors going through memory
+// (twice the time of the unrolled code).
 #if ZELVANE_SIMD_OCTETS != 64
 
 // A table by blocks (TableParBlocs) in vectors, and the bits of a byte's low four in the bit maps:
 // puissances[0] bit l for l < 8, puissances[1] bit l - 8 for l >= 8.
+// bornerBas, bornerHaut: whether tmin and tmax act (the saturations already give 0 and 255).
 struct ParBlocsEnVecteurs {
     V lin, p, q, residu[2][2], puissances[2], tmin, tmax;
+    bool bornerBas, bornerHaut;
 };
 
 inline ParBlocsEnVecteurs EnVecteurs(const TableParBlocs& t) {
@@ -30,55 +35,95 @@ inline ParBlocsEnVecteurs EnVecteurs(const TableParBlocs& t) {
     v.puissances[1] = Diffuser(puissances[1]);
     v.tmin = Repeter8(t.tmin);
     v.tmax = Repeter8(t.tmax);
+    v.bornerBas = t.tmin != 0;
+    v.bornerHaut = t.tmax != 255;
     return v;
 }
 
 // Every byte of x looked up in a table by blocks: nine shuffles by the byte's high and low four
-// bits instead of sixteen and their blends.
-inline V Chercher(V x, const ParBlocsEnVecteurs& t) {
-    const V quinze = Repeter8(0x0F), un = Repeter8(1);
+// bits instead of sixteen and their blends. `Bits` is how many of the table's residue bit maps
+// are in use (TableParBlocs::bits): the shuffles and additions of the others are left out.
+template <int Bits> V Chercher(V x, const ParBlocsEnVecteurs& t) {
+    const V quinze = Repeter8(0x0F);
     const V h = Et(DecalerD16<4>(x), quinze), l = Et(x, quinze);
-    const V bas = Melanger(t.puissances[0], l), haut = Melanger(t.puissances[1], l);
     V w = Melanger(t.lin, l);
-    for (int b = 0; b < 2; ++b) {
-        const V r = Min8(
-            Ou(Et(Melanger(t.residu[b][0], h), bas), Et(Melanger(t.residu[b][1], h), haut)), un);
-        w = AjouterSat8(w, r);
-        if (b == 1) {
+    if constexpr (Bits > 0) {
+        const V un = Repeter8(1);
+        const V bas = Melanger(t.puissances[0], l), haut = Melanger(t.puissances[1], l);
+#pragma GCC unroll 4
+        for (int b = 0; b < Bits; ++b) {
+            const V r = Min8(
+                Ou(Et(Melanger(t.residu[b][0], h), bas), Et(Melanger(t.residu[b][1], h), haut)),
+                un);
             w = AjouterSat8(w, r);
+            if (b == 1) {
+                w = AjouterSat8(w, r);
+            }
         }
     }
-    const V y = SoustraireSat8(AjouterSat8(Melanger(t.p, h), w), Melanger(t.q, h));
-    return Max8(Min8(y, t.tmax), t.tmin);
+    V y = SoustraireSat8(AjouterSat8(Melanger(t.p, h), w), Melanger(t.q, h));
+    if (t.bornerHaut) {
+        y = Min8(y, t.tmax);
+    }
+    if (t.bornerBas) {
+        y = Max8(y, t.tmin);
+    }
+    return y;
 }
 
-// Maps the bytes of every pixel through the table of their channel (blue, green, red): each
-// block split into its planes, each plane looked up in its channel's table, and back.
-inline void AppliquerTables(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
-                            const TableParBlocs tables[3]) {
+// Maps the bytes of every pixel through the table of their channel (blue, green, red). Every
+// call within is inlined (flatten): at -O2, GCC would otherwise keep the block's lambda and the
+// lookups as calls, with the vectors going through memory.
+template <int Bits>
+[[gnu::flatten]] void AppliquerTables(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
+                                      const TableParBlocs tables[3]) {
     const ParBlocsEnVecteurs t[3] = {EnVecteurs(tables[0]), EnVecteurs(tables[1]),
                                      EnVecteurs(tables[2])};
-    const Plans plans;
+    const CanauxParPosition canaux;
     ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](const uint8_t* p, uint8_t* q) {
         V x[3];
-        plans.Lire(p, x);
+        canaux.Lire(p, x);
+#pragma GCC unroll 4
         for (int c = 0; c < 3; ++c) {
-            x[c] = Chercher(x[c], t[c]);
+            x[c] = Chercher<Bits>(x[c], t[c]);
         }
-        plans.Ecrire(q, x);
+        canaux.Ecrire(q, x);
     });
 }
 
 // Maps every byte of every pixel through one table, the same for the three channels: the bytes
-// are looked up where they lie, without splitting the block into planes.
-inline void AppliquerTable(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
-                           const TableParBlocs& table) {
+// are looked up where they lie. Flattened, as above.
+template <int Bits>
+[[gnu::flatten]] void AppliquerTable(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
+                                     const TableParBlocs& table) {
     const ParBlocsEnVecteurs t = EnVecteurs(table);
     ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](const uint8_t* p, uint8_t* q) {
+#pragma GCC unroll 4
         for (int j = 0; j < 3; ++j) {
-            Stocker(q + sizeof(V) * j, Chercher(Charger(p + sizeof(V) * j), t));
+            Stocker(q + sizeof(V) * j, Chercher<Bits>(Charger(p + sizeof(V) * j), t));
         }
     });
+}
+
+// The kernel for the number of residue bit maps the tables use (0, 1 or 2), for one table or
+// three.
+inline void AppliquerParBlocs(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
+                              const TableParBlocs tables[3], bool uneTable, int bits) {
+    const auto appliquer = [&](auto b) {
+        constexpr int Bits = decltype(b)::value;
+        if (uneTable) {
+            AppliquerTable<Bits>(largeur, hauteur, octetsParLigne, octets, tables[0]);
+        } else {
+            AppliquerTables<Bits>(largeur, hauteur, octetsParLigne, octets, tables);
+        }
+    };
+    if (bits == 0) {
+        appliquer(std::integral_constant<int, 0>{});
+    } else if (bits == 1) {
+        appliquer(std::integral_constant<int, 1>{});
+    } else {
+        appliquer(std::integral_constant<int, 2>{});
+    }
 }
 
 #elif ZELVANE_SIMD_OCTETS == 64

@@ -558,63 +558,96 @@ private:
 
 #else
 
-// A block's planes by blends and one shuffle each. Within a lane, byte p of piece j (the lane's
-// bytes 16 j + p) is of channel (j + p) mod 3, since 16 is 1 modulo 3: the three pieces hold a
-// given channel at positions of three different residues modulo 3. Two blends gather them into
-// one vector, each at a position of its own, and a shuffle puts them in order; back, a shuffle
-// of each plane puts every byte where one of the pieces wants it, and two blends per piece take
-// each position from the plane of its channel. 9 shuffles or blends each way.
-class Plans {
+// The bytes of a block sorted by channel, in no particular order within a channel. Vector j of
+// the block holds at position i byte j x sizeof(V) + i, of channel (j x sizeof(V) + i) mod 3;
+// sizeof(V) is not a multiple of 3, so the three vectors hold three different channels at each
+// position. Two blends give a channel's bytes at every position, each taken from the vector that
+// holds that channel there, and two blends per vector put them back where they came from. No
+// shuffle and no move across lanes: a lookup byte by byte does not care where a byte sits.
+class CanauxParPosition {
 public:
-    Plans() {
-        uint8_t m[16];
-        for (int c = 0; c < 3; ++c) {
-            for (int j = 1; j < 3; ++j) {
-                for (int p = 0; p < 16; ++p) {
-                    m[p] = (p + j) % 3 == c ? 0x80 : 0;
+    CanauxParPosition() {
+        const auto canal = [](int j, int i) { return (j * static_cast<int>(sizeof(V)) + i) % 3; };
+        alignas(64) uint8_t m[sizeof(V)];
+        for (int k = 0; k < 2; ++k) {
+            for (int c = 0; c < 3; ++c) {
+                for (int i = 0; i < static_cast<int>(sizeof(V)); ++i) {
+                    m[i] = canal(k + 1, i) == c ? 0x80 : 0;
                 }
-                lireMelange_[c][j - 1] = Diffuser(m);
+                lire_[c][k] = Charger(m);
             }
-            for (int i = 0; i < 16; ++i) {
-                m[i] = static_cast<uint8_t>((3 * i + c) % 16);
-            }
-            lireOrdre_[c] = Diffuser(m);
-            for (int p = 0; p < 16; ++p) {
-                const int j = ((c - p) % 3 + 3) % 3;
-                m[p] = static_cast<uint8_t>((16 * j + p - c) / 3);
-            }
-            ecrireOrdre_[c] = Diffuser(m);
-        }
-        for (int j = 0; j < 3; ++j) {
-            for (int c = 1; c < 3; ++c) {
-                for (int p = 0; p < 16; ++p) {
-                    m[p] = (j + p) % 3 == c ? 0x80 : 0;
+            for (int j = 0; j < 3; ++j) {
+                for (int i = 0; i < static_cast<int>(sizeof(V)); ++i) {
+                    m[i] = canal(j, i) == k + 1 ? 0x80 : 0;
                 }
-                ecrireMelange_[j][c - 1] = Diffuser(m);
+                ecrire_[j][k] = Charger(m);
             }
         }
     }
-    void Lire(const uint8_t* p, V plans[3]) const {
-        V a[3];
-        ChargerBloc(p, a);
+    void Lire(const uint8_t* p, V canaux[3]) const {
+        const V a[3] = {Charger(p), Charger(p + sizeof(V)), Charger(p + 2 * sizeof(V))};
+#pragma GCC unroll 4
         for (int c = 0; c < 3; ++c) {
-            const V t = Choisir(lireMelange_[c][1], Choisir(lireMelange_[c][0], a[0], a[1]), a[2]);
-            plans[c] = Melanger(t, lireOrdre_[c]);
+            canaux[c] = Choisir(lire_[c][1], Choisir(lire_[c][0], a[0], a[1]), a[2]);
         }
     }
-    void Ecrire(uint8_t* p, const V plans[3]) const {
-        V s[3], a[3];
-        for (int c = 0; c < 3; ++c) {
-            s[c] = Melanger(plans[c], ecrireOrdre_[c]);
-        }
+    void Ecrire(uint8_t* p, const V canaux[3]) const {
+#pragma GCC unroll 4
         for (int j = 0; j < 3; ++j) {
-            a[j] = Choisir(ecrireMelange_[j][1], Choisir(ecrireMelange_[j][0], s[0], s[1]), s[2]);
+            Stocker(
+                p + sizeof(V) * j,
+                Choisir(ecrire_[j][1], Choisir(ecrire_[j][0], canaux[0], canaux[1]), canaux[2]));
         }
-        StockerBloc(p, a);
     }
 
 private:
-    V lireMelange_[3][2], lireOrdre_[3], ecrireOrdre_[3], ecrireMelange_[3][2];
+    // lire_[c][k]: where vector k + 1 holds channel c; ecrire_[j][k]: where vector j holds
+    // channel k + 1.
+    V lire_[3][2], ecrire_[3][2];
+};
+
+// Rotations of a whole vector by N bytes: element p takes element p + N (TournerGauche) or
+// p - N (TournerDroite), modulo the vector's size.
+#if ZELVANE_SIMD_OCTETS == 16
+template <int N> V TournerGauche(V a) {
+    return _mm_alignr_epi8(a, a, N);
+}
+template <int N> V TournerDroite(V a) {
+    return _mm_alignr_epi8(a, a, 16 - N);
+}
+#else
+template <int N> V TournerGauche(V a) {
+    const V t = _mm256_permute2x128_si256(a, a, 0x01);
+    return _mm256_alignr_epi8(t, a, N);
+}
+template <int N> V TournerDroite(V a) {
+    const V t = _mm256_permute2x128_si256(a, a, 0x01);
+    return _mm256_alignr_epi8(a, t, 16 - N);
+}
+#endif
+
+// A block's three channels, each pixel's bytes at one position of the three vectors, the pixels
+// in an order of their own: the bytes sorted by channel (CanauxParPosition), then the green
+// rotated by one byte and the red by two. The blue byte at position p is byte j x sizeof(V) + p
+// of the block, for the one j where that is blue; the pixel's green and red follow it, at
+// positions p + 1 and p + 2 of the same vector or, past its end, at the start of the next one
+// (a block ends with a whole pixel, so there is one): that is where the sorted green and red
+// hold them. 6 blends and 2 rotations each way, where putting the pixels in order takes 9
+// shuffles or blends and 3 moves across lanes.
+class PlansAlignes {
+public:
+    void Lire(const uint8_t* p, V plans[3]) const {
+        canaux_.Lire(p, plans);
+        plans[1] = TournerGauche<1>(plans[1]);
+        plans[2] = TournerGauche<2>(plans[2]);
+    }
+    void Ecrire(uint8_t* p, const V plans[3]) const {
+        const V canaux[3] = {plans[0], TournerDroite<1>(plans[1]), TournerDroite<2>(plans[2])};
+        canaux_.Ecrire(p, canaux);
+    }
+
+private:
+    CanauxParPosition canaux_;
 };
 
 #endif

@@ -364,7 +364,8 @@ TEST(OpAffecterCouleurSi, FloatHundredthDividesLikeIntegers) {
     }
 }
 
-// When the weights' magnitudes sum to at most 128 per channel, the 16- and 32-byte paths keep
+// When a channel's positive weights sum to at most 128 and its negative ones to at least -128,
+// the 16- and 32-byte paths keep
 // the weighted sum S in 16 bits and divide it as (S x 5243) >> 19 less S >> 15, from a signed
 // multiply's high half and arithmetic shifts: that is S / 100 truncated toward zero for every
 // 16-bit S, well beyond the +-32640 such weights reach.
@@ -372,6 +373,18 @@ TEST(OpAffecterCouleurSi, SixteenBitHundredthDividesLikeIntegers) {
     for (int s = -32768; s <= 32767; ++s) {
         const int haut = (s * 5243) >> 16;     // the high half of the 32-bit product
         const int q = (haut >> 3) - (s >> 15); // the arithmetic shift gives -1 for negative S
+        if (q != s / 100) {
+            FAIL() << s << " gives " << q;
+        }
+    }
+}
+
+// A channel whose weights are all positive and sum beyond 128 takes its sum S in unsigned 16 bits
+// (65535 standing for anything above) and divides it as ((S >> 2) x 41944) >> 20, from an
+// unsigned multiply's high half and shifts: S / 100 for every 16-bit S.
+TEST(OpAffecterCouleurSi, UnsignedSixteenBitHundredthDividesLikeIntegers) {
+    for (int s = 0; s <= 65535; ++s) {
+        const int q = ((s >> 2) * 41944 >> 16) >> 4;
         if (q != s / 100) {
             FAIL() << s << " gives " << q;
         }
@@ -396,9 +409,21 @@ TEST(OpAffecterCouleurSi, ComposedColourDividesEverySumExactly) {
         {-100, -100, -100, 255, 1, 10, 100, 0, 0, 0, 0, 0},
         {99, -7, 13, -3, -51, 50, -49, 128, 1, 1, 1, 1},
         // Magnitudes summing to 128 per channel, the most the 16-bit sums take (+-32640 at red
-        // and green 255), then to 129 in one channel, which sends all three to 32 bits.
+        // and green 255); positive weights summing to 128 beside a negative one, and the other
+        // way round, which stay in 16 bits; then positive or negative weights summing to 129 in
+        // one channel, which sends all three to 32 bits.
         {100, 28, 0, 0, -100, -28, 0, 255, 64, -64, 0, 3},
         {100, 28, 0, 0, -100, -28, 0, 255, 64, -64, 1, 3},
+        {100, 28, -100, 0, -100, -28, 100, 255, 64, -64, 100, 3},
+        {100, 29, -100, 0, 0, 0, 100, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, -100, -29, 100, 255, 0, 0, 0, 0},
+        // Positive weights summing beyond 128, which the 16- and 32-byte paths sum in unsigned
+        // 16 bits with saturation (the sums of 300 reach 76500): with constants 0, -77, 5 and
+        // 255; beside a channel with a negative weight (still 16 bits); beside one whose
+        // negative weights sum to -129 (all three in 32 bits).
+        {100, 30, 0, -77, 100, 100, 100, 0, 60, 40, 29, 5},
+        {100, 100, 100, 255, 50, -50, 20, 3, 0, 0, 100, 0},
+        {100, 100, 100, 0, -100, -29, 0, 255, 0, 0, 100, 0},
         // Channels kept with a constant (added, taken off, none), which the 16- and 32-byte
         // paths add with byte saturation; no weight negative, with and without blue; a weight
         // of 100 beside another weight, and on another channel, which are no channel kept.

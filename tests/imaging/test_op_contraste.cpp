@@ -161,6 +161,14 @@ Image Reference(const Image& avant, const ParametresContrasteLuminosite& p) {
     return attendue;
 }
 
+// The operation on a copy of the picture, against the definition.
+::testing::AssertionResult CommeLaDefinition(const Image& avant,
+                                             const ParametresContrasteLuminosite& p) {
+    Image image = avant;
+    ContrasteLuminosite(image.largeur, image.hauteur, image.octetsParLigne, image.octets.data(), p);
+    return MemesOctets(image, Reference(avant, p));
+}
+
 // Every instruction set this processor has, the portable path included, on every width up to
 // 200 pixels (blocks of 64 pixels, the last pixels of a row through a copy) and a 12000-pixel
 // row, each row's blocks as they fall and aligned first (as for a picture that streams from
@@ -206,10 +214,7 @@ TEST(OpContrasteLuminosite, EveryInstructionSetMatchesTheDefinition) {
                                  std::to_string(avant.largeur) + " x " +
                                  std::to_string(avant.hauteur) + ", contrast " +
                                  std::to_string(p.contraste));
-                    Image image = avant;
-                    ContrasteLuminosite(image.largeur, image.hauteur, image.octetsParLigne,
-                                        image.octets.data(), p);
-                    ASSERT_TRUE(MemesOctets(image, Reference(avant, p)));
+                    ASSERT_TRUE(CommeLaDefinition(avant, p));
                 }
             }
         }
@@ -239,11 +244,36 @@ TEST(OpContrasteLuminosite, EverySliderPositionOnEveryByteValue) {
                                  std::to_string(p.contraste) + ", brightness " +
                                  std::to_string(p.luminositeRouge) + ", " +
                                  std::to_string(avant.largeur) + " pixels");
-                    Image image = avant;
-                    ContrasteLuminosite(image.largeur, image.hauteur, image.octetsParLigne,
-                                        image.octets.data(), p);
-                    ASSERT_TRUE(MemesOctets(image, Reference(avant, p)));
+                    ASSERT_TRUE(CommeLaDefinition(avant, p));
                 }
+            }
+        }
+    }
+}
+
+// Contrast with three different brightnesses over a grid of positions, through every byte value
+// of every channel, on every instruction set. The vector paths write each channel's table with
+// as few residue bit maps as fit it (none, one or two) and run the kernel for the most any of
+// the three needs: the grid gives every mix, and tables of the ends (flat, steepest) beside
+// ordinary ones.
+TEST(OpContrasteLuminosite, ThreeBrightnessesOverAGridOfPositions) {
+    Image toutes(256, 3, 1);
+    for (int x = 0; x < 256; ++x) {
+        for (int y = 0; y < 3; ++y) {
+            toutes.fixer(x, y, (x + 85 * y) % 256, (x + 85 * y + 31) % 256, 255 - x);
+        }
+    }
+    for (int n = 0; n < simd::NombreDeJeuxDisponibles(); ++n) {
+        const simd::Jeu jeu = simd::JeuxCroissants[n];
+        const simd::PlafondTemporaire plafond(jeu);
+        for (int c = -100; c <= 100; c += 25) {
+            for (int l = -100; l <= 100; l += 9) {
+                const ParametresContrasteLuminosite p{c, l, -l / 3, (l * 7 + 100) % 201 - 100};
+                SCOPED_TRACE(std::string(simd::NomJeu(jeu)) + ", contrast " + std::to_string(c) +
+                             ", brightness " + std::to_string(p.luminositeRouge) + ", " +
+                             std::to_string(p.luminositeVert) + ", " +
+                             std::to_string(p.luminositeBleu));
+                ASSERT_TRUE(CommeLaDefinition(toutes, p));
             }
         }
     }
