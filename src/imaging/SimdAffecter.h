@@ -3,9 +3,9 @@
 // red planes (each pixel's bytes at one position of the three; on 16- and 32-byte vectors the
 // pixels in an order of their own, PlansAlignes), the test gives a mask of the matching pixels,
 // the transformation new planes, and a blend keeps the others as they were.
-// The loops over channels, halves and groups carry `#pragma GCC unroll`, and AffecterSi is
-// flattened: at -O2 GCC would keep them as loops and calls, with the vectors going through memory
-// (twice the time of the unrolled code).
+// The loops over channels, halves and groups carry `#pragma GCC unroll`, and AffecterSi and the
+// AVX-512 AffecterComposee are flattened: at -O2 GCC would keep them as loops and calls, with the
+// vectors going through memory (twice the time of the unrolled code, 2.4 times on AVX-512).
 
 // Zero in the lanes where a - b is at least the precision p (0..255). With the saturating
 // differences u = a -. b and w = b -. a, a - b is u - w and one of the two is 0, so a - b >= p
@@ -280,8 +280,9 @@ template <class Transformer>
 // multiplication of Composee does. The three results of 16 pixels packed
 // to bytes with the constant and the clamp, put back in their pixels' lanes, blended with the
 // pixels as they were, and the 32-bit lanes narrowed back to three bytes by permutations.
-inline void AffecterComposee(int largeur, int hauteur, int octetsParLigne, uint8_t* octets,
-                             const TestVectoriel& test, const ComposeeVectorielle& c) {
+[[gnu::flatten]] inline void AffecterComposee(int largeur, int hauteur, int octetsParLigne,
+                                              uint8_t* octets, const TestVectoriel& test,
+                                              const ComposeeVectorielle& c) {
     // Pixels 16 g .. 16 g + 15 of a block lie within bytes 48 g .. 48 g + 47, in two of its three
     // vectors: the first two for g = 0 and 1, the last two for g = 2 and 3.
     alignas(64) uint8_t table[64];
@@ -357,9 +358,11 @@ inline void AffecterComposee(int largeur, int hauteur, int octetsParLigne, uint8
     ParBlocs(largeur, hauteur, octetsParLigne, octets, [&](const uint8_t* p, uint8_t* q) {
         const V a[3] = {Charger(p), Charger(p + 64), Charger(p + 128)};
         V d[4];
+#pragma GCC unroll 2
         for (int g0 = 0; g0 < 4; g0 += 2) {
             V pixels[2], bleuVert[2], rouge[2];
             __mmask16 passe[2];
+#pragma GCC unroll 2
             for (int i = 0; i < 2; ++i) {
                 const int g = g0 + i;
                 pixels[i] = g < 2 ? _mm512_permutex2var_epi8(a[0], elargir[g], a[1])
@@ -375,6 +378,7 @@ inline void AffecterComposee(int largeur, int hauteur, int octetsParLigne, uint8
             }
             // The reds of both groups packed together.
             const V rouges = Ajouter16(PaquetS32(rouge[0], rouge[1]), constantesR);
+#pragma GCC unroll 2
             for (int i = 0; i < 2; ++i) {
                 const V nouveaux = Melanger(PaquetU16(bleuVert[i], rouges), entrelacer[i]);
                 d[g0 + i] = _mm512_mask_blend_epi32(passe[i], pixels[i], nouveaux);
