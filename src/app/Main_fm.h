@@ -31,7 +31,6 @@ namespace zelvane {
 
 class DecodageAnticipe;
 struct ImageAnticipee;
-class RelaisDecodage;
 class FichierIni;
 class RetenueSaisie;
 class VueImage;

@@ -16,10 +16,6 @@ RelaisDecodage::RelaisDecodage() {
         BudgetAnticipation(), 2, [this] { DecodageFini(); });
 }
 
-RelaisDecodage::~RelaisDecodage() {
-    file_.reset();
-}
-
 void RelaisDecodage::Lancer(const std::string& chemin, bool pyramide, bool formatsLus) {
     formats.store(formatsLus);
     {

@@ -23,9 +23,8 @@ public:
     // (called on the worker's thread).
     using AvisApproximationPrete = std::function<void(const std::shared_ptr<ImageAnticipee>&)>;
 
+    // Destroyed, it joins the worker before anything the worker reports to goes (see file_).
     RelaisDecodage();
-    // Joins the worker before anything it reports to goes.
-    ~RelaisDecodage();
     RelaisDecodage(const RelaisDecodage&) = delete;
     RelaisDecodage& operator=(const RelaisDecodage&) = delete;
 

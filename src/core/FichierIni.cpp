@@ -689,13 +689,25 @@ QByteArray DossierEtatParDefaut() {
     return base + "/zelvane/";
 }
 
+namespace {
+
+// The file the configuration file's path leads to, and the state folder its copy goes in
+// (ending in '/'); false when the path leads nowhere.
+bool CibleEtDossierEtat(const QString& chemin, const QString& dossierEtat, QByteArray& cible,
+                        QByteArray& etat) {
+    if (chemin.isEmpty() || !ResoudreLiens(VersCheminFs(chemin), cible))
+        return false;
+    etat = dossierEtat.isEmpty() ? DossierEtatParDefaut() : VersCheminFs(dossierEtat) + '/';
+    return true;
+}
+
+} // namespace
+
 void ReprendreFichierIni(const QString& chemin, OperationsFichier& operations,
                          const QString& dossierEtat) {
-    QByteArray cible;
-    if (chemin.isEmpty() || !ResoudreLiens(VersCheminFs(chemin), cible))
+    QByteArray cible, etat;
+    if (!CibleEtDossierEtat(chemin, dossierEtat, cible, etat))
         return;
-    const QByteArray etat =
-        dossierEtat.isEmpty() ? DossierEtatParDefaut() : VersCheminFs(dossierEtat) + '/';
     const QByteArray nom = NomCopie(cible);
     RestaurerCopie(operations, etat + nom);
     NettoyerTemporaires(etat, nom);
@@ -705,13 +717,10 @@ void ReprendreFichierIni(const QString& chemin, OperationsFichier& operations,
 
 bool RepriseEnAttente(const QString& chemin, OperationsFichier& operations,
                       const QString& dossierEtat) {
-    QByteArray cible;
-    if (chemin.isEmpty() || !ResoudreLiens(VersCheminFs(chemin), cible))
-        return false;
-    const QByteArray etat =
-        dossierEtat.isEmpty() ? DossierEtatParDefaut() : VersCheminFs(dossierEtat) + '/';
+    QByteArray cible, etat;
     OperationsFichier::Etat e;
-    return operations.etat(etat + NomCopie(cible), e);
+    return CibleEtDossierEtat(chemin, dossierEtat, cible, etat) &&
+           operations.etat(etat + NomCopie(cible), e);
 }
 
 void FichierIni::ecrireFichier(const QByteArray& octets, const QByteArray& ancien, bool existait) {
