@@ -248,8 +248,9 @@ void BM_Alternance_Progressive_Libjpeg(benchmark::State& etat) {
 }
 
 // The first approximation of a progressive file, shown while the rest decodes: from the start
-// of the read to the call that hands it over, against plain libjpeg's whole decode of the file,
-// alternated. The approximation's store is released at once (the window takes it).
+// of the read to the full-size picture and the fitted view's reduced copies made from it (what
+// the window is given), against plain libjpeg's whole decode of the file, alternated. They are
+// released at once (the window takes them).
 void BM_Alternance_Approximation_Libjpeg(benchmark::State& etat) {
     using Horloge = std::chrono::steady_clock;
     const Octets& f = PhotoProgressive();
@@ -257,15 +258,27 @@ void BM_Alternance_Approximation_Libjpeg(benchmark::State& etat) {
     std::vector<std::uint8_t> tampon(pas * kHauteur);
     double meilleurLibjpeg = std::numeric_limits<double>::max();
     double meilleureApproximation = std::numeric_limits<double>::max();
+    double meilleurePremierePasse = std::numeric_limits<double>::max(); // its first scan read
     for (auto _ : etat) {
         const auto t0 = Horloge::now();
         DecoderAvecLibjpeg(f, tampon.data(), pas);
         const auto t1 = Horloge::now();
-        Horloge::time_point t2;
+        Horloge::time_point t2, tLue;
         zelvane::TamponImage image;
         zelvane::SourceMemoire source(f.data(), f.size());
-        zelvane::LireJpegProgressif(source, image, nullptr, nullptr,
-                                    [&](zelvane::TamponImage&&) { t2 = Horloge::now(); });
+        zelvane::LireJpegProgressif(
+            source, image, nullptr, nullptr,
+            [&](zelvane::TamponImage&& reduite, int largeur, int hauteur) {
+                tLue = Horloge::now();
+                // What the fitted view is given: the full-size picture and its reduced copies.
+                zelvane::TamponImage approximation;
+                zelvane::Agrandir(reduite, zelvane::kNiveauApproximationJpeg, largeur, hauteur, {},
+                                  0, approximation);
+                zelvane::Pyramide pyramide;
+                pyramide.PreparerDepuis(approximation, std::move(reduite),
+                                        zelvane::kNiveauApproximationJpeg, {});
+                t2 = Horloge::now();
+            });
         benchmark::DoNotOptimize(tampon.data());
         benchmark::DoNotOptimize(image.octets());
         benchmark::ClobberMemory();
@@ -273,7 +286,10 @@ void BM_Alternance_Approximation_Libjpeg(benchmark::State& etat) {
             std::min(meilleurLibjpeg, std::chrono::duration<double, std::milli>(t1 - t0).count());
         meilleureApproximation = std::min(
             meilleureApproximation, std::chrono::duration<double, std::milli>(t2 - t1).count());
+        meilleurePremierePasse = std::min(
+            meilleurePremierePasse, std::chrono::duration<double, std::milli>(tLue - t1).count());
     }
+    etat.counters["premiere_passe_ms"] = meilleurePremierePasse;
     etat.counters["libjpeg_ms"] = meilleurLibjpeg;
     etat.counters["approximation_ms"] = meilleureApproximation;
     etat.counters["ratio"] = meilleureApproximation / meilleurLibjpeg;

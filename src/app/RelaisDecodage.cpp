@@ -1,7 +1,9 @@
 #include "app/RelaisDecodage.h"
 
+#include "app/Chrono.h"
 #include "imaging/LecteurImage.h"
 
+#include <new>
 #include <utility>
 
 namespace zelvane {
@@ -12,6 +14,7 @@ RelaisDecodage::RelaisDecodage() {
                const std::atomic<bool>& annulation) {
             // Every read of a picture file on the worker goes through here.
             LireImage(chemin, image, infos, {formats.load(), &annulation}, AvisPour(chemin));
+            NoterChrono("decodee");
         },
         BudgetAnticipation(), 2, [this] { DecodageFini(); });
 }
@@ -81,14 +84,24 @@ AvisApproximation RelaisDecodage::AvisPour(const std::string& chemin) {
             return {};
         pyramide = approximationPyramide_;
     }
-    // On the worker's thread: the copy is the window's from here, with its reduced copies.
-    return [this, chemin, pyramide](TamponImage&& image, const InfosImage& infos) {
+    // On the worker's thread: the full-size picture and, for the fitted view, its reduced
+    // copies, all repeated from the first scan's pixels; the window's from here.
+    return [this, chemin, pyramide](Approximation&& premiere, const InfosImage& infos) {
+        NoterChrono("premiere_passe");
         auto approximation = std::make_shared<ImageAnticipee>();
         approximation->chemin = chemin;
-        approximation->image = std::move(image);
         approximation->infos = infos;
-        if (pyramide)
-            approximation->pyramide.Preparer(approximation->image);
+        try {
+            Agrandir(premiere.reduite, premiere.niveau, premiere.largeur, premiere.hauteur,
+                     premiere.sens, 0, approximation->image);
+            if (pyramide)
+                approximation->pyramide.PreparerDepuis(approximation->image,
+                                                       std::move(premiere.reduite), premiere.niveau,
+                                                       premiere.sens);
+        } catch (const std::bad_alloc&) {
+            return; // no memory for it: the final picture only, as for any other file
+        }
+        NoterChrono("approximation_preparee");
         Transmettre(approximation);
     };
 }

@@ -171,13 +171,21 @@ void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* 
         switch (genre) {
         case GenreImage::Jpeg:
             if (approximation)
-                LireJpegProgressif(source, destination, infos, &exif, [&](TamponImage&& premiere) {
-                    // The Exif block was read with the header: upright as the final picture.
-                    InfosImage prevues = *infos;
-                    LireExif(exif.data(), exif.size(), prevues);
-                    Redresser(premiere, prevues);
-                    approximation(std::move(premiere), prevues);
-                });
+                LireJpegProgressif(source, destination, infos, &exif,
+                                   [&](TamponImage&& reduite, int largeur, int hauteur) {
+                                       // The Exif block was read with the header: upright as the
+                                       // final picture.
+                                       InfosImage prevues = *infos;
+                                       LireExif(exif.data(), exif.size(), prevues);
+                                       Redresser(reduite, prevues);
+                                       const int o = prevues.orientation;
+                                       Approximation a{std::move(reduite),
+                                                       kNiveauApproximationJpeg,
+                                                       QuartDeTour(o) ? hauteur : largeur,
+                                                       QuartDeTour(o) ? largeur : hauteur,
+                                                       {ColonnesInversees(o), LignesInversees(o)}};
+                                       approximation(std::move(a), prevues);
+                                   });
             else
                 LireJpeg(source, destination, infos, &exif);
             break;

@@ -11,6 +11,7 @@
 #include "imaging/InfosImage.h"
 #include "imaging/LecteurBmp.h"
 #include "imaging/LecteurJpeg.h"
+#include "imaging/Pyramide.h"
 #include "imaging/SourceOctets.h"
 #include "imaging/TamponImage.h"
 
@@ -38,10 +39,20 @@ void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* 
                OptionsLecture options = {});
 
 // As LireImage, for a picture shown while it decodes: a progressive JPEG calls `approximation`
-// once, on the decoding thread, with a store of its own holding the full-size picture its first
-// scan gives, upright as the final picture will be, and the infos the final one will have
-// (the callee takes the store). Other files decode as LireImage does, without a call.
-using AvisApproximation = std::function<void(TamponImage&& approximation, const InfosImage& infos)>;
+// once, on the decoding thread, with what its first scan gives and the infos the final picture
+// will have (the callee takes the store). Other files decode as LireImage does, without a call.
+struct Approximation {
+    // The picture at level `niveau` of its pyramid (one pixel per square of 2^niveau pixels),
+    // upright as the final picture will be; Agrandir and Pyramide::PreparerDepuis make the
+    // picture and its levels from it.
+    TamponImage reduite;
+    int niveau = 0;
+    int largeur = 0; // the final picture's size, upright
+    int hauteur = 0;
+    SensGrille sens; // how the squares lie on the upright picture
+};
+using AvisApproximation =
+    std::function<void(Approximation&& approximation, const InfosImage& infos)>;
 void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* infos,
                OptionsLecture options, const AvisApproximation& approximation);
 

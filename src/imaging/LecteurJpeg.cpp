@@ -53,6 +53,7 @@ struct Decodeur {
     char message[JMSG_LENGTH_MAX];
     TableauBlocs* tableaux;  // the coefficient arrays, ours (see DemanderTableauBlocs)
     jpeg_memory_mgr origine; // libjpeg's own memory methods, for everything else
+    bool anneau;             // the arrays as rings of a few rows (see LireReduite)
 };
 
 Decodeur* DecodeurDe(j_common_ptr cinfo) {
@@ -162,11 +163,14 @@ void RealiserTableaux(j_common_ptr cinfo) {
         if (!t->rangs.empty() || t->nombreRangs == 0 || t->blocsParRang == 0)
             continue;
         try {
+            // A ring: row r is held in row r mod `tenus`, the rows themselves cleared once.
+            const JDIMENSION tenus =
+                d->anneau ? std::min(t->nombreRangs, 2 * t->accesMax) : t->nombreRangs;
             t->rangs.resize(t->nombreRangs);
-            t->bloc = BlocMemoire(OctetsTableau(*t), true);
+            t->bloc = BlocMemoire(std::size_t{t->blocsParRang} * tenus * sizeof(JBLOCK), true);
             auto* blocs = reinterpret_cast<JBLOCKROW>(t->bloc.octets());
             for (JDIMENSION r = 0; r < t->nombreRangs; ++r)
-                t->rangs[r] = blocs + std::size_t{r} * t->blocsParRang;
+                t->rangs[r] = blocs + std::size_t{r % tenus} * t->blocsParRang;
         } catch (const std::bad_alloc&) {
             t->rangs.clear();
             manque = true;
@@ -352,44 +356,15 @@ bool DecoderLignes(Decodeur* d, TamponImage* destination) {
     return true;
 }
 
-// Buffered-image mode (progressive files shown while they decode): one output pass of the
-// first scan into the store, then, once every scan is in, the final output pass. Both passes
-// go through DecoderLignes, so the final one gives the bytes of the one pass LireJpeg makes
-// after reading the whole file.
-bool FinirPasse(Decodeur* d) {
-    if (setjmp(d->saut) != 0)
-        return false;
-    jpeg_finish_output(&d->cinfo);
-    return true;
-}
-
+// The first scan of a progressive file, scaled by libjpeg to one pixel per 8 x 8 block: in
+// buffered-image mode, one output pass as soon as that scan is in, of its blocks as they are
+// (libjpeg's smoothing of them into their neighbours would cost more than the pass itself).
+// The rest of the file is not read.
 bool DecoderPremierePasse(Decodeur* d, TamponImage* destination) {
     if (setjmp(d->saut) != 0)
         return false;
-    // The first scan's blocks as they are, each of one colour: libjpeg's smoothing of them into
-    // their neighbours costs as much again as the pass itself (100 ms for 18 MP against 55),
-    // for a picture shown a few tenths of a second.
-    d->cinfo.do_block_smoothing = FALSE;
     jpeg_start_output(&d->cinfo, d->cinfo.input_scan_number);
-    return DecoderLignes(d, destination) && FinirPasse(d);
-}
-
-bool DecoderPasseFinale(Decodeur* d, TamponImage* destination) {
-    if (setjmp(d->saut) != 0)
-        return false;
-    j_common_ptr commun = reinterpret_cast<j_common_ptr>(&d->cinfo);
-    // Every scan absorbed, the scan limit checked as the one-pass decode's monitor does.
-    for (;;) {
-        const int etat = jpeg_consume_input(&d->cinfo);
-        SuivreProgression(commun);
-        if (etat == JPEG_REACHED_EOI || etat == JPEG_SUSPENDED)
-            break;
-    }
-    // As the one-pass decode has it: smoothing applies only where scans are missing, a file cut
-    // short.
-    d->cinfo.do_block_smoothing = TRUE;
-    jpeg_start_output(&d->cinfo, d->cinfo.input_scan_number);
-    return DecoderLignes(d, destination) && FinirPasse(d);
+    return DecoderLignes(d, destination);
 }
 
 // What a user reads: the cases a user can meet get their own French text, the rest carry
@@ -481,18 +456,69 @@ void CopierExif(const jpeg_decompress_struct& cinfo, std::vector<std::uint8_t>& 
     }
 }
 
-// LireJpeg and LireJpegProgressif: `approximation` null for the one-pass decode.
-void Lire(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
-          std::vector<std::uint8_t>* exif, const AvisApproximationJpeg* approximation) {
-    if (entree.taille() == 0)
-        throw Erreur("Fichier vide");
-    Decodeur d{};
+void Relier(Decodeur& d, SourceOctets& entree) {
     d.cinfo.err = jpeg_std_error(&d.erreurs);
     d.erreurs.error_exit = QuitterSurErreur;
     d.erreurs.emit_message = NoterMessage;
     d.progression.progress_monitor = SuivreProgression;
     d.cinfo.client_data = &d;
     d.entree = &entree;
+}
+
+// A progressive file's first approximation, from a decoder of its own that reads the file up
+// to the end of the first scan at an eighth of the size: the scan's DC terms, one per block, are
+// all it holds. That takes a small part of the time of a full-size pass, and the full decode
+// that follows makes a single output pass. Whatever fails here only leaves the approximation
+// out: the full decode reports the file's faults. A decode given up throws DecodageInterrompu.
+//
+// Nor does it hold the whole picture's coefficients, as libjpeg's buffered-image mode would
+// (tens of megabytes, every page of them touched by the DC terms): its output pass reads each row
+// of blocks as soon as the scan has given it, the reading of the scan being at most one row of
+// MCUs ahead, so each array is a ring of twice the rows libjpeg says it asks for at once
+// (several MCU rows for a progressive file). A first scan of DC terms writes nothing but the DC
+// term of each block it decodes: the other coefficients of a reused row stay zero. Another
+// first scan (a file out of the standard) gets no approximation. The tests compare the result
+// with plain libjpeg's whole arrays.
+bool LireReduite(SourceOctets& entree, long budget, J_COLOR_SPACE sortie, TamponImage& reduite) {
+    Decodeur d{};
+    Relier(d, entree);
+    d.anneau = true;
+    Liberation liberation{d};
+    const auto abandon = [&] {
+        if (d.interrompu)
+            throw DecodageInterrompu();
+        return false;
+    };
+    if (!Ouvrir(&d))
+        return abandon();
+    if (d.cinfo.Ss != 0 || d.cinfo.Se != 0 || d.cinfo.Ah != 0)
+        return false;
+    d.budget = budget;
+    d.cinfo.buffered_image = TRUE;
+    d.cinfo.scale_num = 1;
+    d.cinfo.scale_denom = 8;
+    d.cinfo.do_block_smoothing = FALSE;
+    if (!Demarrer(&d, sortie))
+        return abandon();
+    try {
+        DimensionnerTampon(reduite, d.cinfo.output_width, d.cinfo.output_height);
+    } catch (const Erreur&) {
+        return false;
+    }
+    if (!DecoderPremierePasse(&d, &reduite)) {
+        reduite.liberer();
+        return abandon();
+    }
+    return true;
+}
+
+// LireJpeg and LireJpegProgressif: `approximation` null for the one-pass decode.
+void Lire(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
+          std::vector<std::uint8_t>* exif, const AvisApproximationJpeg* approximation) {
+    if (entree.taille() == 0)
+        throw Erreur("Fichier vide");
+    Decodeur d{};
+    Relier(d, entree);
     Liberation liberation{d};
 
     if (!Ouvrir(&d))
@@ -533,28 +559,18 @@ void Lire(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
             throw DecodageInterrompu();
         throw Erreur(Explication(d, entree));
     };
-    // Only a progressive file has an approximation worth showing before its last scan.
-    const bool enDeuxPasses =
-        approximation != nullptr && *approximation && d.cinfo.progressive_mode;
-    d.cinfo.buffered_image = enDeuxPasses ? TRUE : FALSE;
+    // Only a progressive file has an approximation worth showing before its last scan. It is
+    // read before this decoder allocates anything: the two never hold their coefficients at once.
+    if (approximation != nullptr && *approximation && d.cinfo.progressive_mode) {
+        TamponImage reduite;
+        if (LireReduite(entree, d.budget, sortie, reduite))
+            (*approximation)(std::move(reduite), d.cinfo.image_width, d.cinfo.image_height);
+    }
     if (!Demarrer(&d, sortie))
         echec();
-    if (enDeuxPasses) {
-        // The approximation in a store of its own, handed over whole: no copy, and the final
-        // store's memory is touched only after it.
-        TamponImage premiere;
-        DimensionnerTampon(premiere, d.cinfo.output_width, d.cinfo.output_height);
-        if (!DecoderPremierePasse(&d, &premiere))
-            echec();
-        (*approximation)(std::move(premiere));
-        DimensionnerTampon(destination, d.cinfo.output_width, d.cinfo.output_height);
-        if (!DecoderPasseFinale(&d, &destination))
-            echec();
-    } else {
-        DimensionnerTampon(destination, d.cinfo.output_width, d.cinfo.output_height);
-        if (!DecoderLignes(&d, &destination))
-            echec();
-    }
+    DimensionnerTampon(destination, d.cinfo.output_width, d.cinfo.output_height);
+    if (!DecoderLignes(&d, &destination))
+        echec();
     if (infos != nullptr)
         infos->tronquee = Tronquee(d);
 }

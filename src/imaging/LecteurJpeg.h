@@ -33,12 +33,14 @@ void LireJpeg(SourceOctets& source, TamponImage& destination, InfosImage* infos 
 void LireJpeg(const std::uint8_t* octets, std::size_t taille, TamponImage& destination,
               InfosImage* infos = nullptr, std::vector<std::uint8_t>* exif = nullptr);
 
-// As LireJpeg, for a picture shown while it decodes. A progressive file is decoded in libjpeg's
-// buffered-image mode: `approximation` is called once with a store of its own (the callee takes
-// it) holding the full-size picture the first scan gives; then every scan is read and the final
-// pixels, the same bytes LireJpeg gives, go into `destination`. Any other file is decoded as
+// As LireJpeg, for a picture shown while it decodes. For a progressive file `approximation` is
+// first called once with a store of its own (the callee takes it) holding what the first scan
+// gives at an eighth of the size, one pixel per 8 x 8 block (ceil(w / 8) x ceil(h / 8) pixels),
+// and the picture's full size; then the file is decoded as LireJpeg does, into `destination`.
+// A first scan that cannot be read only goes without the call. Any other file is decoded as
 // LireJpeg does, without a call.
-using AvisApproximationJpeg = std::function<void(TamponImage&& approximation)>;
+constexpr int kNiveauApproximationJpeg = 3; // an eighth: 2^3
+using AvisApproximationJpeg = std::function<void(TamponImage&& reduite, int largeur, int hauteur)>;
 void LireJpegProgressif(SourceOctets& source, TamponImage& destination, InfosImage* infos,
                         std::vector<std::uint8_t>* exif,
                         const AvisApproximationJpeg& approximation);

@@ -24,4 +24,14 @@ constexpr bool QuartDeTour(int orientation) {
     return orientation >= 5 && orientation <= 8;
 }
 
+// Whether the upright picture's columns (rows) run the other way from the stored picture's: a
+// grid laid on the stored picture (a JPEG's 8 x 8 blocks) then starts at the upright picture's
+// last column (row).
+constexpr bool ColonnesInversees(int orientation) {
+    return orientation == 2 || orientation == 3 || orientation == 6 || orientation == 7;
+}
+constexpr bool LignesInversees(int orientation) {
+    return orientation == 3 || orientation == 4 || orientation == 7 || orientation == 8;
+}
+
 } // namespace zelvane

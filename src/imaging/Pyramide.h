@@ -9,12 +9,28 @@
 
 namespace zelvane {
 
+// Where the pixel grid of a reduction starts: at the picture's first column (row), or at its
+// last when the picture was turned or mirrored after the grid was laid on it (a JPEG's 8 x 8
+// blocks are laid on the stored picture, not on the upright one).
+struct SensGrille {
+    bool colonnesInversees = false;
+    bool lignesInversees = false;
+};
+
 class Pyramide {
 public:
     // Level 0 is the picture itself (not copied); level n + 1 has ceil(w / 2) x ceil(h / 2)
     // pixels, each the rounded mean of the up to four level-n pixels it covers, down to 1 x 1.
     // Costs about a third of the store in memory. Prepared again whenever the pixels change.
     void Preparer(const TamponImage& image);
+    // For a picture known so far only through its level `niveau` (`reduite`, taken), as a
+    // progressive JPEG's first scan gives it (see Agrandir, which makes the picture itself from
+    // it): the levels below are made from it as Agrandir makes the picture, it becomes level
+    // `niveau`, and the levels above are reduced from it as usual. With the axes as they run
+    // in the stored picture, the result is Preparer's of Agrandir's picture, byte for byte.
+    // A reduction of another size than that level's is not used: Preparer(image) then.
+    void PreparerDepuis(const TamponImage& image, TamponImage&& reduite, int niveau,
+                        SensGrille sens);
     void Vider();
     // The levels stay, now belonging to `image`: the pixels they were made from moved there
     // (a store swapped in whole).
@@ -36,6 +52,15 @@ private:
     int largeur_ = 0;
     int hauteur_ = 0;
 };
+
+// Level `niveau` (0: the picture itself, of largeur x hauteur pixels) made from the picture's
+// reduction at level `reduction` (one pixel per square of 2^reduction pixels, as many as cover
+// the picture, the last row and column of squares cut short), `reduction` >= `niveau`: each
+// pixel takes the value of the square holding the first pixel it covers. For a picture whose
+// squares are each of one colour (a progressive JPEG's first scan without smoothing), that is
+// the picture and its levels themselves.
+void Agrandir(const TamponImage& reduite, int reduction, int largeur, int hauteur, SensGrille sens,
+              int niveau, TamponImage& sortie);
 
 // One level from the one below: each pixel the rounded mean of the 2 x 2 (or fewer, on the
 // right and bottom edges of odd sizes) pixels it covers.

@@ -193,8 +193,10 @@ TEST(LecteurJpeg, CinqSurTroisDonneDesRangsDeSeizeOctets) {
 }
 
 // Plain libjpeg decoding every row, as the reference for files whose data ends early: our
-// reader stops there and fills the rest, which must give the same pixels.
-Pnm DecoderAvecLibjpeg(const Octets& f) {
+// reader stops there and fills the rest, which must give the same pixels. Scaled down by
+// `diviseur` (1, 2, 4 or 8), and with libjpeg's smoothing of blocks whose coefficients are
+// missing or not.
+Pnm DecoderAvecLibjpeg(const Octets& f, unsigned diviseur = 1, bool lissage = true) {
     jpeg_decompress_struct cinfo{};
     jpeg_error_mgr jerr{};
     cinfo.err = jpeg_std_error(&jerr);
@@ -203,6 +205,8 @@ Pnm DecoderAvecLibjpeg(const Octets& f) {
     jpeg_mem_src(&cinfo, f.data(), static_cast<unsigned long>(f.size()));
     jpeg_read_header(&cinfo, TRUE);
     cinfo.out_color_space = JCS_RGB;
+    cinfo.scale_denom = diviseur;
+    cinfo.do_block_smoothing = lissage ? TRUE : FALSE;
     jpeg_start_decompress(&cinfo);
     Pnm image;
     image.largeur = static_cast<int>(cinfo.output_width);
@@ -461,15 +465,16 @@ TEST(LecteurJpeg, DitQuandLesDonneesSArretentAvantLaFin) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Shown while it decodes: a progressive file gives one full-size approximation first, then the
-// bytes of the one-pass decode; every other file decodes as in one pass, without a call.
+// Shown while it decodes: a progressive file gives its first scan first, an eighth of the size
+// on each side, then the bytes of the one-pass decode; every other file decodes as in one pass,
+// without a call.
 
 TEST(LecteurJpeg, UneApproximationPuisLesOctetsDUnePasse) {
     const Octets prog = Jpeg("testorig-prog.jpg");
     const Octets progArith = Jpeg("testorig-prog-arith.jpg");
     Encodage progressifGris;
     progressifGris.progressif = true;
-    progressifGris.largeur = 301; // odd: the rows' padding byte
+    progressifGris.largeur = 301; // odd: the rows' padding byte; and a last block cut short
     progressifGris.hauteur = 77;
     const Octets impair = Encoder(progressifGris, Degrade);
     Encodage parComposante;
@@ -507,31 +512,63 @@ TEST(LecteurJpeg, UneApproximationPuisLesOctetsDUnePasse) {
         InfosImage infos;
         std::vector<std::uint8_t> exif;
         int appels = 0;
-        Octets approximation;
-        ASSERT_NO_THROW(LireJpegProgressif(source, image, &infos, &exif, [&](TamponImage&& lue) {
-            ++appels;
-            EXPECT_EQ(lue.largeur(), unePasse.largeur());
-            EXPECT_EQ(lue.hauteur(), unePasse.hauteur());
-            approximation.assign(lue.octets(), lue.octets() + lue.taille());
-        }));
+        TamponImage reduite;
+        ASSERT_NO_THROW(LireJpegProgressif(source, image, &infos, &exif,
+                                           [&](TamponImage&& lue, int largeur, int hauteur) {
+                                               ++appels;
+                                               EXPECT_EQ(largeur, unePasse.largeur());
+                                               EXPECT_EQ(hauteur, unePasse.hauteur());
+                                               reduite = std::move(lue);
+                                           }));
         EXPECT_EQ(appels, c.approximation ? 1 : 0);
         ASSERT_EQ(image.largeur(), unePasse.largeur());
         ASSERT_EQ(image.hauteur(), unePasse.hauteur());
         EXPECT_EQ(std::memcmp(image.octets(), unePasse.octets(), image.taille()), 0);
         EXPECT_EQ(infos.tronquee, infosUnePasse.tronquee);
         EXPECT_EQ(exif, exifUnePasse);
-        if (c.approximation && c.fichier.size() == prog.size()) {
+        if (!c.approximation)
+            continue;
+        ASSERT_EQ(reduite.largeur(), (image.largeur() + 7) / 8);
+        ASSERT_EQ(reduite.hauteur(), (image.hauteur() + 7) / 8);
+        if (c.fichier.size() == prog.size()) {
             // An early scan's picture, one colour per block: near the final one, but not yet it.
-            ASSERT_EQ(approximation.size(), image.taille());
-            EXPECT_NE(std::memcmp(approximation.data(), image.octets(), image.taille()), 0);
+            TamponImage approximation;
+            Agrandir(reduite, kNiveauApproximationJpeg, image.largeur(), image.hauteur(), {}, 0,
+                     approximation);
+            ASSERT_EQ(approximation.taille(), image.taille());
+            EXPECT_NE(std::memcmp(approximation.octets(), image.octets(), image.taille()), 0);
             long ecart = 0;
-            for (std::size_t i = 0; i < approximation.size(); ++i)
-                ecart += std::abs(int(approximation[i]) - int(image.octets()[i]));
-            EXPECT_LT(ecart / static_cast<long>(approximation.size()), 16);
+            for (std::size_t i = 0; i < approximation.taille(); ++i)
+                ecart += std::abs(int(approximation.octets()[i]) - int(image.octets()[i]));
+            EXPECT_LT(ecart / static_cast<long>(approximation.taille()), 16);
         }
     }
 }
 
+// The first scan at an eighth is libjpeg's own: what plain libjpeg gives, scaled to 1/8 without
+// smoothing, for the file cut after that scan. In colour (4:2:0), grey with a last block cut
+// short, arithmetic-coded.
+TEST(LecteurJpeg, LaPremierePasseEstCelleDeLibjpegAuHuitieme) {
+    Encodage gris;
+    gris.progressif = true;
+    gris.largeur = 301;
+    gris.hauteur = 77;
+    const struct {
+        const char* nom;
+        Octets fichier;
+    } cas[] = {{"couleur", Jpeg("testorig-prog.jpg")},
+               {"gris", Encoder(gris, Degrade)},
+               {"arithmetique", Jpeg("testorig-prog-arith.jpg")}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        SourceMemoire source(c.fichier.data(), c.fichier.size());
+        TamponImage image, reduite;
+        LireJpegProgressif(source, image, nullptr, nullptr,
+                           [&](TamponImage&& lue, int, int) { reduite = std::move(lue); });
+        EXPECT_TRUE(
+            MemesPixels(reduite, DecoderAvecLibjpeg(JusquAuScan(c.fichier, 2, false), 8, false)));
+    }
+}
 // A progressive photo's coefficients are held by the reader itself, in large blocks (tens of
 // megabytes) that come cleared from the system: whole or cut short (missing coefficients read
 // as zeros and libjpeg smooths the blocks), in one pass or after an approximation, the pixels
@@ -560,7 +597,7 @@ TEST(LecteurJpeg, UneGrandeProgressiveDonneLesPixelsDeLibjpeg) {
             SourceMemoire source(c.fichier.data(), c.fichier.size());
             TamponImage image;
             if (approximation)
-                LireJpegProgressif(source, image, nullptr, nullptr, [](TamponImage&&) {});
+                LireJpegProgressif(source, image, nullptr, nullptr, [](TamponImage&&, int, int) {});
             else
                 LireJpeg(source, image, nullptr, nullptr);
             EXPECT_TRUE(MemesPixels(image, attendu));
@@ -574,7 +611,7 @@ TEST(LecteurJpeg, LApproximationGardeLaLimiteDesPasses) {
     SourceMemoire source(f.data(), f.size());
     TamponImage image;
     try {
-        LireJpegProgressif(source, image, nullptr, nullptr, [](TamponImage&&) {});
+        LireJpegProgressif(source, image, nullptr, nullptr, [](TamponImage&&, int, int) {});
         ADD_FAILURE() << "read without error";
     } catch (const Erreur& e) {
         EXPECT_EQ(std::string(e.what()), MessageDeRefus(f));

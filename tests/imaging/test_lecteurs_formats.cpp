@@ -446,11 +446,12 @@ TEST_F(Formats, LApproximationEstRedresseeCommeLImage) {
 
     TamponImage unePasse;
     Lire("t.jpg", unePasse);
-    TamponImage finale, approximation;
+    TamponImage finale;
+    Approximation approximation;
     InfosImage infos, infosApproximation;
     int appels = 0;
     LireImage(Chemin("t.jpg").string(), finale, &infos, kFormats,
-              [&](TamponImage&& premiere, const InfosImage& prevues) {
+              [&](Approximation&& premiere, const InfosImage& prevues) {
                   ++appels;
                   approximation = std::move(premiere);
                   infosApproximation = prevues;
@@ -459,8 +460,15 @@ TEST_F(Formats, LApproximationEstRedresseeCommeLImage) {
     EXPECT_EQ(infosApproximation.orientation, 6);
     EXPECT_EQ(infosApproximation.focale, 50);
     EXPECT_EQ(infos.orientation, 6);
-    ASSERT_EQ(approximation.largeur(), unePasse.largeur());
-    ASSERT_EQ(approximation.hauteur(), unePasse.hauteur());
+    ASSERT_EQ(approximation.largeur, unePasse.largeur());
+    ASSERT_EQ(approximation.hauteur, unePasse.hauteur());
+    // The eighth turned as the picture, its squares starting from the upright picture's last
+    // column (a quarter clockwise: the stored picture's last row is on the left).
+    EXPECT_EQ(approximation.niveau, 3);
+    EXPECT_EQ(approximation.reduite.largeur(), (unePasse.largeur() + 7) / 8);
+    EXPECT_EQ(approximation.reduite.hauteur(), (unePasse.hauteur() + 7) / 8);
+    EXPECT_TRUE(approximation.sens.colonnesInversees);
+    EXPECT_FALSE(approximation.sens.lignesInversees);
     EXPECT_LT(unePasse.largeur(), unePasse.hauteur()); // turned: ref8 is wider than high
     ASSERT_EQ(finale.taille(), unePasse.taille());
     EXPECT_EQ(std::memcmp(finale.octets(), unePasse.octets(), finale.taille()), 0);

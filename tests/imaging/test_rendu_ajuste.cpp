@@ -3,6 +3,7 @@
 // picture, an enlarged crop keeps its pixel replication, outlines stay one device pixel wide at
 // the scaled edges, and any rectangle of the view renders the same pixels.
 #include "imaging/Bandes.h"
+#include "imaging/Orientation.h"
 #include "imaging/Pyramide.h"
 #include "imaging/RenduVue.h"
 #include "imaging/SimdCibles.h"
@@ -124,6 +125,122 @@ TEST(RenduAjuste, NiveauxDeLaPyramide) {
     Pyramide q;
     q.Preparer(grand);
     EXPECT_LE(q.octets(), grand.taille() * 34 / 100);
+}
+
+bool MemesOctets(const TamponImage& a, const TamponImage& b) {
+    return a.largeur() == b.largeur() && a.hauteur() == b.hauteur() &&
+           std::memcmp(a.octets(), b.octets(), a.taille()) == 0;
+}
+
+// Every instruction set reduces as the definition says, byte for byte, whatever the width:
+// below one vector's worth of pixels, at one, around it, with an odd last column; on the
+// picture's padding-free rows and on rows of noise that reach every sum from 0 to 1020.
+TEST(RenduAjuste, ChaqueJeuReduitCommeLaDefinition) {
+    std::uint32_t graine = 12345;
+    const auto hasard = [&] {
+        graine = graine * 1664525u + 1013904223u;
+        return static_cast<std::uint8_t>(graine >> 24);
+    };
+    for (const int largeur : {1, 2, 3, 15, 16, 17, 18, 31, 33, 34, 47, 301, 998}) {
+        for (const int hauteur : {1, 2, 5}) {
+            TamponImage image;
+            image.dimensionner(largeur, hauteur);
+            for (std::size_t i = 0; i < image.taille(); ++i)
+                image.octets()[i] = hasard() | (i % 7 == 0 ? 0xF0 : 0);
+            for (int y = 0; y < hauteur; ++y)
+                if (image.octetsParLigne() > 3 * largeur)
+                    image.ligne(y)[3 * largeur] = 0;
+            for (int j = 0; j < simd::NombreDeJeuxDisponibles(); ++j) {
+                const simd::PlafondTemporaire plafond(simd::JeuxCroissants[j]);
+                SCOPED_TRACE(std::to_string(largeur) + " x " + std::to_string(hauteur) + " " +
+                             simd::NomJeu(simd::JeuActif()));
+                TamponImage reduite;
+                Reduire(image, reduite);
+                ASSERT_EQ(reduite.largeur(), (largeur + 1) / 2);
+                ASSERT_EQ(reduite.hauteur(), (hauteur + 1) / 2);
+                for (int y = 0; y < reduite.hauteur(); ++y) {
+                    if (reduite.octetsParLigne() > 3 * reduite.largeur()) {
+                        ASSERT_EQ(reduite.ligne(y)[3 * reduite.largeur()], 0);
+                    }
+                    for (int x = 0; x < reduite.largeur(); ++x)
+                        for (int c = 0; c < 3; ++c) {
+                            int somme = 0, n = 0;
+                            for (int dy = 0; dy < 2; ++dy)
+                                for (int dx = 0; dx < 2; ++dx)
+                                    if (2 * x + dx < largeur && 2 * y + dy < hauteur) {
+                                        somme += image.ligne(2 * y + dy)[3 * (2 * x + dx) + c];
+                                        ++n;
+                                    }
+                            ASSERT_EQ(reduite.ligne(y)[3 * x + c], (somme + n / 2) / n)
+                                << x << ", " << y << ", channel " << c;
+                        }
+                }
+            }
+        }
+    }
+}
+
+// A picture known through its eighth (a progressive JPEG's first scan): the full-size picture
+// repeats each pixel over its 8 x 8 square, the last ones cut short, and the pyramid made from
+// the eighth directly is the one made from that picture, byte for byte. Sizes whose last square
+// is whole, cut, one pixel wide, and a picture smaller than one square.
+TEST(RenduAjuste, PyramideDepuisUneReduction) {
+    const struct {
+        int largeur, hauteur;
+    } tailles[] = {{64, 48}, {301, 77}, {17, 9}, {5, 3}, {1, 1}};
+    for (const auto& t : tailles) {
+        SCOPED_TRACE(std::to_string(t.largeur) + " x " + std::to_string(t.hauteur));
+        const int l8 = (t.largeur + 7) / 8, h8 = (t.hauteur + 7) / 8;
+        const TamponImage huitieme = Motif(l8, h8);
+        TamponImage image;
+        Agrandir(huitieme, 3, t.largeur, t.hauteur, {}, 0, image);
+        ASSERT_EQ(image.largeur(), t.largeur);
+        ASSERT_EQ(image.hauteur(), t.hauteur);
+        for (int y = 0; y < t.hauteur; ++y) {
+            if (image.octetsParLigne() > 3 * t.largeur) {
+                ASSERT_EQ(image.ligne(y)[3 * t.largeur], 0);
+            }
+            for (int x = 0; x < t.largeur; ++x)
+                ASSERT_EQ(
+                    std::memcmp(image.ligne(y) + 3 * x, huitieme.ligne(y / 8) + 3 * (x / 8), 3), 0)
+                    << x << ", " << y;
+        }
+        Pyramide attendue, depuis;
+        attendue.Preparer(image);
+        TamponImage copie = Motif(l8, h8);
+        depuis.PreparerDepuis(image, std::move(copie), 3, {});
+        EXPECT_TRUE(depuis.PreparePour(image));
+        ASSERT_EQ(depuis.niveaux(), attendue.niveaux());
+        for (int n = 1; n <= attendue.niveaux(); ++n)
+            EXPECT_TRUE(MemesOctets(depuis.niveau(n), attendue.niveau(n))) << "level " << n;
+    }
+    // A reduction of the wrong size is not trusted: the levels are made from the picture.
+    const TamponImage image = Motif(40, 24);
+    Pyramide attendue, depuis;
+    attendue.Preparer(image);
+    depuis.PreparerDepuis(image, Motif(4, 3), 3, {});
+    ASSERT_EQ(depuis.niveaux(), attendue.niveaux());
+    for (int n = 1; n <= attendue.niveaux(); ++n)
+        EXPECT_TRUE(MemesOctets(depuis.niveau(n), attendue.niveau(n))) << "level " << n;
+}
+
+// The squares lie on the stored picture: turned or mirrored upright, its eighth turned the same
+// way gives, with the grid's sense for that orientation, the upright picture of the stored
+// one's repeated squares, down to the squares cut short at the far ends.
+TEST(RenduAjuste, AgrandirSuitLOrientation) {
+    const int largeur = 43, hauteur = 21; // 6 x 3 squares, the last ones cut short
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        TamponImage attendue, travail;
+        Agrandir(Motif(6, 3), 3, largeur, hauteur, {}, 0, attendue);
+        ASSERT_TRUE(RedresserImage(attendue, orientation, travail));
+        TamponImage huitieme = Motif(6, 3);
+        ASSERT_TRUE(RedresserImage(huitieme, orientation, travail));
+        TamponImage obtenue;
+        Agrandir(huitieme, 3, attendue.largeur(), attendue.hauteur(),
+                 {ColonnesInversees(orientation), LignesInversees(orientation)}, 0, obtenue);
+        EXPECT_TRUE(MemesOctets(obtenue, attendue));
+    }
 }
 
 // The pyramid is a shortcut: on a smooth photo-like picture, a reduced pixel read from its level
