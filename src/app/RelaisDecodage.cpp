@@ -11,9 +11,10 @@ namespace zelvane {
 RelaisDecodage::RelaisDecodage() {
     file_ = std::make_unique<DecodageAnticipe>(
         [this](const std::string& chemin, TamponImage& image, InfosImage* infos,
-               const std::atomic<bool>& annulation) {
+               const std::atomic<bool>& annulation, const AvisLignes& lignes) {
             // Every read of a picture file on the worker goes through here.
-            LireImage(chemin, image, infos, {formats.load(), &annulation}, AvisPour(chemin));
+            LireImage(chemin, image, infos, {formats.load(), &annulation, &lignes},
+                      AvisPour(chemin));
             NoterChrono("decodee");
         },
         BudgetAnticipation(), 2, [this] { DecodageFini(); });

@@ -1,5 +1,6 @@
 #include "imaging/DecodageAnticipe.h"
 
+#include "imaging/Orientation.h"
 #include "imaging/SourceOctets.h"
 
 #include <algorithm>
@@ -101,9 +102,14 @@ void DecodageAnticipe::Travailler(std::stop_token arret) {
         if (const std::optional<IdentiteFichier> avant = LireIdentite(demande.chemin)) {
             image->identite = *avant;
             try {
-                decodeur_(demande.chemin, image->image, &image->infos, annulation_);
+                AvisLignes lignes;
                 if (demande.pyramide)
-                    image->pyramide.Preparer(image->image);
+                    lignes = [&image](int n) { image->pyramide.Avancer(image->image, n); };
+                decodeur_(demande.chemin, image->image, &image->infos, annulation_, lignes);
+                // The rows told are the stored picture's: turned or mirrored upright since, the
+                // levels are made again.
+                if (demande.pyramide)
+                    image->pyramide.Finir(image->image, ChangeLImage(image->infos.orientation));
                 // A file rewritten while it was read may hold a mix of both versions.
                 reussi = LireIdentite(demande.chemin) == avant;
             } catch (const DecodageInterrompu&) {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "imaging/FormatsImage.h"
 #include "imaging/InfosImage.h"
 #include "imaging/Pyramide.h"
 #include "imaging/TamponImage.h"
@@ -50,9 +51,12 @@ class DecodageAnticipe {
 public:
     // Decodes the file into the store, filling the infos; throws on any failure. `annulation`
     // is set when the decode is no longer wanted: the decoder may then stop early by throwing
-    // DecodageInterrompu (imaging/SourceOctets.h), which is no failure of the file.
-    using Decodeur = std::function<void(const std::string& chemin, TamponImage& image,
-                                        InfosImage* infos, const std::atomic<bool>& annulation)>;
+    // DecodageInterrompu (imaging/SourceOctets.h), which is no failure of the file. `lignes`,
+    // when the reduced copies are wanted, may be told as rows are decoded (OptionsLecture): the
+    // copies are then made from rows still in the cache.
+    using Decodeur =
+        std::function<void(const std::string& chemin, TamponImage& image, InfosImage* infos,
+                           const std::atomic<bool>& annulation, const AvisLignes& lignes)>;
 
     // A picture wanted ahead. `pyramide`: the reduced copies are made too (the fitted view).
     struct Demande {

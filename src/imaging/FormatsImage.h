@@ -6,16 +6,23 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace zelvane {
+
+// Told, on the decoding thread, each time the first `lignes` rows of the store are final (in the
+// stored picture's order, before any turn upright); must not throw. The JPEG reader tells them
+// as it decodes, the others not at all.
+using AvisLignes = std::function<void(int lignes)>;
 
 // How LireImage chooses and what it accepts. Passed by value: readers may run on several threads.
 struct OptionsLecture {
     bool formats = false; // nFormats = 1
     // When set, the decode stops with DecodageInterrompu once the flag is (see SourceOctets).
     const std::atomic<bool>* annulation = nullptr;
+    const AvisLignes* lignes = nullptr; // when set, told as rows are decoded
 };
 
 enum class GenreImage { Inconnu, Jpeg, Bmp, Png, Tiff, Webp, Heif };

@@ -169,26 +169,28 @@ void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* 
     std::vector<std::uint8_t> exif;
     try {
         switch (genre) {
-        case GenreImage::Jpeg:
+        case GenreImage::Jpeg: {
+            // The Exif block was read with the header: the approximation comes upright as the
+            // final picture will, with its infos.
+            const auto premierePasse = [&](TamponImage&& reduite, int largeur, int hauteur) {
+                InfosImage prevues = *infos;
+                LireExif(exif.data(), exif.size(), prevues);
+                Redresser(reduite, prevues);
+                const int o = prevues.orientation;
+                Approximation a{std::move(reduite),
+                                kNiveauApproximationJpeg,
+                                QuartDeTour(o) ? hauteur : largeur,
+                                QuartDeTour(o) ? largeur : hauteur,
+                                {ColonnesInversees(o), LignesInversees(o)}};
+                approximation(std::move(a), prevues);
+            };
             if (approximation)
-                LireJpegProgressif(source, destination, infos, &exif,
-                                   [&](TamponImage&& reduite, int largeur, int hauteur) {
-                                       // The Exif block was read with the header: upright as the
-                                       // final picture.
-                                       InfosImage prevues = *infos;
-                                       LireExif(exif.data(), exif.size(), prevues);
-                                       Redresser(reduite, prevues);
-                                       const int o = prevues.orientation;
-                                       Approximation a{std::move(reduite),
-                                                       kNiveauApproximationJpeg,
-                                                       QuartDeTour(o) ? hauteur : largeur,
-                                                       QuartDeTour(o) ? largeur : hauteur,
-                                                       {ColonnesInversees(o), LignesInversees(o)}};
-                                       approximation(std::move(a), prevues);
-                                   });
+                LireJpegProgressif(source, destination, infos, &exif, premierePasse,
+                                   options.lignes);
             else
-                LireJpeg(source, destination, infos, &exif);
+                LireJpeg(source, destination, infos, &exif, options.lignes);
             break;
+        }
         case GenreImage::Bmp:
             LireBmp(source, destination, infos);
             break;

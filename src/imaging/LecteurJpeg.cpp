@@ -51,9 +51,10 @@ struct Decodeur {
     bool interrompu;          // the decode was given up (SourceOctets::Annulee)
     unsigned composantesVues; // components that appeared in some scan, one bit each
     char message[JMSG_LENGTH_MAX];
-    TableauBlocs* tableaux;  // the coefficient arrays, ours (see DemanderTableauBlocs)
-    jpeg_memory_mgr origine; // libjpeg's own memory methods, for everything else
-    bool anneau;             // the arrays as rings of a few rows (see LireReduite)
+    TableauBlocs* tableaux;         // the coefficient arrays, ours (see DemanderTableauBlocs)
+    jpeg_memory_mgr origine;        // libjpeg's own memory methods, for everything else
+    bool anneau;                    // the arrays as rings of a few rows (see LireReduite)
+    const AvisLignes* lignesFinies; // told as rows are final, when set
 };
 
 Decodeur* DecodeurDe(j_common_ptr cinfo) {
@@ -335,6 +336,8 @@ bool DecoderLignes(Decodeur* d, TamponImage* destination) {
             if (impaire)
                 ligne[3 * static_cast<std::size_t>(largeur)] = 0;
         }
+        if (d->lignesFinies != nullptr)
+            (*d->lignesFinies)(static_cast<int>(y0 + lues));
         if (d->finDesDonnees && d->unePasse && arret == hauteur) {
             // The data ended within the MCU row being output or the one libjpeg reads ahead
             // for its upsampling context; the next row can still blend with it. One more for
@@ -353,6 +356,8 @@ bool DecoderLignes(Decodeur* d, TamponImage* destination) {
         else
             std::memcpy(ligne, destination->ligne(static_cast<int>(faites - 1)), octetsRang);
     }
+    if (d->lignesFinies != nullptr && faites < hauteur)
+        (*d->lignesFinies)(static_cast<int>(hauteur));
     return true;
 }
 
@@ -514,11 +519,14 @@ bool LireReduite(SourceOctets& entree, long budget, J_COLOR_SPACE sortie, Tampon
 
 // LireJpeg and LireJpegProgressif: `approximation` null for the one-pass decode.
 void Lire(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
-          std::vector<std::uint8_t>* exif, const AvisApproximationJpeg* approximation) {
+          std::vector<std::uint8_t>* exif, const AvisApproximationJpeg* approximation,
+          const AvisLignes* lignes) {
     if (entree.taille() == 0)
         throw Erreur("Fichier vide");
     Decodeur d{};
     Relier(d, entree);
+    if (lignes != nullptr && *lignes)
+        d.lignesFinies = lignes;
     Liberation liberation{d};
 
     if (!Ouvrir(&d))
@@ -578,14 +586,14 @@ void Lire(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
 } // namespace
 
 void LireJpeg(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
-              std::vector<std::uint8_t>* exif) {
-    Lire(entree, destination, infos, exif, nullptr);
+              std::vector<std::uint8_t>* exif, const AvisLignes* lignes) {
+    Lire(entree, destination, infos, exif, nullptr, lignes);
 }
 
 void LireJpegProgressif(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
-                        std::vector<std::uint8_t>* exif,
-                        const AvisApproximationJpeg& approximation) {
-    Lire(entree, destination, infos, exif, &approximation);
+                        std::vector<std::uint8_t>* exif, const AvisApproximationJpeg& approximation,
+                        const AvisLignes* lignes) {
+    Lire(entree, destination, infos, exif, &approximation, lignes);
 }
 
 void LireJpeg(const std::uint8_t* octets, std::size_t taille, TamponImage& destination,

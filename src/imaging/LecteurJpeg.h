@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "imaging/FormatsImage.h"
 #include "imaging/InfosImage.h"
 #include "imaging/SourceOctets.h"
 #include "imaging/TamponImage.h"
@@ -29,7 +30,7 @@ constexpr std::int64_t kPixelsSansMinimumJpeg = 100'000'000;
 // `exif`, when given, receives the Exif block of the first APP1 marker that holds one (the bytes
 // after "Exif\0\0"), or is emptied when there is none.
 void LireJpeg(SourceOctets& source, TamponImage& destination, InfosImage* infos = nullptr,
-              std::vector<std::uint8_t>* exif = nullptr);
+              std::vector<std::uint8_t>* exif = nullptr, const AvisLignes* lignes = nullptr);
 void LireJpeg(const std::uint8_t* octets, std::size_t taille, TamponImage& destination,
               InfosImage* infos = nullptr, std::vector<std::uint8_t>* exif = nullptr);
 
@@ -42,7 +43,7 @@ void LireJpeg(const std::uint8_t* octets, std::size_t taille, TamponImage& desti
 constexpr int kNiveauApproximationJpeg = 3; // an eighth: 2^3
 using AvisApproximationJpeg = std::function<void(TamponImage&& reduite, int largeur, int hauteur)>;
 void LireJpegProgressif(SourceOctets& source, TamponImage& destination, InfosImage* infos,
-                        std::vector<std::uint8_t>* exif,
-                        const AvisApproximationJpeg& approximation);
+                        std::vector<std::uint8_t>* exif, const AvisApproximationJpeg& approximation,
+                        const AvisLignes* lignes = nullptr);
 
 } // namespace zelvane

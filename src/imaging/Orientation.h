@@ -19,6 +19,11 @@ namespace zelvane {
 // shown).
 bool RedresserImage(TamponImage& image, int orientation, TamponImage& travail);
 
+// True for the orientations that change the stored picture (2 to 8).
+constexpr bool ChangeLImage(int orientation) {
+    return orientation >= 2 && orientation <= 8;
+}
+
 // True for the orientations that swap width and height (5 to 8).
 constexpr bool QuartDeTour(int orientation) {
     return orientation >= 5 && orientation <= 8;

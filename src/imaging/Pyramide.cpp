@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace zelvane {
@@ -70,34 +71,39 @@ ReduirePairesSse41(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* d
 
 } // namespace
 
-void Reduire(const TamponImage& source, TamponImage& sortie) {
+void ReduireLignes(const TamponImage& source, TamponImage& sortie, int debut, int fin) {
     const int largeur = source.largeur(), hauteur = source.hauteur();
-    const int l2 = (largeur + 1) / 2, h2 = (hauteur + 1) / 2;
-    sortie.dimensionner(l2, h2);
+    const int l2 = sortie.largeur();
     const int paires = largeur / 2; // output columns with two source columns
 #ifdef ZELVANE_SIMD_X86
     const bool vecteurs = simd::JeuActif() >= simd::Jeu::Sse41;
 #endif
+    for (int y = debut; y < fin; ++y) {
+        const std::uint8_t* a = source.ligne(2 * y);
+        const std::uint8_t* b = 2 * y + 1 < hauteur ? source.ligne(2 * y + 1) : a;
+        std::uint8_t* d = sortie.ligne(y);
+        int faites = 0;
+#ifdef ZELVANE_SIMD_X86
+        if (vecteurs)
+            faites = ReduirePairesSse41(a, b, d, paires);
+#endif
+        ReduirePaires(a, b, d, faites, paires);
+        if (paires < l2)
+            for (int c = 0; c < 3; ++c) {
+                const int x = 6 * paires + c;
+                d[3 * paires + c] = static_cast<std::uint8_t>((a[x] + b[x] + 1) >> 1);
+            }
+        if (sortie.octetsParLigne() > 3 * l2)
+            d[3 * l2] = 0;
+    }
+}
+
+void Reduire(const TamponImage& source, TamponImage& sortie) {
+    const int h2 = (source.hauteur() + 1) / 2;
+    sortie.dimensionner((source.largeur() + 1) / 2, h2);
     // Bands of output rows, one per core on a large level.
     bandes::ParBandes(h2, source.taille(), [&](int premiere, int derniere) {
-        for (int y = premiere; y < derniere; ++y) {
-            const std::uint8_t* a = source.ligne(2 * y);
-            const std::uint8_t* b = 2 * y + 1 < hauteur ? source.ligne(2 * y + 1) : a;
-            std::uint8_t* d = sortie.ligne(y);
-            int faites = 0;
-#ifdef ZELVANE_SIMD_X86
-            if (vecteurs)
-                faites = ReduirePairesSse41(a, b, d, paires);
-#endif
-            ReduirePaires(a, b, d, faites, paires);
-            if (paires < l2)
-                for (int c = 0; c < 3; ++c) {
-                    const int x = 6 * paires + c;
-                    d[3 * paires + c] = static_cast<std::uint8_t>((a[x] + b[x] + 1) >> 1);
-                }
-            if (sortie.octetsParLigne() > 3 * l2)
-                d[3 * l2] = 0;
-        }
+        ReduireLignes(source, sortie, premiere, derniere);
     });
 }
 
@@ -193,7 +199,69 @@ void Pyramide::PreparerDepuis(const TamponImage& image, TamponImage&& reduite, i
     }
 }
 
+void Pyramide::Avancer(const TamponImage& image, int lignes) noexcept {
+    if (echec_ || image.vide())
+        return;
+    if (enCours_ != &image || lignesFaites_.empty()) {
+        // The first rows of a picture: every level sized at once, none of them moving after.
+        try {
+            niveaux_.clear();
+            lignesFaites_.clear();
+            niveaux_.reserve(64);
+            int l = image.largeur(), h = image.hauteur();
+            while (l > 1 || h > 1) {
+                l = (l + 1) / 2;
+                h = (h + 1) / 2;
+                niveaux_.emplace_back().dimensionner(l, h);
+                lignesFaites_.push_back(0);
+            }
+        } catch (const std::bad_alloc&) {
+            niveaux_.clear();
+            lignesFaites_.clear();
+            echec_ = true;
+            return;
+        }
+        enCours_ = &image;
+        source_ = nullptr;
+    }
+    // Each level as far as the rows below it allow: a row needs both rows it covers, or the
+    // last one of an odd number.
+    const TamponImage* precedent = &image;
+    int pretes = std::min(lignes, image.hauteur());
+    for (std::size_t n = 0; n < niveaux_.size(); ++n) {
+        TamponImage& niveau = niveaux_[n];
+        const int possibles = pretes == precedent->hauteur() ? niveau.hauteur() : pretes / 2;
+        if (possibles > lignesFaites_[n]) {
+            ReduireLignes(*precedent, niveau, lignesFaites_[n], possibles);
+            lignesFaites_[n] = possibles;
+        }
+        precedent = &niveau;
+        pretes = lignesFaites_[n];
+    }
+}
+
+void Pyramide::Finir(const TamponImage& image, bool retouchee) {
+    const bool suivie = !echec_ && !retouchee && enCours_ == &image && !lignesFaites_.empty() &&
+                        niveaux_.front().largeur() == (image.largeur() + 1) / 2 &&
+                        niveaux_.front().hauteur() == (image.hauteur() + 1) / 2;
+    if (suivie)
+        Avancer(image, image.hauteur());
+    enCours_ = nullptr;
+    echec_ = false;
+    lignesFaites_.clear();
+    if (!suivie) {
+        Preparer(image);
+        return;
+    }
+    source_ = &image;
+    largeur_ = image.largeur();
+    hauteur_ = image.hauteur();
+}
+
 void Pyramide::Vider() {
+    lignesFaites_.clear();
+    enCours_ = nullptr;
+    echec_ = false;
     niveaux_.clear();
     source_ = nullptr;
     largeur_ = hauteur_ = 0;

@@ -31,6 +31,14 @@ public:
     // A reduction of another size than that level's is not used: Preparer(image) then.
     void PreparerDepuis(const TamponImage& image, TamponImage&& reduite, int niveau,
                         SensGrille sens);
+    // Made while the picture decodes, from rows still in the cache: Avancer(image, n) each time
+    // the first n rows of `image` are final (n never decreasing within one picture), then
+    // Finir(image) once it is whole. `retouchee`: the rows told were changed since (turned or
+    // mirrored upright): every level is made again. The levels are then Preparer's, byte for
+    // byte, however the rows were told, or if none was. Avancer never throws: without memory for
+    // the levels it does nothing, and Finir prepares as Preparer does.
+    void Avancer(const TamponImage& image, int lignes) noexcept;
+    void Finir(const TamponImage& image, bool retouchee);
     void Vider();
     // The levels stay, now belonging to `image`: the pixels they were made from moved there
     // (a store swapped in whole).
@@ -48,6 +56,9 @@ public:
 
 private:
     std::vector<TamponImage> niveaux_;
+    std::vector<int> lignesFaites_;        // of each level, while made row by row
+    const TamponImage* enCours_ = nullptr; // the picture being decoded, while made row by row
+    bool echec_ = false;                   // no memory for the levels: made by Preparer at the end
     const TamponImage* source_ = nullptr;
     int largeur_ = 0;
     int hauteur_ = 0;
@@ -65,5 +76,7 @@ void Agrandir(const TamponImage& reduite, int reduction, int largeur, int hauteu
 // One level from the one below: each pixel the rounded mean of the 2 x 2 (or fewer, on the
 // right and bottom edges of odd sizes) pixels it covers.
 void Reduire(const TamponImage& source, TamponImage& sortie);
+// Rows [debut, fin) of that level, into a store sized already, on the calling thread.
+void ReduireLignes(const TamponImage& source, TamponImage& sortie, int debut, int fin);
 
 } // namespace zelvane

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -61,12 +63,13 @@ protected:
         return chemin;
     }
 
-    // Decodes "w h seed"; a seed below 0 is a broken file. Waits at `barriere` for the file
+    // Decodes "w h seed" (orientation seed % 8 + 1, the pixels left as stored); a seed below 0 is
+    // a broken file. Waits at `barriere` for the file
     // named `bloque`, if any; for the file named `interruptible`, decodes "rows" until it is
     // given up, as the readers do. Counts the decodes of each file.
     DecodageAnticipe::Decodeur Decodeur() {
         return [this](const std::string& chemin, TamponImage& image, InfosImage* infos,
-                      const std::atomic<bool>& annulation) {
+                      const std::atomic<bool>& annulation, const AvisLignes& lignes) {
             if (chemin == bloque_ && !barriere_.Attendre())
                 throw std::runtime_error("gate never opened");
             if (chemin == interruptible_) {
@@ -88,6 +91,13 @@ protected:
                 throw std::runtime_error("broken");
             image.dimensionner(l, h);
             Remplir(image, g);
+            // Told in batches, as the JPEG reader tells them.
+            if (lignes)
+                for (int n = 8;; n += 8) {
+                    lignes(std::min(n, h));
+                    if (n >= h)
+                        break;
+                }
             if (infos)
                 infos->orientation = g % 8 + 1;
         };
@@ -150,6 +160,31 @@ TEST_F(DecodageAnticipeTest, RemetLaPhotoDecodeeAvecSesInfosEtSaPyramideUneSeule
     EXPECT_EQ(file.DecodagesLances(), 2);
     // Never asked for: nothing.
     EXPECT_EQ(file.Prendre(Ecrire("c.jpg", 1, 1, 1), true), nullptr);
+}
+
+// The reduced copies made from the rows as the decoder tells them (an upright picture), or
+// made again once it is whole (a picture the decoder says it turned): Preparer's either way.
+TEST_F(DecodageAnticipeTest, LesCopiesReduitesSontCellesDuStockFini) {
+    const std::string droite = Ecrire("droite.jpg", 37, 29, 8);   // orientation 1
+    const std::string tournee = Ecrire("tournee.jpg", 37, 29, 5); // orientation 6
+    DecodageAnticipe file(Decodeur(), kGrand);
+    file.Anticiper({{droite, true}, {tournee, true}}, 0);
+    file.AttendreRepos();
+    for (const std::string& chemin : {droite, tournee}) {
+        SCOPED_TRACE(chemin);
+        std::unique_ptr<ImageAnticipee> p = file.Prendre(chemin, true);
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(p->pyramide.PreparePour(p->image));
+        Pyramide attendue;
+        attendue.Preparer(p->image);
+        ASSERT_EQ(p->pyramide.niveaux(), attendue.niveaux());
+        for (int n = 1; n <= attendue.niveaux(); ++n) {
+            const TamponImage& a = attendue.niveau(n);
+            const TamponImage& b = p->pyramide.niveau(n);
+            ASSERT_EQ(a.taille(), b.taille());
+            EXPECT_EQ(std::memcmp(a.octets(), b.octets(), a.taille()), 0) << "level " << n;
+        }
+    }
 }
 
 TEST_F(DecodageAnticipeTest, UnFichierChangeDepuisLeDecodageNEstPasRemis) {

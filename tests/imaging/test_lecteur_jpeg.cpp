@@ -545,6 +545,46 @@ TEST(LecteurJpeg, UneApproximationPuisLesOctetsDUnePasse) {
     }
 }
 
+// Rows told as they are decoded are final: copied out when told, they make the picture the
+// read ends with, down to the last row, whether the data ran out (the rest filled), the file
+// is progressive (one pass after every scan) or in CMYK.
+TEST(LecteurJpeg, LesLignesAnnonceesSontFinales) {
+    const Octets base = Jpeg("testorig.jpg");
+    const Octets prog = Jpeg("testorig-prog.jpg");
+    const struct {
+        const char* nom;
+        Octets fichier;
+    } cas[] = {{"base", base},
+               {"base_coupee", Debut(base, 3000)},
+               {"progressif", prog},
+               {"progressif_coupe", Debut(prog, prog.size() / 2)},
+               {"ycck", Jpeg("ycck.jpg")}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        for (const bool progressif : {false, true}) {
+            SourceMemoire source(c.fichier.data(), c.fichier.size());
+            TamponImage image;
+            Octets copie;
+            int dernier = 0;
+            bool enOrdre = true;
+            const AvisLignes lignes = [&](int n) {
+                enOrdre = enOrdre && n > dernier && n <= image.hauteur();
+                copie.insert(copie.end(), image.ligne(dernier), image.ligne(n));
+                dernier = n;
+            };
+            if (progressif)
+                LireJpegProgressif(
+                    source, image, nullptr, nullptr, [](TamponImage&&, int, int) {}, &lignes);
+            else
+                LireJpeg(source, image, nullptr, nullptr, &lignes);
+            EXPECT_TRUE(enOrdre);
+            EXPECT_EQ(dernier, image.hauteur());
+            ASSERT_EQ(copie.size(), image.taille());
+            EXPECT_EQ(std::memcmp(copie.data(), image.octets(), image.taille()), 0);
+        }
+    }
+}
+
 // The first scan at an eighth is libjpeg's own: what plain libjpeg gives, scaled to 1/8 without
 // smoothing, for the file cut after that scan. In colour (4:2:0), grey with a last block cut
 // short, arithmetic-coded.

@@ -180,6 +180,61 @@ TEST(RenduAjuste, ChaqueJeuReduitCommeLaDefinition) {
     }
 }
 
+// Made while the picture decodes, the levels are Preparer's whatever the rows told: one at a
+// time, in batches of 32 (the JPEG reader's) or 7, in uneven jumps, the last ones only, none.
+// Rows changed after they were told (turned upright) are taken again; a second picture after
+// the first starts afresh.
+TEST(RenduAjuste, PyramideFaiteEnDecodant) {
+    const struct {
+        int largeur, hauteur;
+    } tailles[] = {{997, 601}, {64, 1}, {1, 7}, {33, 17}, {1, 1}};
+    const std::vector<std::vector<int>> etapes = {{}, {1}, {32}, {7}, {3, 4, 50, 51, 200}, {-1}};
+    const auto memeQuePreparer = [](const Pyramide& p, const TamponImage& image) {
+        Pyramide attendue;
+        attendue.Preparer(image);
+        if (!p.PreparePour(image) || p.niveaux() != attendue.niveaux())
+            return false;
+        for (int n = 1; n <= attendue.niveaux(); ++n)
+            if (!MemesOctets(p.niveau(n), attendue.niveau(n)))
+                return false;
+        return true;
+    };
+    for (const auto& t : tailles) {
+        for (const std::vector<int>& pas : etapes) {
+            SCOPED_TRACE(std::to_string(t.largeur) + " x " + std::to_string(t.hauteur) + ", " +
+                         std::to_string(pas.size()) + " steps");
+            const TamponImage image = Motif(t.largeur, t.hauteur);
+            Pyramide p;
+            if (pas.size() == 1 && pas[0] > 0) {
+                // Every `pas[0]` rows, then the rest.
+                for (int n = pas[0]; n < t.hauteur; n += pas[0])
+                    p.Avancer(image, n);
+                p.Avancer(image, t.hauteur);
+            } else if (pas.size() == 1) {
+                p.Avancer(image, t.hauteur); // all at once, at the end
+            } else {
+                for (const int n : pas)
+                    p.Avancer(image, std::min(n, t.hauteur));
+            }
+            p.Finir(image, false);
+            EXPECT_TRUE(memeQuePreparer(p, image));
+
+            // The rows told, then changed: made again from the changed picture.
+            TamponImage changee = Motif(t.largeur, t.hauteur);
+            Pyramide q;
+            q.Avancer(changee, t.hauteur);
+            changee.octets()[0] ^= 0xFF;
+            q.Finir(changee, true);
+            EXPECT_TRUE(memeQuePreparer(q, changee));
+            // The same object, another picture.
+            const TamponImage autre = Motif(t.hauteur, t.largeur);
+            q.Avancer(autre, (t.largeur + 1) / 2);
+            q.Finir(autre, false);
+            EXPECT_TRUE(memeQuePreparer(q, autre));
+        }
+    }
+}
+
 // A picture known through its eighth (a progressive JPEG's first scan): the full-size picture
 // repeats each pixel over its 8 x 8 square, the last ones cut short, and the pyramid made from
 // the eighth directly is the one made from that picture, byte for byte. Sizes whose last square
