@@ -147,13 +147,12 @@ void Agrandir(const TamponImage& reduite, int reduction, int largeur, int hauteu
     const auto octets = static_cast<std::size_t>(sortie.octetsParLigne());
     // Runs of rows taking the same row of squares: the first is made, the others copy it.
     bandes::ParBandes(h, sortie.taille(), [&](int premiere, int derniere) {
-        int faite = -1;
+        int faite = -1, carreFait = -1;
         for (int y = premiere; y < derniere; ++y) {
             const int carre =
                 Carre(y << niveau, hauteur, reduite.hauteur(), reduction, sens.lignesInversees);
             std::uint8_t* d = sortie.ligne(y);
-            if (faite >= 0 && carre == Carre(faite << niveau, hauteur, reduite.hauteur(), reduction,
-                                             sens.lignesInversees)) {
+            if (carre == carreFait) {
                 std::memcpy(d, sortie.ligne(faite), octets);
                 continue;
             }
@@ -167,6 +166,7 @@ void Agrandir(const TamponImage& reduite, int reduction, int largeur, int hauteu
             if (octets > 3 * static_cast<std::size_t>(l))
                 d[3 * l] = 0;
             faite = y;
+            carreFait = carre;
         }
     });
 }
