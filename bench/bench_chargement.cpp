@@ -413,6 +413,61 @@ void BM_PreparerPyramide(benchmark::State& etat) {
         static_cast<double>(pyramide.octets()) / static_cast<double>(image.taille());
 }
 
+// A picture for the fitted view, each into a fresh store as a step onto a picture not decoded
+// ahead has it: the decode then the reduced copies on both cores (Preparer), against the copies
+// made on the other core from the rows as they decode (PyramideParallele), beside plain
+// libjpeg's decode into a buffer it reuses. Alternated in one loop; medians and their ratios.
+void BM_Alternance_CopiesPendantLeDecodage(benchmark::State& etat) {
+    using Horloge = std::chrono::steady_clock;
+    const Octets& f = Photo();
+    const std::size_t pas = 3 * static_cast<std::size_t>(kLargeur);
+    std::vector<std::uint8_t> tampon(pas * kHauteur);
+    std::vector<double> libjpeg, apres, pendant;
+    const auto ms = [](Horloge::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
+    for (auto _ : etat) {
+        auto t0 = Horloge::now();
+        DecoderAvecLibjpeg(f, tampon.data(), pas);
+        libjpeg.push_back(ms(Horloge::now() - t0));
+        benchmark::DoNotOptimize(tampon.data());
+        {
+            t0 = Horloge::now();
+            zelvane::TamponImage image;
+            zelvane::Pyramide pyramide;
+            zelvane::LireJpeg(f.data(), f.size(), image);
+            pyramide.Preparer(image);
+            apres.push_back(ms(Horloge::now() - t0));
+            benchmark::DoNotOptimize(pyramide.niveau(1).octets());
+        }
+        {
+            t0 = Horloge::now();
+            zelvane::TamponImage image;
+            zelvane::Pyramide pyramide;
+            {
+                zelvane::PyramideParallele copies(pyramide, image);
+                const zelvane::AvisLignes lignes = [&copies](int n) { copies.Avancer(n); };
+                zelvane::SourceMemoire source(f.data(), f.size());
+                zelvane::LireJpeg(source, image, nullptr, nullptr, &lignes);
+            }
+            pyramide.Finir(image, false);
+            pendant.push_back(ms(Horloge::now() - t0));
+            benchmark::DoNotOptimize(pyramide.niveau(1).octets());
+        }
+        benchmark::ClobberMemory();
+    }
+    const auto mediane = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double l = mediane(libjpeg), a = mediane(apres), p = mediane(pendant);
+    etat.counters["libjpeg_ms"] = l;
+    etat.counters["puis_copies_ms"] = a;
+    etat.counters["copies_pendant_ms"] = p;
+    etat.counters["ratio_puis"] = a / l;
+    etat.counters["ratio_pendant"] = p / l;
+}
+
 BENCHMARK(BM_Libjpeg_TamponPrealloue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_TamponReutilise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_TamponNeuf)->Unit(benchmark::kMillisecond);
@@ -425,6 +480,7 @@ BENCHMARK_CAPTURE(BM_RedresserImage, 6, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RedresserImage, 8, 8)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RedresserImage, 3, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreparerPyramide)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Alternance_CopiesPendantLeDecodage)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 BENCHMARK(BM_LireJpeg_CoupeAuDixieme)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_DixiemeEtMarqueurDeFin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_BombeALaLimiteDesPasses)->Unit(benchmark::kMillisecond);

@@ -18,7 +18,8 @@ to turn the rows over and triple the time). Medians, and ratios of medians.
 ZELVANE_SANS_PREFAUTE=1 in the environment leaves fresh stores' page faults to their writer, for
 a side-by-side run.
 
-Usage: bench/chrono_pas.py [--build DIR] [--tours N] [--pas N] [--photo FILE] [--demarrage]
+Usage: bench/chrono_pas.py [--build DIR] [--tours N] [--pas N] [--pause S] [--photo FILE]
+                          [--demarrage]
 Needs: scripts/install-deps.sh chrono (Xvfb, openbox, xdotool, djpeg, ImageMagick).
 """
 import argparse
@@ -206,9 +207,9 @@ def djpeg(photo):
     return time.perf_counter() - debut
 
 
-def session(prog, photos, env, anticipation, pas, journal):
-    """Starts the program on photos[0], times start-up and `pas` steps. Returns
-    (window, picture, [steps]) in seconds."""
+def session(prog, photos, env, anticipation, pas, journal, pause=1.5):
+    """Starts the program on photos[0], times start-up and `pas` steps, `pause` seconds apart.
+    Returns (window, picture, [steps]) in seconds."""
     t0, proc = lancer(prog, env, anticipation, journal)
     try:
         if not attendre(lambda: peint_apres_image(lire_journal(journal), t0) is not None):
@@ -221,7 +222,7 @@ def session(prog, photos, env, anticipation, pas, journal):
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         etapes = []
         for _ in range(pas):
-            time.sleep(1.5)  # the neighbours decoded ahead meanwhile
+            time.sleep(pause)  # the neighbours decoded ahead meanwhile
             avant = time.time()
             subprocess.run(["xdotool", "key", "alt+Right"], env=env, check=True)
             if not attendre(lambda: peint_apres_image(lire_journal(journal), avant) is not None):
@@ -244,6 +245,11 @@ def main():
     p.add_argument("--build", default=os.path.join(racine, "build-release"))
     p.add_argument("--tours", type=int, default=5)
     p.add_argument("--pas", type=int, default=4)
+    p.add_argument("--pause", type=float, default=1.5,
+                   help="seconds between steps (default 1.5: the neighbours are decoded ahead "
+                        "meanwhile; a virtual machine that hands memory left free for about two "
+                        "seconds back to its host makes every fresh store cost its host's page "
+                        "faults after a longer pause)")
     p.add_argument("--photo", help="a JPEG to copy into the folder (default: a 24 MP one made "
                                    "with ImageMagick)")
     p.add_argument("--demarrage", action="store_true",
@@ -282,7 +288,7 @@ def main():
             for anticipation in ((True, False) if tour % 2 == 0 else (False, True)):
                 decodes.append(djpeg(photos[1]))
                 f, i, e = session(prog, photos, env, anticipation, a.pas,
-                                  os.path.join(travail, "journal.txt"))
+                                  os.path.join(travail, "journal.txt"), a.pause)
                 mesures[anticipation][0].append(f)
                 mesures[anticipation][1].append(i)
                 mesures[anticipation][2].extend(e)

@@ -745,8 +745,12 @@ void TfmMain::LireFichierImage(const QString& nomFichier, InfosImage& infos, Pyr
         pyramide = std::move(pret->pyramide);
         return;
     }
+    // The fitted view's reduced copies made as the rows come, on the other core.
+    OptionsLecture options = Lecture();
+    if (imDst->ajuster())
+        options.pyramide = &pyramide;
     try {
-        LireImage(chemin, reserve_, &infos, Lecture());
+        LireImage(chemin, reserve_, &infos, options);
     } catch (...) {
         reserve_.liberer();
         throw;

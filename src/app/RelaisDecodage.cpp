@@ -11,9 +11,9 @@ namespace zelvane {
 RelaisDecodage::RelaisDecodage() {
     file_ = std::make_unique<DecodageAnticipe>(
         [this](const std::string& chemin, TamponImage& image, InfosImage* infos,
-               const std::atomic<bool>& annulation, const AvisLignes& lignes) {
+               const std::atomic<bool>& annulation, Pyramide* pyramide) {
             // Every read of a picture file on the worker goes through here.
-            LireImage(chemin, image, infos, {formats.load(), &annulation, &lignes},
+            LireImage(chemin, image, infos, {formats.load(), &annulation, pyramide},
                       AvisPour(chemin));
             NoterChrono("decodee");
         },

@@ -1,6 +1,5 @@
 #include "imaging/DecodageAnticipe.h"
 
-#include "imaging/Orientation.h"
 #include "imaging/SourceOctets.h"
 
 #include <algorithm>
@@ -102,14 +101,8 @@ void DecodageAnticipe::Travailler(std::stop_token arret) {
         if (const std::optional<IdentiteFichier> avant = LireIdentite(demande.chemin)) {
             image->identite = *avant;
             try {
-                AvisLignes lignes;
-                if (demande.pyramide)
-                    lignes = [&image](int n) { image->pyramide.Avancer(image->image, n); };
-                decodeur_(demande.chemin, image->image, &image->infos, annulation_, lignes);
-                // The rows told are the stored picture's: turned or mirrored upright since, the
-                // levels are made again.
-                if (demande.pyramide)
-                    image->pyramide.Finir(image->image, ChangeLImage(image->infos.orientation));
+                decodeur_(demande.chemin, image->image, &image->infos, annulation_,
+                          demande.pyramide ? &image->pyramide : nullptr);
                 // A file rewritten while it was read may hold a mix of both versions.
                 reussi = LireIdentite(demande.chemin) == avant;
             } catch (const DecodageInterrompu&) {

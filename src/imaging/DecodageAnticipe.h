@@ -51,12 +51,12 @@ class DecodageAnticipe {
 public:
     // Decodes the file into the store, filling the infos; throws on any failure. `annulation`
     // is set when the decode is no longer wanted: the decoder may then stop early by throwing
-    // DecodageInterrompu (imaging/SourceOctets.h), which is no failure of the file. `lignes`,
-    // when the reduced copies are wanted, may be told as rows are decoded (OptionsLecture): the
-    // copies are then made from rows still in the cache.
+    // DecodageInterrompu (imaging/SourceOctets.h), which is no failure of the file. `pyramide`,
+    // given when the reduced copies are wanted, is where the decoder leaves them, made from the
+    // picture it gives (as LireImage does with OptionsLecture::pyramide).
     using Decodeur =
         std::function<void(const std::string& chemin, TamponImage& image, InfosImage* infos,
-                           const std::atomic<bool>& annulation, const AvisLignes& lignes)>;
+                           const std::atomic<bool>& annulation, Pyramide* pyramide)>;
 
     // A picture wanted ahead. `pyramide`: the reduced copies are made too (the fitted view).
     struct Demande {

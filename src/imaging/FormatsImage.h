@@ -12,9 +12,11 @@
 
 namespace zelvane {
 
+class Pyramide;
+
 // Told, on the decoding thread, each time the first `lignes` rows of the store are final (in the
 // stored picture's order, before any turn upright); must not throw. The JPEG reader tells them
-// as it decodes, the others not at all.
+// as it decodes.
 using AvisLignes = std::function<void(int lignes)>;
 
 // How LireImage chooses and what it accepts. Passed by value: readers may run on several threads.
@@ -22,7 +24,9 @@ struct OptionsLecture {
     bool formats = false; // nFormats = 1
     // When set, the decode stops with DecodageInterrompu once the flag is (see SourceOctets).
     const std::atomic<bool>* annulation = nullptr;
-    const AvisLignes* lignes = nullptr; // when set, told as rows are decoded
+    // When set, the reduced copies of the picture read (upright) are left in it, made while a
+    // JPEG decodes on another core; a read that fails leaves it unfinished.
+    Pyramide* pyramide = nullptr;
 };
 
 enum class GenreImage { Inconnu, Jpeg, Bmp, Png, Tiff, Webp, Heif };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include "imaging/LecteursIsoles.h"
 #include "imaging/Metadonnees.h"
 #include "imaging/Orientation.h"
+#include "imaging/Pyramide.h"
 
 namespace zelvane {
 
@@ -141,12 +143,11 @@ void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* 
     LireImage(chemin, destination, infos, options, AvisApproximation());
 }
 
-void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* infos,
-               OptionsLecture options, const AvisApproximation& approximation) {
-    InfosImage lues;
-    if (infos == nullptr)
-        infos = &lues;
-    *infos = InfosImage{};
+namespace {
+
+// LireImage, the reduced copies left aside but for those a JPEG's rows give while it decodes.
+void LireSansCopies(const std::string& chemin, TamponImage& destination, InfosImage* infos,
+                    OptionsLecture options, const AvisApproximation& approximation) {
     const std::string extension = ExtensionMinuscule(chemin);
     if (!options.formats && !TypeImageLu(chemin))
         throw Erreur("Type d'image inconnu : " + NomDuFichier(chemin));
@@ -184,11 +185,19 @@ void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* 
                                 {ColonnesInversees(o), LignesInversees(o)}};
                 approximation(std::move(a), prevues);
             };
+            // The thread reducing the rows is done with them before this scope ends, and so
+            // before the store is turned upright, or released on a failure.
+            std::optional<PyramideParallele> copies;
+            AvisLignes lignes;
+            if (options.pyramide != nullptr) {
+                copies.emplace(*options.pyramide, destination);
+                lignes = [&copies](int n) { copies->Avancer(n); };
+            }
+            const AvisLignes* avis = copies ? &lignes : nullptr;
             if (approximation)
-                LireJpegProgressif(source, destination, infos, &exif, premierePasse,
-                                   options.lignes);
+                LireJpegProgressif(source, destination, infos, &exif, premierePasse, avis);
             else
-                LireJpeg(source, destination, infos, &exif, options.lignes);
+                LireJpeg(source, destination, infos, &exif, avis);
             break;
         }
         case GenreImage::Bmp:
@@ -219,6 +228,23 @@ void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* 
     }
     LireExif(exif.data(), exif.size(), *infos);
     Redresser(destination, *infos);
+}
+
+} // namespace
+
+void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* infos,
+               OptionsLecture options, const AvisApproximation& approximation) {
+    InfosImage lues;
+    if (infos == nullptr)
+        infos = &lues;
+    *infos = InfosImage{};
+    if (options.pyramide != nullptr)
+        options.pyramide->Vider();
+    LireSansCopies(chemin, destination, infos, options, approximation);
+    // The rows told were the stored picture's: turned or mirrored upright since, or never told
+    // (the other kinds), the levels are made from the whole picture now.
+    if (options.pyramide != nullptr)
+        options.pyramide->Finir(destination, ChangeLImage(infos->orientation));
 }
 
 } // namespace zelvane

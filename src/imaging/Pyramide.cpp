@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <system_error>
 #include <utility>
 
 namespace zelvane {
@@ -256,6 +257,47 @@ void Pyramide::Finir(const TamponImage& image, bool retouchee) {
     source_ = &image;
     largeur_ = image.largeur();
     hauteur_ = image.hauteur();
+}
+
+void PyramideParallele::Avancer(int lignes) noexcept {
+    if (!seul_ && !fil_.joinable()) {
+        seul_ = image_.taille() < seuil_;
+        if (!seul_) {
+            try {
+                fil_ = std::thread([this] { Reduire(); });
+            } catch (const std::system_error&) {
+                seul_ = true;
+            }
+        }
+    }
+    if (seul_) {
+        pyramide_.Avancer(image_, lignes);
+        return;
+    }
+    lignes_.store(lignes, std::memory_order_release);
+    lignes_.notify_one();
+}
+
+void PyramideParallele::Attendre() noexcept {
+    if (!fil_.joinable())
+        return;
+    lignes_.store(kFin, std::memory_order_release);
+    lignes_.notify_one();
+    fil_.join();
+    seul_ = true;
+}
+
+void PyramideParallele::Reduire() noexcept {
+    int faites = 0;
+    for (;;) {
+        lignes_.wait(faites, std::memory_order_acquire);
+        const int lignes = lignes_.load(std::memory_order_acquire);
+        // What is left once the caller stops waiting for it, the caller does (Pyramide::Finir).
+        if (lignes == kFin)
+            return;
+        pyramide_.Avancer(image_, lignes);
+        faites = lignes;
+    }
 }
 
 void Pyramide::Vider() {

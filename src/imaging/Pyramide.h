@@ -2,7 +2,9 @@
 // reads about as many pixels as it shows, whatever the photo weighs.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <thread>
 #include <vector>
 
 #include "imaging/TamponImage.h"
@@ -62,6 +64,40 @@ private:
     const TamponImage* source_ = nullptr;
     int largeur_ = 0;
     int hauteur_ = 0;
+};
+
+// Pyramide::Avancer on a thread of its own, while the picture decodes on the caller's: the rows
+// just decoded are reduced by the other core while they are still in the shared cache, and the
+// decode does not wait for them. The caller tells the rows it has finished (Avancer, as to
+// Pyramide::Avancer) and, once the decode is over or given up, Attendre (or the destructor)
+// waits for the thread; only then may the picture change otherwise than by new rows (turned,
+// released) and Pyramide::Finir complete the levels. A picture below `seuil` bytes, or no thread
+// to be had, has its rows reduced on the caller's thread.
+class PyramideParallele {
+public:
+    static constexpr std::size_t kSeuil = std::size_t{4} << 20;
+
+    PyramideParallele(Pyramide& pyramide, const TamponImage& image,
+                      std::size_t seuil = kSeuil) noexcept
+        : pyramide_(pyramide), image_(image), seuil_(seuil) {}
+    ~PyramideParallele() { Attendre(); }
+    PyramideParallele(const PyramideParallele&) = delete;
+    PyramideParallele& operator=(const PyramideParallele&) = delete;
+
+    void Avancer(int lignes) noexcept;
+    void Attendre() noexcept;
+
+private:
+    void Reduire() noexcept;
+
+    Pyramide& pyramide_;
+    const TamponImage& image_;
+    const std::size_t seuil_;
+    // The rows told, for the thread; kFin once it must stop.
+    static constexpr int kFin = -1;
+    std::atomic<int> lignes_{0};
+    std::thread fil_;
+    bool seul_ = false; // rows reduced on the caller's thread
 };
 
 // Level `niveau` (0: the picture itself, of largeur x hauteur pixels) made from the picture's

@@ -2,6 +2,7 @@
 // seed" and decodes to a store whose bytes follow from the seed. Built also under
 // ThreadSanitizer on its own (tests/tsan), where the handover between threads is checked.
 #include "imaging/DecodageAnticipe.h"
+#include "imaging/Orientation.h"
 #include "imaging/SourceOctets.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -69,7 +71,7 @@ protected:
     // given up, as the readers do. Counts the decodes of each file.
     DecodageAnticipe::Decodeur Decodeur() {
         return [this](const std::string& chemin, TamponImage& image, InfosImage* infos,
-                      const std::atomic<bool>& annulation, const AvisLignes& lignes) {
+                      const std::atomic<bool>& annulation, Pyramide* pyramide) {
             if (chemin == bloque_ && !barriere_.Attendre())
                 throw std::runtime_error("gate never opened");
             if (chemin == interruptible_) {
@@ -90,28 +92,35 @@ protected:
             if (!(f >> l >> h >> g) || g < 0)
                 throw std::runtime_error("broken");
             image.dimensionner(l, h);
-            Remplir(image, g);
-            // Told in batches, as the JPEG reader tells them.
-            if (lignes)
-                for (int n = 8;; n += 8) {
-                    lignes(std::min(n, h));
-                    if (n >= h)
-                        break;
-                }
+            // The reduced copies as LireImage makes them: rows reduced on another thread, in
+            // batches, while the next ones are written; the levels made again when the picture
+            // is to be turned upright.
+            std::optional<PyramideParallele> copies;
+            if (pyramide != nullptr)
+                copies.emplace(*pyramide, image, 0);
+            for (int y = 0; y < h; y += 8) {
+                Remplir(image, g, y, std::min(y + 8, h));
+                if (copies)
+                    copies->Avancer(std::min(y + 8, h));
+            }
+            if (copies)
+                copies->Attendre();
             if (infos)
                 infos->orientation = g % 8 + 1;
+            if (pyramide != nullptr)
+                pyramide->Finir(image, ChangeLImage(g % 8 + 1));
         };
     }
 
-    static void Remplir(TamponImage& image, int graine) {
-        for (int y = 0; y < image.hauteur(); ++y)
+    static void Remplir(TamponImage& image, int graine, int debut, int fin) {
+        for (int y = debut; y < fin; ++y)
             for (int x = 0; x < image.octetsParLigne(); ++x)
                 image.ligne(y)[x] = static_cast<std::uint8_t>(x * 7 + y * 13 + graine);
     }
     static bool Motif(const TamponImage& image, int graine) {
         TamponImage attendu;
         attendu.dimensionner(image.largeur(), image.hauteur());
-        Remplir(attendu, graine);
+        Remplir(attendu, graine, 0, attendu.hauteur());
         return std::equal(image.octets(), image.octets() + image.taille(), attendu.octets());
     }
 

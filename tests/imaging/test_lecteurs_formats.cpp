@@ -3,6 +3,8 @@
 // (exactly for the lossless kinds, as the library's own tool decodes them for the lossy ones);
 // 16-bit samples scaled with rounding; the orientation of each kind; the choice by content; and
 // hostile files refused with a message, nothing held.
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 #include "imaging/FormatsImage.h"
 #include "imaging/LecteurImage.h"
 #include "imaging/Orientation.h"
+#include "imaging/Pyramide.h"
 #include "imaging/SourceOctets.h"
 #include "test_bloc_exif.h"
 #include "test_lecteur_outils.h"
@@ -431,18 +435,24 @@ TEST_F(Formats, SeizeBitsArrondis) {
 
 // A progressive JPEG shown while it decodes: its approximation comes upright and with the infos
 // the final picture gets, and the final picture is the one-pass read's.
-TEST_F(Formats, LApproximationEstRedresseeCommeLImage) {
-    Outil("convert ref8.ppm -interlace JPEG -quality 90 p.jpg");
-    const Octets jpeg = LireFichier(Chemin("p.jpg"));
-    const Octets exif = BlocExif().Construire(6, 50, 75);
+// `jpeg` with an Exif block of that orientation (focal lengths 50 and 75) after its SOI.
+Octets AvecOrientation(const Octets& jpeg, int orientation) {
+    const Octets exif = BlocExif().Construire(orientation, 50, 75);
     Octets app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
     app1.insert(app1.end(), exif.begin(), exif.end());
     app1[2] = static_cast<std::uint8_t>((app1.size() - 2) >> 8);
     app1[3] = static_cast<std::uint8_t>(app1.size() - 2);
-    Octets tournee(jpeg.begin(), jpeg.begin() + 2);
-    tournee.insert(tournee.end(), app1.begin(), app1.end());
-    tournee.insert(tournee.end(), jpeg.begin() + 2, jpeg.end());
-    EcrireFichier(Chemin("t.jpg"), tournee);
+    Octets avec;
+    avec.reserve(jpeg.size() + app1.size());
+    avec.insert(avec.end(), jpeg.begin(), jpeg.begin() + 2);
+    avec.insert(avec.end(), app1.begin(), app1.end());
+    avec.insert(avec.end(), jpeg.begin() + 2, jpeg.end());
+    return avec;
+}
+
+TEST_F(Formats, LApproximationEstRedresseeCommeLImage) {
+    Outil("convert ref8.ppm -interlace JPEG -quality 90 p.jpg");
+    EcrireFichier(Chemin("t.jpg"), AvecOrientation(LireFichier(Chemin("p.jpg")), 6));
 
     TamponImage unePasse;
     Lire("t.jpg", unePasse);
@@ -472,6 +482,63 @@ TEST_F(Formats, LApproximationEstRedresseeCommeLImage) {
     EXPECT_LT(unePasse.largeur(), unePasse.hauteur()); // turned: ref8 is wider than high
     ASSERT_EQ(finale.taille(), unePasse.taille());
     EXPECT_EQ(std::memcmp(finale.octets(), unePasse.octets(), finale.taille()), 0);
+}
+
+// The reduced copies asked of the read are those of the picture read, upright: made on another
+// thread from a JPEG's rows as they decode (pictures above that thread's threshold), made again
+// when the picture was then turned, made after the read for the other kinds and small pictures.
+// A JPEG given up while its rows are being reduced leaves no store and nothing running.
+TEST_F(Formats, LesCopiesReduitesSontCellesDeLImageLue) {
+    Outil("convert -size 1500x1000 -seed 3 plasma:fractal -attenuate 0.5 +noise Gaussian "
+          "-quality 90 g.jpg && convert g.jpg -interlace JPEG gp.jpg && convert g.jpg -resize 50% "
+          "gb.png && convert ref8.ppm -quality 90 petite.jpg");
+    EcrireFichier(Chemin("gt.jpg"), AvecOrientation(LireFichier(Chemin("g.jpg")), 6));
+    EcrireFichier(Chemin("gpm.jpg"), AvecOrientation(LireFichier(Chemin("gp.jpg")), 2));
+    for (const char* nom : {"g.jpg", "gp.jpg", "gt.jpg", "gpm.jpg", "gb.png", "petite.jpg"}) {
+        SCOPED_TRACE(nom);
+        TamponImage image;
+        Pyramide copies;
+        OptionsLecture options = kFormats;
+        options.pyramide = &copies;
+        LireImage(Chemin(nom).string(), image, nullptr, options);
+        Pyramide attendue;
+        attendue.Preparer(image);
+        ASSERT_TRUE(copies.PreparePour(image));
+        ASSERT_EQ(copies.niveaux(), attendue.niveaux());
+        for (int n = 1; n <= attendue.niveaux(); ++n) {
+            ASSERT_EQ(copies.niveau(n).taille(), attendue.niveau(n).taille());
+            EXPECT_EQ(std::memcmp(copies.niveau(n).octets(), attendue.niveau(n).octets(),
+                                  attendue.niveau(n).taille()),
+                      0)
+                << "level " << n;
+        }
+    }
+    // Given up from another thread, at times spread over the decode.
+    const auto debut = std::chrono::steady_clock::now();
+    {
+        TamponImage image;
+        LireImage(Chemin("g.jpg").string(), image, nullptr, kFormats);
+    }
+    const auto duree = std::chrono::steady_clock::now() - debut;
+    for (int i = 1; i <= 8; ++i) {
+        std::atomic<bool> annulation{false};
+        OptionsLecture options = kFormats;
+        options.annulation = &annulation;
+        Pyramide copies;
+        options.pyramide = &copies;
+        TamponImage image;
+        std::thread abandon([&] {
+            std::this_thread::sleep_for(duree * i / 10);
+            annulation = true;
+        });
+        try {
+            LireImage(Chemin("g.jpg").string(), image, nullptr, options);
+            EXPECT_TRUE(copies.PreparePour(image));
+        } catch (const DecodageInterrompu&) {
+            EXPECT_TRUE(image.vide());
+        }
+        abandon.join();
+    }
 }
 
 // Each kind carries its orientation its own way; the result is the upright decoding turned as

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -204,20 +205,33 @@ TEST(RenduAjuste, PyramideFaiteEnDecodant) {
             SCOPED_TRACE(std::to_string(t.largeur) + " x " + std::to_string(t.hauteur) + ", " +
                          std::to_string(pas.size()) + " steps");
             const TamponImage image = Motif(t.largeur, t.hauteur);
+            const auto dire = [&](const std::function<void(int)>& avancer) {
+                if (pas.size() == 1 && pas[0] > 0) {
+                    // Every `pas[0]` rows, then the rest.
+                    for (int n = pas[0]; n < t.hauteur; n += pas[0])
+                        avancer(n);
+                    avancer(t.hauteur);
+                } else if (pas.size() == 1) {
+                    avancer(t.hauteur); // all at once, at the end
+                } else {
+                    for (const int n : pas)
+                        avancer(std::min(n, t.hauteur));
+                }
+            };
             Pyramide p;
-            if (pas.size() == 1 && pas[0] > 0) {
-                // Every `pas[0]` rows, then the rest.
-                for (int n = pas[0]; n < t.hauteur; n += pas[0])
-                    p.Avancer(image, n);
-                p.Avancer(image, t.hauteur);
-            } else if (pas.size() == 1) {
-                p.Avancer(image, t.hauteur); // all at once, at the end
-            } else {
-                for (const int n : pas)
-                    p.Avancer(image, std::min(n, t.hauteur));
-            }
+            dire([&](int n) { p.Avancer(image, n); });
             p.Finir(image, false);
             EXPECT_TRUE(memeQuePreparer(p, image));
+
+            // On a thread of its own, however far it got before the caller stopped waiting.
+            Pyramide r;
+            {
+                PyramideParallele parallele(r, image, 0);
+                dire([&](int n) { parallele.Avancer(n); });
+                parallele.Attendre();
+            }
+            r.Finir(image, false);
+            EXPECT_TRUE(memeQuePreparer(r, image));
 
             // The rows told, then changed: made again from the changed picture.
             TamponImage changee = Motif(t.largeur, t.hauteur);
