@@ -745,10 +745,13 @@ void TfmMain::LireFichierImage(const QString& nomFichier, InfosImage& infos, Pyr
         pyramide = std::move(pret->pyramide);
         return;
     }
-    // The fitted view's reduced copies made as the rows come, on the other core.
+    // The fitted view's reduced copies made as the rows come, on the other core, in the memory
+    // of the picture's left.
     OptionsLecture options = Lecture();
-    if (imDst->ajuster())
+    if (imDst->ajuster()) {
+        imDst->LibererCopies();
         options.pyramide = &pyramide;
+    }
     try {
         LireImage(chemin, reserve_, &infos, options);
     } catch (...) {

@@ -40,6 +40,10 @@ public:
     const Ajustement& ajustement() const { return ajustement_; }
     // The picture's pixels changed in place (a retouch): the reduced copies are made again.
     void ImageModifiee() { pyramide_.Vider(); }
+    // The reduced copies released before a load makes the next picture's: those get their
+    // memory back at once, still mapped (fresh memory costs page faults, and more on a virtual
+    // machine that has handed it back to its host). Made again if the picture stays.
+    void LibererCopies() { pyramide_.Vider(); }
     // Reduced copies already made for the picture just loaded (decoded ahead with it).
     void AdopterPyramide(Pyramide&& pyramide) { pyramide_ = std::move(pyramide); }
 

@@ -10,6 +10,7 @@
 
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace zelvane {
@@ -52,6 +53,17 @@ std::uint8_t* BlocAligne(std::size_t taille) {
     return reinterpret_cast<std::uint8_t*>(aligne);
 }
 
+// CPU time of the calling thread, in nanoseconds: time lost to a page fault counts, time the
+// thread waited for a core does not.
+std::int64_t TempsDuFil() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Faulting in a huge page in more than this: see Prefauter.
+constexpr std::int64_t kPageGeanteLente = 2'000'000;
+
 // RetenirPrefautes, LibererPrefautes.
 struct Retenue {
     std::mutex verrou;
@@ -78,10 +90,22 @@ void Prefauter(std::stop_token arret, std::uint8_t* debut, std::size_t taille) {
         if (!r.signal.wait(verrou, arret, [&r] { return !r.active; }))
             return;
     }
+    bool geantes = true;
     for (std::size_t fait = 0; fait < taille && !arret.stop_requested(); fait += kPageGeante) {
         const std::size_t morceau = std::min(kPageGeante, taille - fait);
+        const std::int64_t avant = TempsDuFil();
         if (::madvise(debut + fait, morceau, MADV_POPULATE_WRITE) != 0)
             return;
+        // A huge page costs a fraction of a millisecond to clear. Far more means the system had
+        // to fetch it back: a virtual machine hands memory left free for a few seconds back to
+        // its host in huge-page blocks, and taking one again costs ten times the small pages
+        // (4 KiB pages come from what it kept). The rest of the block then in small pages.
+        if (geantes && TempsDuFil() - avant > kPageGeanteLente) {
+            const std::size_t suite = fait + morceau;
+            if (suite < taille)
+                ::madvise(debut + suite, taille - suite, MADV_NOHUGEPAGE);
+            geantes = false;
+        }
     }
 }
 
