@@ -753,6 +753,7 @@ void TfmMain::LireFichierImage(const QString& nomFichier, InfosImage& infos, Pyr
         options.pyramide = &pyramide;
     }
     try {
+        const PagesAttendues attendues;
         LireImage(chemin, reserve_, &infos, options);
     } catch (...) {
         reserve_.liberer();

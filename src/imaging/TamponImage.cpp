@@ -10,7 +10,6 @@
 
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace zelvane {
@@ -35,9 +34,9 @@ constexpr bool kAllocateurSurveille = false;
 #endif
 
 // A block of `taille` bytes (a multiple of kPageGeante) at an address aligned on kPageGeante,
-// or nullptr. The kernel backs it with huge pages where it can; where it cannot, it is an
-// ordinary anonymous mapping. Either way it reads as zeros.
-std::uint8_t* BlocAligne(std::size_t taille) {
+// or nullptr. With `geantes`, the kernel backs it with huge pages where it can; where it cannot,
+// or without, it is an ordinary anonymous mapping. Either way it reads as zeros.
+std::uint8_t* BlocAligne(std::size_t taille, bool geantes) {
     const std::size_t brut = taille + kPageGeante;
     void* p = ::mmap(nullptr, brut, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
@@ -49,20 +48,11 @@ std::uint8_t* BlocAligne(std::size_t taille) {
     const std::size_t fin = (debut + brut) - (aligne + taille);
     if (fin > 0)
         ::munmap(reinterpret_cast<void*>(aligne + taille), fin);
-    ::madvise(reinterpret_cast<void*>(aligne), taille, MADV_HUGEPAGE);
+    ::madvise(reinterpret_cast<void*>(aligne), taille, geantes ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
     return reinterpret_cast<std::uint8_t*>(aligne);
 }
 
-// CPU time of the calling thread, in nanoseconds: time lost to a page fault counts, time the
-// thread waited for a core does not.
-std::int64_t TempsDuFil() {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-// Faulting in a huge page in more than this: see Prefauter.
-constexpr std::int64_t kPageGeanteLente = 2'000'000;
+thread_local bool pagesAttendues = false;
 
 // RetenirPrefautes, LibererPrefautes.
 struct Retenue {
@@ -90,26 +80,20 @@ void Prefauter(std::stop_token arret, std::uint8_t* debut, std::size_t taille) {
         if (!r.signal.wait(verrou, arret, [&r] { return !r.active; }))
             return;
     }
-    bool geantes = true;
     for (std::size_t fait = 0; fait < taille && !arret.stop_requested(); fait += kPageGeante) {
         const std::size_t morceau = std::min(kPageGeante, taille - fait);
-        const std::int64_t avant = TempsDuFil();
         if (::madvise(debut + fait, morceau, MADV_POPULATE_WRITE) != 0)
             return;
-        // A huge page costs a fraction of a millisecond to clear. Far more means the system had
-        // to fetch it back: a virtual machine hands memory left free for a few seconds back to
-        // its host in huge-page blocks, and taking one again costs ten times the small pages
-        // (4 KiB pages come from what it kept). The rest of the block then in small pages.
-        if (geantes && TempsDuFil() - avant > kPageGeanteLente) {
-            const std::size_t suite = fait + morceau;
-            if (suite < taille)
-                ::madvise(debut + suite, taille - suite, MADV_NOHUGEPAGE);
-            geantes = false;
-        }
     }
 }
 
 } // namespace
+
+PagesAttendues::PagesAttendues() : avant_(std::exchange(pagesAttendues, true)) {}
+
+PagesAttendues::~PagesAttendues() {
+    pagesAttendues = avant_;
+}
 
 void RetenirPrefautes() {
     Retenue& r = RetenueGlobale();
@@ -135,7 +119,7 @@ BlocMemoire::BlocMemoire(std::size_t octets, bool zero) {
         return;
     }
     const std::size_t projete = (octets + kPageGeante - 1) & ~(kPageGeante - 1);
-    octets_ = BlocAligne(projete);
+    octets_ = BlocAligne(projete, !pagesAttendues);
     if (octets_ == nullptr)
         throw std::bad_alloc();
     taille_ = octets;

@@ -15,18 +15,35 @@ constexpr std::int64_t OctetsParLigne(std::int64_t largeur) {
 }
 
 // A block of memory for a picture-sized array. A large one comes straight from the system,
-// aligned on 2 MiB and marked for transparent huge pages: fresh, it then takes one page fault
-// per 2 MiB instead of one per 4 KiB. And it is faulted in by a thread of its own, from its
-// first byte on, while its owner writes it: the kernel clears each page it hands out, and on
-// the second core that clearing is out of the writer's way. Under AddressSanitizer every block
-// comes from new[], so that it stays watched.
-// While the program starts, its libraries are being mapped, and every mapping waits for the
-// faulting-in threads (both need the process's memory map for themselves): RetenirPrefautes holds
-// the threads back, so that blocks made meanwhile are faulted in by their writer alone, until
-// LibererPrefautes (called any number of times); the threads held then fault in what their writer
-// has not reached.
+// aligned on 2 MiB and marked for transparent huge pages (but see PagesAttendues): fresh, it then
+// takes one page fault per 2 MiB instead of one per 4 KiB. And it is faulted in by a thread of its
+// own, from its first byte on, while its owner writes it: the kernel clears each page it hands out,
+// and on the second core that clearing is out of the writer's way. Under AddressSanitizer every
+// block comes from new[], so that it stays watched. While the program starts, its libraries are
+// being mapped, and every mapping waits for the faulting-in threads (both need the process's memory
+// map for themselves): RetenirPrefautes holds the threads back, so that blocks made meanwhile are
+// faulted in by their writer alone, until LibererPrefautes (called any number of times); the
+// threads held then fault in what their writer has not reached.
 void RetenirPrefautes();
 void LibererPrefautes();
+
+// While one lives, the large blocks this thread makes are for a picture the user waits for, and
+// take small pages. A virtual machine may hand memory left free for a few seconds back to its
+// host, in huge-page blocks: faulting such a block in again costs ten times the small pages, which
+// come from what it kept (a 24 MP store, measured: 140 to 240 ms against 20 to 27, and 7 to 9 ms
+// for huge pages not handed back). On the second core, ahead of the writer, small pages cost the
+// writer nothing either way. Blocks made in the background (decoded ahead, reduced copies) keep
+// huge pages.
+class PagesAttendues {
+public:
+    PagesAttendues();
+    ~PagesAttendues();
+    PagesAttendues(const PagesAttendues&) = delete;
+    PagesAttendues& operator=(const PagesAttendues&) = delete;
+
+private:
+    bool avant_;
+};
 
 class BlocMemoire {
 public:
