@@ -47,6 +47,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -59,6 +60,8 @@ namespace {
 
 const QString kGeneral = QStringLiteral("GENERAL");
 const QString kSpecifications = QStringLiteral("SPECIFICATIONS");
+// A store left at least this large is released on another thread (see AdopterReserve).
+constexpr std::size_t kOctetsLiberesEnFond = std::size_t{8} << 20;
 
 QString TitreFenetre(const QString& chemin) {
     return QStringLiteral("Zelvane, version %1 - [%2]")
@@ -716,7 +719,12 @@ bool TfmMain::ChargerImage(const QString& nomFichier) {
 
 void TfmMain::AdopterReserve(const InfosImage& infos, Pyramide pyramide, const char* chrono) {
     imSrc.echanger(reserve_);
-    // The picture left goes at once: one picture costs one store.
+    // The picture left goes at once: one picture costs one store. Unmapped on another thread: a
+    // photo-sized store of small pages (see PagesAttendues) takes milliseconds to give back.
+    if (reserve_.capacite() >= kOctetsLiberesEnFond) {
+        auto partante = std::make_shared<TamponImage>(std::move(reserve_));
+        QThreadPool::globalInstance()->start([partante] { partante->liberer(); });
+    }
     reserve_.liberer();
     InfosPhoto = infos;
     NoterChrono(chrono);
