@@ -119,7 +119,15 @@ BlocMemoire::BlocMemoire(std::size_t octets, bool zero) {
         return;
     }
     const std::size_t projete = (octets + kPageGeante - 1) & ~(kPageGeante - 1);
-    octets_ = BlocAligne(projete, !pagesAttendues);
+    // Small pages only with a thread to fault them in at once: while the program starts, the
+    // writer faults its pages in alone, and huge pages cost it less.
+    bool retenue = false;
+    {
+        Retenue& r = RetenueGlobale();
+        const std::lock_guard verrou(r.verrou);
+        retenue = r.active;
+    }
+    octets_ = BlocAligne(projete, !pagesAttendues || retenue);
     if (octets_ == nullptr)
         throw std::bad_alloc();
     taille_ = octets;

@@ -33,7 +33,7 @@ void LibererPrefautes();
 // come from what it kept (a 24 MP store, measured: 140 to 240 ms against 20 to 27, and 7 to 9 ms
 // for huge pages not handed back). On the second core, ahead of the writer, small pages cost the
 // writer nothing either way. Blocks made in the background (decoded ahead, reduced copies) keep
-// huge pages.
+// huge pages, and so does any block made while the threads faulting blocks in are held back.
 class PagesAttendues {
 public:
     PagesAttendues();
