@@ -18,11 +18,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -468,6 +471,45 @@ void BM_Alternance_CopiesPendantLeDecodage(benchmark::State& etat) {
     etat.counters["ratio_pendant"] = p / l;
 }
 
+// A fresh 24 MP store written whole, as a decoder writes it, with its pages faulted in ahead by
+// its own thread: in huge pages (a store made in the background) and in small pages (one the
+// user waits for, PagesAttendues), alternated, each after `repos` ms with the memory of the one
+// before released. A virtual machine that hands memory left free for a few seconds back to its
+// host shows the difference after a rest of 3 s; without a rest both keep their memory. Medians.
+void BM_Alternance_PagesApresRepos(benchmark::State& etat) {
+    using Horloge = std::chrono::steady_clock;
+    const auto repos = std::chrono::milliseconds(etat.range(0));
+    std::vector<double> geantes, petites;
+    for (auto _ : etat) {
+        for (const bool attendue : {false, true}) {
+            std::this_thread::sleep_for(repos);
+            const auto t0 = Horloge::now();
+            {
+                std::optional<zelvane::PagesAttendues> pages;
+                if (attendue)
+                    pages.emplace();
+                zelvane::TamponImage image;
+                image.dimensionner(kLargeur, kHauteur);
+                pages.reset();
+                for (int y = 0; y < kHauteur; ++y)
+                    std::memset(image.ligne(y), y,
+                                static_cast<std::size_t>(image.octetsParLigne()));
+                benchmark::DoNotOptimize(image.octets());
+                benchmark::ClobberMemory();
+                (attendue ? petites : geantes)
+                    .push_back(
+                        std::chrono::duration<double, std::milli>(Horloge::now() - t0).count());
+            }
+        }
+    }
+    const auto mediane = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    etat.counters["geantes_ms"] = mediane(geantes);
+    etat.counters["petites_ms"] = mediane(petites);
+}
+
 BENCHMARK(BM_Libjpeg_TamponPrealloue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_TamponReutilise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_TamponNeuf)->Unit(benchmark::kMillisecond);
@@ -481,6 +523,11 @@ BENCHMARK_CAPTURE(BM_RedresserImage, 8, 8)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RedresserImage, 3, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreparerPyramide)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Alternance_CopiesPendantLeDecodage)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_Alternance_PagesApresRepos)
+    ->Arg(0)
+    ->Arg(3000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_CoupeAuDixieme)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_DixiemeEtMarqueurDeFin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LireJpeg_BombeALaLimiteDesPasses)->Unit(benchmark::kMillisecond);
