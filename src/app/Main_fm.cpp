@@ -754,7 +754,7 @@ void TfmMain::LireFichierImage(const QString& nomFichier, InfosImage& infos, Pyr
         return;
     }
     // The fitted view's reduced copies made as the rows come, on the other core, in the memory
-    // of the picture's left.
+    // the copies of the picture left give back.
     OptionsLecture options = Lecture();
     if (imDst->ajuster()) {
         imDst->LibererCopies();
