@@ -119,22 +119,22 @@ BlocMemoire::BlocMemoire(std::size_t octets, bool zero) {
         return;
     }
     const std::size_t projete = (octets + kPageGeante - 1) & ~(kPageGeante - 1);
-    // Small pages only with a thread to fault them in at once: while the program starts, the
-    // writer faults its pages in alone, and huge pages cost it less.
-    bool retenue = false;
+    // ZELVANE_SANS_PREFAUTE (any value) leaves the faults to the writer, for side-by-side
+    // timing.
+    static const bool prefauter = std::getenv("ZELVANE_SANS_PREFAUTE") == nullptr;
+    // Small pages only with a thread to fault them in at once: while the program starts, or
+    // without that thread, the writer faults its pages in alone, and huge pages cost it less.
+    bool retenue = !prefauter;
     {
         Retenue& r = RetenueGlobale();
         const std::lock_guard verrou(r.verrou);
-        retenue = r.active;
+        retenue = retenue || r.active;
     }
     octets_ = BlocAligne(projete, !pagesAttendues || retenue);
     if (octets_ == nullptr)
         throw std::bad_alloc();
     taille_ = octets;
     projete_ = projete;
-    // ZELVANE_SANS_PREFAUTE (any value) leaves the faults to the writer, for side-by-side
-    // timing.
-    static const bool prefauter = std::getenv("ZELVANE_SANS_PREFAUTE") == nullptr;
     if (prefauter) {
         try {
             prefaute_ = std::jthread(Prefauter, octets_, octets);
