@@ -32,6 +32,7 @@
 #include <jpeglib.h>
 #include <unistd.h>
 
+#include "Mediane.h"
 #include "imaging/LecteurImage.h"
 #include "imaging/LecteurJpeg.h"
 #include "imaging/Orientation.h"
@@ -459,11 +460,8 @@ void BM_Alternance_CopiesPendantLeDecodage(benchmark::State& etat) {
         }
         benchmark::ClobberMemory();
     }
-    const auto mediane = [](std::vector<double> v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    const double l = mediane(libjpeg), a = mediane(apres), p = mediane(pendant);
+    const double l = zelvane::banc::Mediane(libjpeg), a = zelvane::banc::Mediane(apres),
+                 p = zelvane::banc::Mediane(pendant);
     etat.counters["libjpeg_ms"] = l;
     etat.counters["puis_copies_ms"] = a;
     etat.counters["copies_pendant_ms"] = p;
@@ -502,12 +500,8 @@ void BM_Alternance_PagesApresRepos(benchmark::State& etat) {
             }
         }
     }
-    const auto mediane = [](std::vector<double> v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    etat.counters["geantes_ms"] = mediane(geantes);
-    etat.counters["petites_ms"] = mediane(petites);
+    etat.counters["geantes_ms"] = zelvane::banc::Mediane(geantes);
+    etat.counters["petites_ms"] = zelvane::banc::Mediane(petites);
 }
 
 BENCHMARK(BM_Libjpeg_TamponPrealloue)->Unit(benchmark::kMillisecond);

@@ -25,12 +25,15 @@
 #include <QFile>
 #include <QString>
 
+#include "Mediane.h"
 #include "app/Enregistrement.h"
 #include "imaging/EcrivainsImage.h"
 #include "imaging/ExifEnregistre.h"
 #include "imaging/PixelsEnregistres.h"
 
 namespace {
+
+using zelvane::banc::Mediane;
 
 constexpr int kLargeur = 6000;
 constexpr int kHauteur = 4000;
@@ -171,11 +174,6 @@ void BM_EnregistrerJpeg(benchmark::State& etat) {
         benchmark::DoNotOptimize(taille = Enregistrer());
     }
     etat.counters["Mo_fichier"] = static_cast<double>(taille) / 1e6;
-}
-
-double Mediane(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // The two alternated within one loop, so that both see the same load of the machine.

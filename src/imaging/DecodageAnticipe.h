@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "imaging/FormatsImage.h"
 #include "imaging/InfosImage.h"
 #include "imaging/Pyramide.h"
 #include "imaging/TamponImage.h"

@@ -4,6 +4,7 @@
 #include "imaging/DecodageAnticipe.h"
 #include "imaging/Orientation.h"
 #include "imaging/SourceOctets.h"
+#include "test_copies_reduites.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -183,16 +183,7 @@ TEST_F(DecodageAnticipeTest, LesCopiesReduitesSontCellesDuStockFini) {
         SCOPED_TRACE(chemin);
         std::unique_ptr<ImageAnticipee> p = file.Prendre(chemin, true);
         ASSERT_NE(p, nullptr);
-        ASSERT_TRUE(p->pyramide.PreparePour(p->image));
-        Pyramide attendue;
-        attendue.Preparer(p->image);
-        ASSERT_EQ(p->pyramide.niveaux(), attendue.niveaux());
-        for (int n = 1; n <= attendue.niveaux(); ++n) {
-            const TamponImage& a = attendue.niveau(n);
-            const TamponImage& b = p->pyramide.niveau(n);
-            ASSERT_EQ(a.taille(), b.taille());
-            EXPECT_EQ(std::memcmp(a.octets(), b.octets(), a.taille()), 0) << "level " << n;
-        }
+        EXPECT_TRUE(test::CopiesDePreparer(p->pyramide, p->image));
     }
 }
 

@@ -26,6 +26,7 @@
 #include "imaging/Pyramide.h"
 #include "imaging/SourceOctets.h"
 #include "test_bloc_exif.h"
+#include "test_copies_reduites.h"
 #include "test_lecteur_outils.h"
 
 namespace zelvane::test {
@@ -501,17 +502,7 @@ TEST_F(Formats, LesCopiesReduitesSontCellesDeLImageLue) {
         OptionsLecture options = kFormats;
         options.pyramide = &copies;
         LireImage(Chemin(nom).string(), image, nullptr, options);
-        Pyramide attendue;
-        attendue.Preparer(image);
-        ASSERT_TRUE(copies.PreparePour(image));
-        ASSERT_EQ(copies.niveaux(), attendue.niveaux());
-        for (int n = 1; n <= attendue.niveaux(); ++n) {
-            ASSERT_EQ(copies.niveau(n).taille(), attendue.niveau(n).taille());
-            EXPECT_EQ(std::memcmp(copies.niveau(n).octets(), attendue.niveau(n).octets(),
-                                  attendue.niveau(n).taille()),
-                      0)
-                << "level " << n;
-        }
+        EXPECT_TRUE(CopiesDePreparer(copies, image));
     }
     // Given up from another thread, at times spread over the decode.
     const auto debut = std::chrono::steady_clock::now();

@@ -7,6 +7,7 @@
 #include "imaging/Pyramide.h"
 #include "imaging/RenduVue.h"
 #include "imaging/SimdCibles.h"
+#include "test_copies_reduites.h"
 
 #include <gtest/gtest.h>
 
@@ -190,16 +191,6 @@ TEST(RenduAjuste, PyramideFaiteEnDecodant) {
         int largeur, hauteur;
     } tailles[] = {{997, 601}, {64, 1}, {1, 7}, {33, 17}, {1, 1}};
     const std::vector<std::vector<int>> etapes = {{}, {1}, {32}, {7}, {3, 4, 50, 51, 200}, {-1}};
-    const auto memeQuePreparer = [](const Pyramide& p, const TamponImage& image) {
-        Pyramide attendue;
-        attendue.Preparer(image);
-        if (!p.PreparePour(image) || p.niveaux() != attendue.niveaux())
-            return false;
-        for (int n = 1; n <= attendue.niveaux(); ++n)
-            if (!MemesOctets(p.niveau(n), attendue.niveau(n)))
-                return false;
-        return true;
-    };
     for (const auto& t : tailles) {
         for (const std::vector<int>& pas : etapes) {
             SCOPED_TRACE(std::to_string(t.largeur) + " x " + std::to_string(t.hauteur) + ", " +
@@ -221,7 +212,7 @@ TEST(RenduAjuste, PyramideFaiteEnDecodant) {
             Pyramide p;
             dire([&](int n) { p.Avancer(image, n); });
             p.Finir(image, false);
-            EXPECT_TRUE(memeQuePreparer(p, image));
+            EXPECT_TRUE(test::CopiesDePreparer(p, image));
 
             // On a thread of its own, however far it got before the caller stopped waiting.
             Pyramide r;
@@ -231,7 +222,7 @@ TEST(RenduAjuste, PyramideFaiteEnDecodant) {
                 parallele.Attendre();
             }
             r.Finir(image, false);
-            EXPECT_TRUE(memeQuePreparer(r, image));
+            EXPECT_TRUE(test::CopiesDePreparer(r, image));
 
             // The rows told, then changed: made again from the changed picture.
             TamponImage changee = Motif(t.largeur, t.hauteur);
@@ -239,12 +230,12 @@ TEST(RenduAjuste, PyramideFaiteEnDecodant) {
             q.Avancer(changee, t.hauteur);
             changee.octets()[0] ^= 0xFF;
             q.Finir(changee, true);
-            EXPECT_TRUE(memeQuePreparer(q, changee));
+            EXPECT_TRUE(test::CopiesDePreparer(q, changee));
             // The same object, another picture.
             const TamponImage autre = Motif(t.hauteur, t.largeur);
             q.Avancer(autre, (t.largeur + 1) / 2);
             q.Finir(autre, false);
-            EXPECT_TRUE(memeQuePreparer(q, autre));
+            EXPECT_TRUE(test::CopiesDePreparer(q, autre));
         }
     }
 }
