@@ -189,9 +189,20 @@ void LireSansCopies(const std::string& chemin, TamponImage& destination, InfosIm
             // before the store is turned upright, or released on a failure.
             std::optional<PyramideParallele> copies;
             AvisLignes lignes;
+            // The Exif block is in by the first row. A picture it turns or mirrors upright gets
+            // its copies from the upright picture after the decode: none made before.
+            std::optional<bool> redressee;
             if (options.pyramide != nullptr) {
                 copies.emplace(*options.pyramide, destination);
-                lignes = [&copies](int n) { copies->Avancer(n); };
+                lignes = [&](int n) {
+                    if (!redressee) {
+                        InfosImage prevues;
+                        LireExif(exif.data(), exif.size(), prevues);
+                        redressee = ChangeLImage(prevues.orientation);
+                    }
+                    if (!*redressee)
+                        copies->Avancer(n);
+                };
             }
             const AvisLignes* avis = copies ? &lignes : nullptr;
             if (approximation)
