@@ -417,6 +417,25 @@ void BM_PreparerPyramide(benchmark::State& etat) {
         static_cast<double>(pyramide.octets()) / static_cast<double>(image.taille());
 }
 
+// The photo into a fresh store with the fitted view's reduced copies made on the other core as
+// the rows come (PyramideParallele), as a step onto a picture not decoded ahead has it: ms.
+double LireAvecCopies(const Octets& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    zelvane::TamponImage image;
+    zelvane::Pyramide pyramide;
+    {
+        zelvane::PyramideParallele copies(pyramide, image);
+        const zelvane::AvisLignes lignes = [&copies](int n) { copies.Avancer(n); };
+        zelvane::SourceMemoire source(f.data(), f.size());
+        zelvane::LireJpeg(source, image, nullptr, nullptr, &lignes);
+    }
+    pyramide.Finir(image, false);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    benchmark::DoNotOptimize(pyramide.niveau(1).octets());
+    return ms;
+}
+
 // A picture for the fitted view, each into a fresh store as a step onto a picture not decoded
 // ahead has it: the decode then the reduced copies on both cores (Preparer), against the copies
 // made on the other core from the rows as they decode (PyramideParallele), beside plain
@@ -444,20 +463,7 @@ void BM_Alternance_CopiesPendantLeDecodage(benchmark::State& etat) {
             apres.push_back(ms(Horloge::now() - t0));
             benchmark::DoNotOptimize(pyramide.niveau(1).octets());
         }
-        {
-            t0 = Horloge::now();
-            zelvane::TamponImage image;
-            zelvane::Pyramide pyramide;
-            {
-                zelvane::PyramideParallele copies(pyramide, image);
-                const zelvane::AvisLignes lignes = [&copies](int n) { copies.Avancer(n); };
-                zelvane::SourceMemoire source(f.data(), f.size());
-                zelvane::LireJpeg(source, image, nullptr, nullptr, &lignes);
-            }
-            pyramide.Finir(image, false);
-            pendant.push_back(ms(Horloge::now() - t0));
-            benchmark::DoNotOptimize(pyramide.niveau(1).octets());
-        }
+        pendant.push_back(LireAvecCopies(f));
         benchmark::ClobberMemory();
     }
     const double l = zelvane::banc::Mediane(libjpeg), a = zelvane::banc::Mediane(apres),
@@ -467,6 +473,41 @@ void BM_Alternance_CopiesPendantLeDecodage(benchmark::State& etat) {
     etat.counters["copies_pendant_ms"] = p;
     etat.counters["ratio_puis"] = a / l;
     etat.counters["ratio_pendant"] = p / l;
+}
+
+// One decoder against two (RegleDeuxDecodeurs), each into a fresh store with the fitted view's
+// copies made as the rows come, as a step onto a picture not decoded ahead has it, beside plain
+// libjpeg's decode into a buffer it reuses. Alternated in one loop; medians and their ratios.
+void BM_Alternance_DeuxDecodeurs(benchmark::State& etat) {
+    using Horloge = std::chrono::steady_clock;
+    const Octets& f = Photo();
+    const std::size_t pas = 3 * static_cast<std::size_t>(kLargeur);
+    std::vector<std::uint8_t> tampon(pas * kHauteur);
+    std::vector<double> libjpeg, un, deux;
+    const auto ms = [](Horloge::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
+    const auto lire = [&](std::size_t seuil) {
+        zelvane::RegleDeuxDecodeurs(seuil);
+        return LireAvecCopies(f);
+    };
+    for (auto _ : etat) {
+        const auto t0 = Horloge::now();
+        DecoderAvecLibjpeg(f, tampon.data(), pas);
+        libjpeg.push_back(ms(Horloge::now() - t0));
+        benchmark::DoNotOptimize(tampon.data());
+        un.push_back(lire(std::numeric_limits<std::size_t>::max()));
+        deux.push_back(lire(zelvane::kSeuilDeuxDecodeurs));
+        benchmark::ClobberMemory();
+    }
+    zelvane::RegleDeuxDecodeurs();
+    const double l = zelvane::banc::Mediane(libjpeg), u = zelvane::banc::Mediane(un),
+                 d = zelvane::banc::Mediane(deux);
+    etat.counters["libjpeg_ms"] = l;
+    etat.counters["un_ms"] = u;
+    etat.counters["deux_ms"] = d;
+    etat.counters["ratio_un"] = u / l;
+    etat.counters["ratio_deux"] = d / l;
 }
 
 // A fresh 24 MP store written whole, as a decoder writes it, with its pages faulted in ahead by
@@ -517,6 +558,7 @@ BENCHMARK_CAPTURE(BM_RedresserImage, 8, 8)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RedresserImage, 3, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreparerPyramide)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Alternance_CopiesPendantLeDecodage)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_Alternance_DeuxDecodeurs)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 BENCHMARK(BM_Alternance_PagesApresRepos)
     ->Arg(0)
     ->Arg(3000)

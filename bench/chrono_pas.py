@@ -16,10 +16,11 @@ each beside the time `djpeg` takes to decode the same file, measured in the same
 default PPM output into /dev/null, a bare decode (its BMP output would add a whole-picture buffer
 to turn the rows over and triple the time). Medians, and ratios of medians.
 ZELVANE_SANS_PREFAUTE=1 in the environment leaves fresh stores' page faults to their writer, for
-a side-by-side run.
+a side-by-side run. --comparer VAR adds every session again with VAR=1 set (ZELVANE_UN_SEUL_DECODEUR,
+say), alternated with the others in each round.
 
 Usage: bench/chrono_pas.py [--build DIR] [--tours N] [--pas N] [--pause S] [--photo FILE]
-                          [--demarrage]
+                          [--demarrage] [--comparer VAR]
 Needs: scripts/install-deps.sh chrono (Xvfb, openbox, xdotool, djpeg, ImageMagick).
 """
 import argparse
@@ -252,6 +253,8 @@ def main():
                         "faults after a longer pause)")
     p.add_argument("--photo", help="a JPEG to copy into the folder (default: a 24 MP one made "
                                    "with ImageMagick)")
+    p.add_argument("--comparer", metavar="VAR",
+                   help="also run every session with VAR=1 in the environment, alternated")
     p.add_argument("--demarrage", action="store_true",
                    help="start-up only, phase by phase: the window, a progressive picture's "
                         "first approximation, the picture")
@@ -282,22 +285,31 @@ def main():
             mesurer_demarrage(prog, nue if os.path.exists(nue) else None, photos[0], env, a.tours,
                               os.path.join(travail, "journal.txt"))
             return 0
-        mesures = {True: ([], [], []), False: ([], [], [])}
+        # (decoded ahead, variable set), each with its timings.
+        variantes = [(anticipation, variable) for anticipation in (True, False)
+                     for variable in ((None, a.comparer) if a.comparer else (None,))]
+        mesures = {v: ([], [], []) for v in variantes}
         decodes = []
         for tour in range(a.tours):
-            for anticipation in ((True, False) if tour % 2 == 0 else (False, True)):
+            for v in (variantes if tour % 2 == 0 else variantes[::-1]):
+                anticipation, variable = v
                 decodes.append(djpeg(photos[1]))
-                f, i, e = session(prog, photos, env, anticipation, a.pas,
-                                  os.path.join(travail, "journal.txt"), a.pause)
-                mesures[anticipation][0].append(f)
-                mesures[anticipation][1].append(i)
-                mesures[anticipation][2].extend(e)
+                f, i, e = session(prog, photos, dict(env, **({variable: "1"} if variable else {})),
+                                  anticipation, a.pas, os.path.join(travail, "journal.txt"),
+                                  a.pause)
+                mesures[v][0].append(f)
+                mesures[v][1].append(i)
+                mesures[v][2].extend(e)
         d = statistics.median(decodes)
         print("djpeg, median of %d: %.1f ms" % (len(decodes), d * 1000))
-        for anticipation, nom in ((True, "decoded ahead"), (False, "not decoded ahead")):
-            f, i, e = (statistics.median(x) for x in mesures[anticipation])
+        for v in variantes:
+            anticipation, variable = v
+            nom = "decoded ahead" if anticipation else "not decoded ahead"
+            if variable:
+                nom += ", " + variable
+            f, i, e = (statistics.median(x) for x in mesures[v])
             print("%-18s step key->paint %.1f ms = %.3f x djpeg (%d steps)" %
-                  (nom, e * 1000, e / d, len(mesures[anticipation][2])))
+                  (nom, e * 1000, e / d, len(mesures[v][2])))
             print("%-18s start-up: window %.1f ms, picture %.1f ms (%.3f x djpeg)" %
                   (nom, f * 1000, i * 1000, i / d))
     finally:

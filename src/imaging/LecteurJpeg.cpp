@@ -1,11 +1,16 @@
 #include "imaging/LecteurJpeg.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,6 +33,29 @@ constexpr std::size_t kTamponSource = 64 * 1024;
 constexpr int kFinImage = 0xD9;
 
 struct TableauBlocs;
+
+// ZELVANE_UN_SEUL_DECODEUR (any value) keeps every picture to one decoder, for side-by-side
+// timing.
+std::atomic<std::size_t> seuilDeuxDecodeurs{
+    std::getenv("ZELVANE_UN_SEUL_DECODEUR") == nullptr ? kSeuilDeuxDecodeurs : ~std::size_t{0}};
+std::atomic<int> ligneImposee{-1};
+
+// What the two decoders of one picture share (see RegleDeuxDecodeurs). The top one asks for its
+// rows below `limite`, the bottom one moves `limite` up to where it stopped skipping, if the top
+// one has not asked for that row yet, and decodes from there. Both under `verrou`; `entamees`
+// is also read without it, as a hint, while the bottom one skips.
+struct Partage {
+    enum class Issue { EnCours, Faite, Abandonnee };
+    std::mutex verrou;
+    std::condition_variable fin;
+    JDIMENSION hauteur = 0;
+    JDIMENSION limite = 0;               // first row of the bottom decoder (hauteur: none yet)
+    std::atomic<JDIMENSION> entamees{0}; // rows the top decoder asked libjpeg for
+    Issue issue = Issue::EnCours;
+    bool tronquee = false;          // the bottom decoder's verdict, once Faite
+    bool prise = false;             // the top decoder left the rows from `limite` to it
+    std::atomic<bool> arret{false}; // the top decoder no longer wants it
+};
 
 // Everything libjpeg's callbacks need, in one plain structure: the shims below keep nothing
 // with a destructor in the frames a longjmp crosses.
@@ -55,6 +83,7 @@ struct Decodeur {
     jpeg_memory_mgr origine;        // libjpeg's own memory methods, for everything else
     bool anneau;                    // the arrays as rings of a few rows (see LireReduite)
     const AvisLignes* lignesFinies; // told as rows are final, when set
+    const std::atomic<bool>* arret; // a bottom decoder stops once this is set
 };
 
 Decodeur* DecodeurDe(j_common_ptr cinfo) {
@@ -96,7 +125,8 @@ void SuivreProgression(j_common_ptr cinfo) {
     const auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
     Decodeur* d = DecodeurDe(cinfo);
     // Also called for each batch of rows read out: a decode nobody wants stops here.
-    if (d->entree->Annulee()) {
+    if (d->entree->Annulee() ||
+        (d->arret != nullptr && d->arret->load(std::memory_order_relaxed))) {
         d->interrompu = true;
         std::longjmp(d->saut, 1);
     }
@@ -298,44 +328,89 @@ void CmykVersBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION largeur) {
     }
 }
 
-// Decodes the rows into the store. When the data of a single-scan file runs out, libjpeg would
-// go on decoding zeros down to the last row at the full cost of a picture; we let it finish
-// the few MCU rows that can still depend on real data, then copy the last row (the uniform
-// colour of zero coefficients) into the rest.
-bool DecoderLignes(Decodeur* d, TamponImage* destination) {
+// One batch of rows into the store, from the current output row on: `n` at most, fewer at the
+// end of the data. Returns how many libjpeg gave.
+JDIMENSION LireLot(jpeg_decompress_struct& cinfo, TamponImage* destination, JDIMENSION n,
+                   JSAMPARRAY tamponCmyk) {
+    const JDIMENSION largeur = cinfo.output_width;
+    const JDIMENSION y0 = cinfo.output_scanline;
+    JSAMPROW rangs[kLot];
+    for (JDIMENSION i = 0; i < n; ++i)
+        rangs[i] =
+            tamponCmyk != nullptr ? tamponCmyk[i] : destination->ligne(static_cast<int>(y0 + i));
+    const JDIMENSION lues = jpeg_read_scanlines(&cinfo, rangs, n);
+    for (JDIMENSION i = 0; i < lues; ++i) {
+        std::uint8_t* ligne = destination->ligne(static_cast<int>(y0 + i));
+        if (tamponCmyk != nullptr)
+            CmykVersBgr(tamponCmyk[i], ligne, largeur);
+        if ((largeur & 1) != 0)
+            ligne[3 * static_cast<std::size_t>(largeur)] = 0;
+    }
+    return lues;
+}
+
+JSAMPARRAY TamponCmyk(jpeg_decompress_struct& cinfo) {
+    if (cinfo.out_color_space != JCS_CMYK)
+        return nullptr;
+    return (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                      cinfo.output_width * 4, kLot);
+}
+
+// The top decoder asks for up to `n` rows from `y0`: how many it may decode, or 0 once the rows
+// from `y0` on are the bottom decoder's and decoded. When the bottom decoder gave up, the rest is
+// the top one's again.
+JDIMENSION Entamer(Partage& p, JDIMENSION y0, JDIMENSION n) {
+    std::unique_lock verrou(p.verrou);
+    if (y0 >= p.limite) {
+        p.fin.wait(verrou, [&] { return p.issue != Partage::Issue::EnCours; });
+        if (p.issue == Partage::Issue::Faite) {
+            p.prise = true;
+            return 0;
+        }
+        p.limite = p.hauteur;
+    }
+    n = std::min(n, p.limite - y0);
+    p.entamees.store(y0 + n, std::memory_order_relaxed);
+    return n;
+}
+
+// The top decoder goes on alone: the bottom one is stopped, and its rows, if any, are written
+// over.
+void Congedier(Partage& p) {
+    p.arret.store(true, std::memory_order_relaxed);
+    std::unique_lock verrou(p.verrou);
+    p.fin.wait(verrou, [&] { return p.issue != Partage::Issue::EnCours; });
+}
+
+// Decodes the rows into the store, from the top, the rows a bottom decoder (`partage`, when set)
+// took excepted. When the data of a single-scan file runs out, libjpeg would go on decoding zeros
+// down to the last row at the full cost of a picture; we let it finish the few MCU rows that can
+// still depend on real data, then copy the last row (the uniform colour of zero coefficients)
+// into the rest.
+bool DecoderLignes(Decodeur* d, TamponImage* destination, Partage* partage = nullptr) {
     if (setjmp(d->saut) != 0)
         return false;
     jpeg_decompress_struct& cinfo = d->cinfo;
-    const JDIMENSION largeur = cinfo.output_width;
     const JDIMENSION hauteur = cinfo.output_height;
-    const bool cmyk = cinfo.out_color_space == JCS_CMYK;
-    const bool impaire = (largeur & 1) != 0;
     const std::size_t octetsRang = static_cast<std::size_t>(destination->octetsParLigne());
     // Output rows per MCU row.
     const JDIMENSION hauteurMcu =
         static_cast<JDIMENSION>(cinfo.max_v_samp_factor * cinfo.min_DCT_scaled_size);
-    JSAMPARRAY tamponCmyk = nullptr;
-    if (cmyk)
-        tamponCmyk = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                largeur * 4, kLot);
+    const JSAMPARRAY tamponCmyk = TamponCmyk(cinfo);
 
     JDIMENSION arret = hauteur;
-    JSAMPROW rangs[kLot];
     while (cinfo.output_scanline < arret) {
         const JDIMENSION y0 = cinfo.output_scanline;
-        const JDIMENSION n = std::min(kLot, arret - y0);
-        for (JDIMENSION i = 0; i < n; ++i)
-            rangs[i] = cmyk ? tamponCmyk[i] : destination->ligne(static_cast<int>(y0 + i));
-        const JDIMENSION lues = jpeg_read_scanlines(&cinfo, rangs, n);
+        JDIMENSION n = std::min(kLot, arret - y0);
+        if (partage != nullptr && (n = Entamer(*partage, y0, n)) == 0) {
+            // The rest is decoded, by the other decoder.
+            if (d->lignesFinies != nullptr)
+                (*d->lignesFinies)(static_cast<int>(hauteur));
+            return true;
+        }
+        const JDIMENSION lues = LireLot(cinfo, destination, n, tamponCmyk);
         if (lues == 0)
             break; // our source never suspends; this only guards against looping forever
-        for (JDIMENSION i = 0; i < lues; ++i) {
-            std::uint8_t* ligne = destination->ligne(static_cast<int>(y0 + i));
-            if (cmyk)
-                CmykVersBgr(tamponCmyk[i], ligne, largeur);
-            if (impaire)
-                ligne[3 * static_cast<std::size_t>(largeur)] = 0;
-        }
         if (d->lignesFinies != nullptr)
             (*d->lignesFinies)(static_cast<int>(y0 + lues));
         if (d->finDesDonnees && d->unePasse && arret == hauteur) {
@@ -347,6 +422,8 @@ bool DecoderLignes(Decodeur* d, TamponImage* destination) {
                 std::min<std::uint64_t>(hauteur, (mcu + 4) * std::uint64_t{hauteurMcu}));
         }
     }
+    if (partage != nullptr)
+        Congedier(*partage);
 
     const JDIMENSION faites = cinfo.output_scanline;
     for (JDIMENSION y = faites; y < hauteur; ++y) {
@@ -358,6 +435,62 @@ bool DecoderLignes(Decodeur* d, TamponImage* destination) {
     }
     if (d->lignesFinies != nullptr && faites < hauteur)
         (*d->lignesFinies)(static_cast<int>(hauteur));
+    return true;
+}
+
+// The bottom decoder's first part: skips rows until both decoders have as much left to do (or to
+// the row imposed), and takes the rows from there on. While it skipped y rows the top one decoded
+// a: skipping costs a / y of decoding per row, and both end together from the row s where
+// H - s = s - s a / y. That row is estimated again after every skip of half the way left to it.
+// False when there is nothing worth sharing, or on any warning.
+bool Sauter(Decodeur* d, Partage* p, int imposee) {
+    if (setjmp(d->saut) != 0)
+        return false;
+    jpeg_decompress_struct& cinfo = d->cinfo;
+    const std::uint64_t hauteur = cinfo.output_height;
+    // Output rows per MCU row. Each skip decodes the last MCU row it crosses in full when the
+    // upsampling needs the rows around: few skips, of whole MCU rows.
+    const std::uint64_t mcu = static_cast<std::uint64_t>(cinfo.max_v_samp_factor) *
+                              static_cast<std::uint64_t>(cinfo.min_DCT_scaled_size);
+    std::uint64_t cible = imposee >= 0 ? static_cast<std::uint64_t>(imposee) : hauteur / 2;
+    for (;;) {
+        const std::uint64_t y = cinfo.output_scanline;
+        if (cinfo.err->num_warnings != 0 || p->arret.load(std::memory_order_relaxed))
+            return false;
+        if (imposee < 0 && y > 0) {
+            const std::uint64_t a = p->entamees.load(std::memory_order_relaxed);
+            if (a >= y)
+                return false; // skipping is no faster than decoding
+            cible = hauteur * y / (2 * y - a);
+        }
+        const std::uint64_t reste = cible > y ? cible - y : 0;
+        if (imposee >= 0 ? reste == 0 : reste < 2 * mcu) {
+            if (imposee < 0 && hauteur - y < 4 * mcu)
+                return false; // too little left to share
+            const std::lock_guard verrou(p->verrou);
+            if (p->entamees.load(std::memory_order_relaxed) > y)
+                return false; // the top decoder is there already
+            p->limite = static_cast<JDIMENSION>(y);
+            return true;
+        }
+        const std::uint64_t saut = imposee >= 0 ? reste : std::max(mcu, reste / 2 / mcu * mcu);
+        if (jpeg_skip_scanlines(&cinfo, static_cast<JDIMENSION>(saut)) == 0)
+            return false;
+    }
+}
+
+// The bottom decoder's rows, from where it stopped skipping to the last, without a warning.
+bool DecoderBas(Decodeur* d, TamponImage* destination, const Partage* p) {
+    if (setjmp(d->saut) != 0)
+        return false;
+    jpeg_decompress_struct& cinfo = d->cinfo;
+    const JSAMPARRAY tamponCmyk = TamponCmyk(cinfo);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        if (LireLot(cinfo, destination, std::min(kLot, cinfo.output_height - cinfo.output_scanline),
+                    tamponCmyk) == 0 ||
+            cinfo.err->num_warnings != 0 || p->arret.load(std::memory_order_relaxed))
+            return false;
+    }
     return true;
 }
 
@@ -517,6 +650,65 @@ bool LireReduite(SourceOctets& entree, long budget, J_COLOR_SPACE sortie, Tampon
     return true;
 }
 
+bool DeuxCoeurs() {
+    static const bool deux = std::thread::hardware_concurrency() >= 2;
+    return deux;
+}
+
+// The bottom decoder of a picture shared between two (see RegleDeuxDecodeurs), on a thread of its
+// own, from its own reading of the source. The guard stops and joins it, whatever becomes of the
+// top decoder: the store and the source outlive it.
+class DecodeurDuBas {
+public:
+    DecodeurDuBas(SourceOctets& entree, long budget, J_COLOR_SPACE sortie, TamponImage& destination,
+                  Partage& p, int imposee)
+        : p_(p) {
+        try {
+            fil_ = std::thread([&entree, budget, sortie, &destination, &p, imposee] {
+                Decoder(entree, budget, sortie, destination, p, imposee);
+            });
+        } catch (const std::exception&) { // no thread to be had: the top decoder goes alone
+            const std::lock_guard verrou(p.verrou);
+            p.limite = p.hauteur;
+            p.issue = Partage::Issue::Abandonnee;
+        }
+    }
+    ~DecodeurDuBas() {
+        p_.arret.store(true, std::memory_order_relaxed);
+        if (fil_.joinable())
+            fil_.join();
+    }
+    DecodeurDuBas(const DecodeurDuBas&) = delete;
+    DecodeurDuBas& operator=(const DecodeurDuBas&) = delete;
+
+private:
+    static void Decoder(SourceOctets& entree, long budget, J_COLOR_SPACE sortie,
+                        TamponImage& destination, Partage& p, int imposee) noexcept {
+        bool faite = false, tronquee = false;
+        try {
+            Decodeur d{};
+            Relier(d, entree);
+            d.arret = &p.arret;
+            d.budget = budget;
+            Liberation liberation{d};
+            faite = Ouvrir(&d) && Demarrer(&d, sortie) && d.unePasse &&
+                    d.cinfo.output_width == static_cast<JDIMENSION>(destination.largeur()) &&
+                    d.cinfo.output_height == p.hauteur && Sauter(&d, &p, imposee) &&
+                    DecoderBas(&d, &destination, &p) && d.cinfo.err->num_warnings == 0;
+            tronquee = faite && Tronquee(d);
+        } catch (...) { // an allocation refused (see SuiviAllocations): the top decoder goes alone
+            faite = false;
+        }
+        const std::lock_guard verrou(p.verrou);
+        p.issue = faite ? Partage::Issue::Faite : Partage::Issue::Abandonnee;
+        p.tronquee = tronquee;
+        p.fin.notify_all();
+    }
+
+    Partage& p_;
+    std::thread fil_;
+};
+
 // LireJpeg and LireJpegProgressif: `approximation` null for the one-pass decode.
 void Lire(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
           std::vector<std::uint8_t>* exif, const AvisApproximationJpeg* approximation,
@@ -577,13 +769,37 @@ void Lire(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
     if (!Demarrer(&d, sortie))
         echec();
     DimensionnerTampon(destination, d.cinfo.output_width, d.cinfo.output_height);
-    if (!DecoderLignes(&d, &destination))
-        echec();
+    // Shared with a second decoder when it pays: a large picture in one Huffman-coded scan.
+    const int imposee = ligneImposee.load(std::memory_order_relaxed);
+    if (!d.unePasse || d.cinfo.arith_code ||
+        destination.taille() < seuilDeuxDecodeurs.load(std::memory_order_relaxed) ||
+        (imposee < 0 && !DeuxCoeurs())) {
+        if (!DecoderLignes(&d, &destination))
+            echec();
+        if (infos != nullptr)
+            infos->tronquee = Tronquee(d);
+        return;
+    }
+    Partage partage;
+    partage.hauteur = d.cinfo.output_height;
+    partage.limite = imposee >= 0 ? std::min(partage.hauteur, static_cast<JDIMENSION>(imposee))
+                                  : partage.hauteur;
+    {
+        const DecodeurDuBas bas(entree, d.budget, sortie, destination, partage,
+                                imposee >= 0 ? static_cast<int>(partage.limite) : -1);
+        if (!DecoderLignes(&d, &destination, &partage))
+            echec();
+    }
     if (infos != nullptr)
-        infos->tronquee = Tronquee(d);
+        infos->tronquee = partage.prise ? partage.tronquee : Tronquee(d);
 }
 
 } // namespace
+
+void RegleDeuxDecodeurs(std::size_t seuil, int ligne) {
+    seuilDeuxDecodeurs.store(seuil, std::memory_order_relaxed);
+    ligneImposee.store(ligne, std::memory_order_relaxed);
+}
 
 void LireJpeg(SourceOctets& entree, TamponImage& destination, InfosImage* infos,
               std::vector<std::uint8_t>* exif, const AvisLignes* lignes) {

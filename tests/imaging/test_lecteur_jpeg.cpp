@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -461,6 +462,133 @@ TEST(LecteurJpeg, DitQuandLesDonneesSArretentAvantLaFin) {
         infos.tronquee = !c.tronquee;
         ASSERT_NO_THROW(LireJpeg(c.fichier.data(), c.fichier.size(), image, &infos));
         EXPECT_EQ(infos.tronquee, c.tronquee);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Two decoders for one picture: split at any row, whole or damaged, the store, the rows told and
+// the truncation are what one decoder gives.
+
+// The two-decoder setting for one test, restored after.
+struct DeuxDecodeurs {
+    DeuxDecodeurs(std::size_t seuil, int ligne) { RegleDeuxDecodeurs(seuil, ligne); }
+    ~DeuxDecodeurs() { RegleDeuxDecodeurs(); }
+};
+
+struct Lecture {
+    TamponImage image;
+    bool tronquee = false;
+    Octets copie; // the rows as they were when told
+    bool enOrdre = true;
+    int dernier = 0;
+    std::vector<int> dites; // every count told
+};
+
+Lecture Lire(const Octets& f) {
+    Lecture l;
+    SourceMemoire source(f.data(), f.size());
+    const AvisLignes lignes = [&](int n) {
+        l.enOrdre = l.enOrdre && n > l.dernier && n <= l.image.hauteur();
+        l.copie.insert(l.copie.end(), l.image.ligne(l.dernier), l.image.ligne(n));
+        l.dernier = n;
+        l.dites.push_back(n);
+    };
+    InfosImage infos;
+    LireJpeg(source, l.image, &infos, nullptr, &lignes);
+    l.tronquee = infos.tronquee;
+    return l;
+}
+
+// Bytes changed in the coded data, `part` of the way through the file.
+Octets Abime(Octets f, double part) {
+    const auto i = static_cast<std::size_t>(static_cast<double>(f.size()) * part);
+    for (std::size_t k = i; k < i + 24 && k + 2 < f.size(); ++k)
+        f[k] = static_cast<std::uint8_t>(f[k] == 0xFF ? 0x00 : f[k] ^ 0x5A);
+    return f;
+}
+
+TEST(LecteurJpeg, DeuxDecodeursDonnentCeQuUnSeulDonne) {
+    const Octets base = Jpeg("testorig.jpg");
+    Encodage e;
+    e.largeur = 301;
+    e.hauteur = 203;
+    e.quatreDeuxDeux = true;
+    e.lignesParRedemarrage = 2;
+    const Octets redemarrages = Encoder(e, Degrade);
+    // Whole files are shared as asked. One the second decoder warns about (data cut or damaged,
+    // or only the end marker missing: it reads past the end) is decoded by the first alone.
+    const struct {
+        const char* nom;
+        Octets fichier;
+        bool entier;
+    } cas[] = {
+        {"base_4_2_0", base, true},
+        {"base_4_4_4", Jpeg("testorig-444.jpg"), true},
+        {"gris", Jpeg("testorig-gray.jpg"), true},
+        {"redemarrage_par_rang", Jpeg("testorig-restart1row.jpg"), true},
+        {"quatre_deux_deux_avec_redemarrages", redemarrages, true},
+        {"cmyk", Jpeg("cmyk.jpg"), true},
+        {"ycck", Jpeg("ycck.jpg"), true},
+        {"sans_marqueur_de_fin", SansMarqueurDeFin(base), false},
+        {"coupe_en_haut", Debut(base, base.size() / 4), false},
+        {"coupe_en_bas", Debut(base, base.size() * 7 / 8), false},
+        {"abime_en_haut", Abime(base, 0.3), false},
+        {"abime_en_bas", Abime(base, 0.8), false},
+        {"redemarrages_abimes_en_bas", Abime(redemarrages, 0.8), false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Lecture seul;
+        {
+            const DeuxDecodeurs reglage(std::numeric_limits<std::size_t>::max(), -1);
+            seul = Lire(c.fichier);
+        }
+        ASSERT_FALSE(seul.image.vide());
+        const int h = seul.image.hauteur();
+        for (const int ligne : {0, 1, 8, 17, h / 2, h - 1, h}) {
+            SCOPED_TRACE("split at row " + std::to_string(ligne));
+            const DeuxDecodeurs reglage(0, ligne);
+            const Lecture deux = Lire(c.fichier);
+            ASSERT_EQ(deux.image.taille(), seul.image.taille());
+            EXPECT_EQ(std::memcmp(deux.image.octets(), seul.image.octets(), seul.image.taille()),
+                      0);
+            EXPECT_EQ(deux.tronquee, seul.tronquee);
+            EXPECT_TRUE(deux.enOrdre);
+            EXPECT_EQ(deux.dernier, h);
+            EXPECT_TRUE(deux.copie == seul.copie);
+            // Shared: the top decoder's rows up to the split, then all the rest at once.
+            if (c.entier && ligne > 0 && ligne < h) {
+                ASSERT_GE(deux.dites.size(), 2u);
+                EXPECT_EQ(deux.dites[deux.dites.size() - 2], ligne);
+            }
+        }
+    }
+}
+
+// Where the second decoder starts follows the first one's progress: whatever the split, and
+// whether it took place at all, a picture large enough to share reads as one decoder reads it.
+TEST(LecteurJpeg, DeuxDecodeursSuivantLeurAvanceeDonnentCeQuUnSeulDonne) {
+    Encodage e;
+    e.largeur = 1203;
+    e.hauteur = 901;
+    e.quatreDeuxDeux = true;
+    const Octets f = Encoder(e, [](int x, int y) {
+        return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(x ^ y),
+                                           static_cast<std::uint8_t>(x * y >> 5),
+                                           static_cast<std::uint8_t>(x + 3 * y)};
+    });
+    Lecture seul;
+    {
+        const DeuxDecodeurs reglage(std::numeric_limits<std::size_t>::max(), -1);
+        seul = Lire(f);
+    }
+    const DeuxDecodeurs reglage(0, -1);
+    for (int essai = 0; essai < 4; ++essai) {
+        const Lecture deux = Lire(f);
+        ASSERT_EQ(deux.image.taille(), seul.image.taille());
+        EXPECT_EQ(std::memcmp(deux.image.octets(), seul.image.octets(), seul.image.taille()), 0);
+        EXPECT_FALSE(deux.tronquee);
+        EXPECT_TRUE(deux.enOrdre && deux.copie == seul.copie);
     }
 }
 

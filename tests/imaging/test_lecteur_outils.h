@@ -120,6 +120,8 @@ struct Encodage {
     bool sansSousEchantillonnage = false;
     bool arithmetique = false;
     bool passeParComposante = false; // sequential, one scan per component
+    bool quatreDeuxDeux = false;     // chroma halved across only, as many cameras store it
+    int lignesParRedemarrage = 0;    // MCU rows between restart markers; 0: none
 };
 
 inline Octets Encoder(const Encodage& e,
@@ -139,6 +141,9 @@ inline Octets Encoder(const Encodage& e,
     jpeg_set_quality(&cinfo, e.qualite, TRUE);
     if (e.sansSousEchantillonnage)
         cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
+    if (e.quatreDeuxDeux)
+        cinfo.comp_info[0].v_samp_factor = 1;
+    cinfo.restart_in_rows = e.lignesParRedemarrage;
     if (e.progressif)
         jpeg_simple_progression(&cinfo);
     cinfo.arith_code = e.arithmetique ? TRUE : FALSE;
