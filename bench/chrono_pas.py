@@ -168,38 +168,46 @@ def fenetre_nue(prog, env, journal):
         arreter(proc)
 
 
-def mesurer_demarrage(prog, nue, photo, env, tours, journal):
-    """Start-up alone, alternated with a bare Qt window's and djpeg of the same file: each
-    phase's median, against djpeg and against Qt's own start."""
-    mesures = {}
+def mesurer_demarrage(prog, nue, photo, env, tours, journal, comparer=None):
+    """Start-up alone, alternated with a bare Qt window's and djpeg of the same file (and with
+    the program run with `comparer`=1, when given): each phase's median, against djpeg and
+    against Qt's own start."""
+    variantes = [None, comparer] if comparer else [None]
+    mesures = {v: {} for v in variantes}
     decodes = []
     nues = []
     for tour in range(tours):
-        ordre = ("programme", "nue", "djpeg")
-        for quoi in ordre[tour % 3:] + ordre[:tour % 3]:
-            if quoi == "programme":
-                for nom, t in session_demarrage(prog, env, journal).items():
-                    mesures.setdefault(nom, []).append(t)
-            elif quoi == "nue":
+        ordre = variantes + ["nue", "djpeg"]
+        k = tour % len(ordre)
+        for quoi in ordre[k:] + ordre[:k]:
+            if quoi == "nue":
                 if nue is not None:
                     nues.append(fenetre_nue(nue, env, journal))
-            else:
+            elif quoi == "djpeg":
                 decodes.append(djpeg(photo))
+            else:
+                e = dict(env, **{quoi: "1"}) if quoi else env
+                for nom, t in session_demarrage(prog, e, journal).items():
+                    mesures[quoi].setdefault(nom, []).append(t)
     d = statistics.median(decodes)
     print("djpeg, median of %d: %.1f ms" % (len(decodes), d * 1000))
-    for nom in PHASES + ["fenetre", "approximation", "image"]:
-        if nom in mesures:
-            m = statistics.median(mesures[nom])
-            print("start-up %-13s %7.1f ms = %.3f x djpeg (median of %d)" %
-                  (nom, m * 1000, m / d, len(mesures[nom])))
-    if nues:
-        q = statistics.median(nues)
-        f = statistics.median(mesures["fenetre"])
-        i = statistics.median(mesures["image"])
+    q = statistics.median(nues) if nues else None
+    if q is not None:
         print("bare Qt window (launch to first paint), median of %d: %.1f ms = %.3f x djpeg" %
               (len(nues), q * 1000, q / d))
-        print("window / bare Qt window: %.3f" % (f / q))
-        print("picture / (bare Qt window + djpeg): %.3f" % (i / (q + d)))
+    for v in variantes:
+        if v:
+            print("with %s=1:" % v)
+        for nom in PHASES + ["fenetre", "approximation", "image"]:
+            if nom in mesures[v]:
+                m = statistics.median(mesures[v][nom])
+                print("start-up %-13s %7.1f ms = %.3f x djpeg (median of %d)" %
+                      (nom, m * 1000, m / d, len(mesures[v][nom])))
+        if q is not None:
+            f = statistics.median(mesures[v]["fenetre"])
+            i = statistics.median(mesures[v]["image"])
+            print("window / bare Qt window: %.3f" % (f / q))
+            print("picture / (bare Qt window + djpeg): %.3f" % (i / (q + d)))
 
 
 def djpeg(photo):
@@ -283,7 +291,7 @@ def main():
         if a.demarrage:
             nue = os.path.join(a.build, "bench", "fenetre_nue")
             mesurer_demarrage(prog, nue if os.path.exists(nue) else None, photos[0], env, a.tours,
-                              os.path.join(travail, "journal.txt"))
+                              os.path.join(travail, "journal.txt"), a.comparer)
             return 0
         # (decoded ahead, variable set), each with its timings.
         variantes = [(anticipation, variable) for anticipation in (True, False)

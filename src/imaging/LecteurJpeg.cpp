@@ -439,9 +439,10 @@ bool DecoderLignes(Decodeur* d, TamponImage* destination, Partage* partage = nul
 }
 
 // The bottom decoder's first part: skips rows until both decoders have as much left to do (or to
-// the row imposed), and takes the rows from there on. While it skipped y rows the top one decoded
-// a: skipping costs a / y of decoding per row, and both end together from the row s where
-// H - s = s - s a / y. That row is estimated again after every skip of half the way left to it.
+// the row imposed), and takes the rows from there on. The top one had decoded a0 rows when this
+// one started; while it skipped y rows the top one decoded a - a0 more: skipping costs
+// e = (a - a0) / y of decoding per row, and both end together from the row s where
+// H - s = s - a0 - e s. That row is estimated again after every skip of half the way left to it.
 // False when there is nothing worth sharing, or on any warning.
 bool Sauter(Decodeur* d, Partage* p, int imposee) {
     if (setjmp(d->saut) != 0)
@@ -452,16 +453,17 @@ bool Sauter(Decodeur* d, Partage* p, int imposee) {
     // upsampling needs the rows around: few skips, of whole MCU rows.
     const std::uint64_t mcu = static_cast<std::uint64_t>(cinfo.max_v_samp_factor) *
                               static_cast<std::uint64_t>(cinfo.min_DCT_scaled_size);
-    std::uint64_t cible = imposee >= 0 ? static_cast<std::uint64_t>(imposee) : hauteur / 2;
+    const std::uint64_t a0 = p->entamees.load(std::memory_order_relaxed);
+    std::uint64_t cible = imposee >= 0 ? static_cast<std::uint64_t>(imposee) : (hauteur + a0) / 2;
     for (;;) {
         const std::uint64_t y = cinfo.output_scanline;
         if (cinfo.err->num_warnings != 0 || p->arret.load(std::memory_order_relaxed))
             return false;
         if (imposee < 0 && y > 0) {
-            const std::uint64_t a = p->entamees.load(std::memory_order_relaxed);
+            const std::uint64_t a = p->entamees.load(std::memory_order_relaxed) - a0;
             if (a >= y)
                 return false; // skipping is no faster than decoding
-            cible = hauteur * y / (2 * y - a);
+            cible = (hauteur + a0) * y / (2 * y - a);
         }
         const std::uint64_t reste = cible > y ? cible - y : 0;
         if (imposee >= 0 ? reste == 0 : reste < 2 * mcu) {
@@ -685,6 +687,10 @@ private:
     static void Decoder(SourceOctets& entree, long budget, J_COLOR_SPACE sortie,
                         TamponImage& destination, Partage& p, int imposee) noexcept {
         bool faite = false, tronquee = false;
+        // Not while the program starts: the top decoder has the second core, the window the first.
+        // (A split imposed by a test has the top decoder wait for this one: it starts at once.)
+        if (imposee < 0)
+            AttendreLiberationPrefautes(p.arret);
         try {
             Decodeur d{};
             Relier(d, entree);

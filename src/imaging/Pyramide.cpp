@@ -233,7 +233,16 @@ void Pyramide::Avancer(const TamponImage& image, int lignes) noexcept {
         TamponImage& niveau = niveaux_[n];
         const int possibles = pretes == precedent->hauteur() ? niveau.hauteur() : pretes / 2;
         if (possibles > lignesFaites_[n]) {
-            ReduireLignes(*precedent, niveau, lignesFaites_[n], possibles);
+            // Rows told a batch at a time stay on this thread; a large part told at once (the
+            // rows a second decoder made, told at its end) is shared among the cores.
+            const int debut = lignesFaites_[n];
+            bandes::ParBandes(possibles - debut,
+                              2 * static_cast<std::size_t>(possibles - debut) *
+                                  static_cast<std::size_t>(precedent->octetsParLigne()),
+                              [&](int premiere, int derniere) {
+                                  ReduireLignes(*precedent, niveau, debut + premiere,
+                                                debut + derniere);
+                              });
             lignesFaites_[n] = possibles;
         }
         precedent = &niveau;

@@ -1,6 +1,7 @@
 #include "imaging/TamponImage.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -108,6 +109,13 @@ void LibererPrefautes() {
         r.active = false;
     }
     r.signal.notify_all();
+}
+
+void AttendreLiberationPrefautes(const std::atomic<bool>& abandon) {
+    Retenue& r = RetenueGlobale();
+    std::unique_lock verrou(r.verrou);
+    while (r.active && !abandon.load(std::memory_order_relaxed))
+        r.signal.wait_for(verrou, std::chrono::milliseconds(2));
 }
 
 BlocMemoire::BlocMemoire(std::size_t octets, bool zero) {

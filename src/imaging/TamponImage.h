@@ -2,6 +2,7 @@
 // top row first. Every retouching operation works on these bytes in place.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,10 @@ constexpr std::int64_t OctetsParLigne(std::int64_t largeur) {
 // threads held then fault in what their writer has not reached.
 void RetenirPrefautes();
 void LibererPrefautes();
+// Waits until the threads held back are let go, or `abandon` is set (looked at every few
+// milliseconds): the other helpers of a decode, which would also take a core from the starting
+// program, wait there too.
+void AttendreLiberationPrefautes(const std::atomic<bool>& abandon);
 
 // While one lives, the large blocks this thread makes are for a picture the user waits for, and
 // take small pages. A virtual machine may hand memory left free for a few seconds back to its

@@ -590,6 +590,13 @@ TEST(LecteurJpeg, DeuxDecodeursSuivantLeurAvanceeDonnentCeQuUnSeulDonne) {
         EXPECT_FALSE(deux.tronquee);
         EXPECT_TRUE(deux.enOrdre && deux.copie == seul.copie);
     }
+    // While the program starts the second decoder waits, and the first one, finding itself
+    // alone at the end, goes without it.
+    RetenirPrefautes();
+    const Lecture retenue = Lire(f);
+    LibererPrefautes();
+    EXPECT_EQ(std::memcmp(retenue.image.octets(), seul.image.octets(), seul.image.taille()), 0);
+    EXPECT_EQ(retenue.dites, seul.dites);
 }
 
 // ---------------------------------------------------------------------------------------------
