@@ -32,6 +32,10 @@ done <<'VARIANTES'
 VARIANTES
 cjpeg -quality 50 "$travail/petit.pgm" > "$dest/jpeg/cjpeg-gris.jpg"
 cjpeg -progressive "$travail/petit.pgm" > "$dest/jpeg/cjpeg-gris-prog.jpg"
+# Large enough (1.6 MP, under the targets' 2 MP cap) to be shared between two decoders, 4:2:2
+# with restarts: the second decoder's skip, and its rows, are searched too.
+convert -size 200x125 gradient:red-blue -resize 1601x1001! "$travail/grand.ppm"
+cjpeg -quality 30 -sample 2x1 -restart 2 "$travail/grand.ppm" > "$dest/jpeg/deux-decodeurs.jpg"
 
 # Bitmaps: the whole suite (good, questionable, bad).
 find "$donnees/bmpsuite" -name '*.bmp' -size -20k -exec cp {} "$dest/bmp/" \;
