@@ -18,6 +18,7 @@ public:
 
     // Copies up to n bytes from `position` on into `destination` and returns how many were
     // copied: fewer only at the end of the data (or when the file shrank, or cannot be read).
+    // Called from two threads at once when two decoders share a JPEG: no position of its own.
     virtual std::size_t lire(std::uint64_t position, std::uint8_t* destination, std::size_t n) = 0;
 
     // A decode nobody wants any more (the user stepped past the picture): the readers look at

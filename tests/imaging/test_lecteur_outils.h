@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -61,7 +62,7 @@ public:
         lus += n;
         return n;
     }
-    std::uint64_t lus = 0;
+    std::atomic<std::uint64_t> lus{0}; // a large picture is read by two decoders at once
 
 private:
     Octets debut_;
@@ -96,7 +97,7 @@ inline void VerifierBorne(const CasBorne& c,
     else
         EXPECT_NE(message.find(c.refus), std::string::npos) << message;
     EXPECT_LE(compte.octets(), c.allouesMax);
-    EXPECT_LE(source.lus, c.lusMax);
+    EXPECT_LE(source.lus.load(), c.lusMax);
 }
 
 // The first n bytes of a file.
