@@ -48,12 +48,14 @@ void LireJpegProgressif(SourceOctets& source, TamponImage& destination, InfosIma
 
 // A large picture in a single scan (most photos) is decoded by two decoders at once, each on a
 // core: one from the top, the other from a row further down, which it reaches by reading the
-// coded data without making pixels (libjpeg's jpeg_skip_scanlines: about a third to a half of the
-// cost of the rows). The second stops skipping where both have as much left to do, measured from
-// the first's progress as they go. Its rows are kept only when it decoded them without a single
-// warning; otherwise the first decodes them as it would alone, and a damaged or cut file is read
-// exactly as by one decoder. Rows told to `lignes` come in order: the first decoder's as they are
-// final, the second's all at once at the end.
+// coded data without making pixels (libjpeg's jpeg_skip_scanlines; for a photo's noise, measured
+// at half to three quarters of the cost of the rows, so the second decoder takes the last
+// quarter or so). The second stops skipping where both have as much left to do, measured from
+// the first's progress as they go, and does not start while the program starts (see
+// RetenirPrefautes). Its rows are kept only when it decoded them without a single warning;
+// otherwise the first decodes them as it would alone, and a damaged or cut file is read exactly
+// as by one decoder. Rows told to `lignes` come in order: the first decoder's as they are final,
+// the second's all at once at the end.
 //
 // For the tests: pictures of `seuil` bytes and more are shared (kSeuilDeuxDecodeurs by default);
 // with `ligne` >= 0 the second decoder takes the rows from `ligne` on, whatever the progress, so
