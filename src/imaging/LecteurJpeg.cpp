@@ -457,7 +457,8 @@ bool Sauter(Decodeur* d, Partage* p, int imposee) {
     std::uint64_t cible = imposee >= 0 ? static_cast<std::uint64_t>(imposee) : (hauteur + a0) / 2;
     for (;;) {
         const std::uint64_t y = cinfo.output_scanline;
-        if (cinfo.err->num_warnings != 0 || p->arret.load(std::memory_order_relaxed))
+        if (cinfo.err->num_warnings != 0 || p->arret.load(std::memory_order_relaxed) ||
+            d->entree->Annulee())
             return false;
         if (imposee < 0 && y > 0) {
             const std::uint64_t a = p->entamees.load(std::memory_order_relaxed) - a0;
