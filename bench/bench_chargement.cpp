@@ -21,11 +21,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -436,78 +438,73 @@ double LireAvecCopies(const Octets& f) {
     return ms;
 }
 
+// Plain libjpeg's decode of `f` into a buffer it reuses, then each variant (which times itself,
+// in ms), alternated in one loop so that all see the same load of the machine; the medians as
+// counters: libjpeg_ms, <name>_ms and ratio_<name> (against libjpeg).
+using Variante = std::pair<std::string, std::function<double()>>;
+void AlternerAvecLibjpeg(benchmark::State& etat, const Octets& f,
+                         const std::vector<Variante>& variantes) {
+    using Horloge = std::chrono::steady_clock;
+    const std::size_t pas = 3 * static_cast<std::size_t>(kLargeur);
+    std::vector<std::uint8_t> tampon(pas * kHauteur);
+    std::vector<double> libjpeg;
+    std::vector<std::vector<double>> temps(variantes.size());
+    for (auto _ : etat) {
+        const auto t0 = Horloge::now();
+        DecoderAvecLibjpeg(f, tampon.data(), pas);
+        libjpeg.push_back(std::chrono::duration<double, std::milli>(Horloge::now() - t0).count());
+        benchmark::DoNotOptimize(tampon.data());
+        for (std::size_t i = 0; i < variantes.size(); ++i)
+            temps[i].push_back(variantes[i].second());
+        benchmark::ClobberMemory();
+    }
+    const double l = zelvane::banc::Mediane(libjpeg);
+    etat.counters["libjpeg_ms"] = l;
+    for (std::size_t i = 0; i < variantes.size(); ++i) {
+        const double m = zelvane::banc::Mediane(temps[i]);
+        etat.counters[variantes[i].first + "_ms"] = m;
+        etat.counters["ratio_" + variantes[i].first] = m / l;
+    }
+}
+
 // A picture for the fitted view, each into a fresh store as a step onto a picture not decoded
 // ahead has it: the decode then the reduced copies on both cores (Preparer), against the copies
 // made on the other core from the rows as they decode (PyramideParallele), beside plain
-// libjpeg's decode into a buffer it reuses. Alternated in one loop; medians and their ratios.
+// libjpeg's decode into a buffer it reuses.
 void BM_Alternance_CopiesPendantLeDecodage(benchmark::State& etat) {
-    using Horloge = std::chrono::steady_clock;
     const Octets& f = Photo();
-    const std::size_t pas = 3 * static_cast<std::size_t>(kLargeur);
-    std::vector<std::uint8_t> tampon(pas * kHauteur);
-    std::vector<double> libjpeg, apres, pendant;
-    const auto ms = [](Horloge::duration d) {
-        return std::chrono::duration<double, std::milli>(d).count();
-    };
-    for (auto _ : etat) {
-        auto t0 = Horloge::now();
-        DecoderAvecLibjpeg(f, tampon.data(), pas);
-        libjpeg.push_back(ms(Horloge::now() - t0));
-        benchmark::DoNotOptimize(tampon.data());
-        {
-            t0 = Horloge::now();
-            zelvane::TamponImage image;
-            zelvane::Pyramide pyramide;
-            zelvane::LireJpeg(f.data(), f.size(), image);
-            pyramide.Preparer(image);
-            apres.push_back(ms(Horloge::now() - t0));
-            benchmark::DoNotOptimize(pyramide.niveau(1).octets());
-        }
-        pendant.push_back(LireAvecCopies(f));
-        benchmark::ClobberMemory();
-    }
-    const double l = zelvane::banc::Mediane(libjpeg), a = zelvane::banc::Mediane(apres),
-                 p = zelvane::banc::Mediane(pendant);
-    etat.counters["libjpeg_ms"] = l;
-    etat.counters["puis_copies_ms"] = a;
-    etat.counters["copies_pendant_ms"] = p;
-    etat.counters["ratio_puis"] = a / l;
-    etat.counters["ratio_pendant"] = p / l;
+    AlternerAvecLibjpeg(etat, f,
+                        {{"puis_copies",
+                          [&f] {
+                              const auto t0 = std::chrono::steady_clock::now();
+                              zelvane::TamponImage image;
+                              zelvane::Pyramide pyramide;
+                              zelvane::LireJpeg(f.data(), f.size(), image);
+                              pyramide.Preparer(image);
+                              const double ms = std::chrono::duration<double, std::milli>(
+                                                    std::chrono::steady_clock::now() - t0)
+                                                    .count();
+                              benchmark::DoNotOptimize(pyramide.niveau(1).octets());
+                              return ms;
+                          }},
+                         {"copies_pendant", [&f] { return LireAvecCopies(f); }}});
 }
 
 // One decoder against two (RegleDeuxDecodeurs), each into a fresh store with the fitted view's
 // copies made as the rows come, as a step onto a picture not decoded ahead has it, beside plain
-// libjpeg's decode into a buffer it reuses. Alternated in one loop; medians and their ratios.
+// libjpeg's decode into a buffer it reuses.
 void BM_Alternance_DeuxDecodeurs(benchmark::State& etat) {
-    using Horloge = std::chrono::steady_clock;
     const Octets& f = Photo();
-    const std::size_t pas = 3 * static_cast<std::size_t>(kLargeur);
-    std::vector<std::uint8_t> tampon(pas * kHauteur);
-    std::vector<double> libjpeg, un, deux;
-    const auto ms = [](Horloge::duration d) {
-        return std::chrono::duration<double, std::milli>(d).count();
+    const auto avecSeuil = [&f](std::size_t seuil) {
+        return [&f, seuil] {
+            zelvane::RegleDeuxDecodeurs(seuil);
+            return LireAvecCopies(f);
+        };
     };
-    const auto lire = [&](std::size_t seuil) {
-        zelvane::RegleDeuxDecodeurs(seuil);
-        return LireAvecCopies(f);
-    };
-    for (auto _ : etat) {
-        const auto t0 = Horloge::now();
-        DecoderAvecLibjpeg(f, tampon.data(), pas);
-        libjpeg.push_back(ms(Horloge::now() - t0));
-        benchmark::DoNotOptimize(tampon.data());
-        un.push_back(lire(std::numeric_limits<std::size_t>::max()));
-        deux.push_back(lire(zelvane::kSeuilDeuxDecodeurs));
-        benchmark::ClobberMemory();
-    }
+    AlternerAvecLibjpeg(etat, f,
+                        {{"un", avecSeuil(std::numeric_limits<std::size_t>::max())},
+                         {"deux", avecSeuil(zelvane::kSeuilDeuxDecodeurs)}});
     zelvane::RegleDeuxDecodeurs();
-    const double l = zelvane::banc::Mediane(libjpeg), u = zelvane::banc::Mediane(un),
-                 d = zelvane::banc::Mediane(deux);
-    etat.counters["libjpeg_ms"] = l;
-    etat.counters["un_ms"] = u;
-    etat.counters["deux_ms"] = d;
-    etat.counters["ratio_un"] = u / l;
-    etat.counters["ratio_deux"] = d / l;
 }
 
 // A fresh 24 MP store written whole, as a decoder writes it, with its pages faulted in ahead by
