@@ -1,6 +1,5 @@
 #include "app/Enregistrement.h"
 
-#include "app/Main_fm.h"
 #include "core/EcritureAtomique.h"
 #include "core/Erreur.h"
 #include "core/FichierIni.h"
@@ -8,6 +7,7 @@
 #include "imaging/EcrivainsImage.h"
 #include "imaging/ExifEnregistre.h"
 #include "imaging/PixelsEnregistres.h"
+#include "model/Visionneuse.h"
 #include "widgets/BoutonPlat.h"
 #include "widgets/Plateforme.h"
 
@@ -15,8 +15,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
-#include <QScopeGuard>
-#include <QSlider>
 
 #include <sys/stat.h>
 
@@ -80,24 +78,23 @@ QToolButton* CreerBoutonEnregistrer(QWidget* barre) {
     return bouton;
 }
 
-void EnregistrerVue(TfmMain& fenetre) {
-    const auto focus = qScopeGuard([&fenetre] { fenetre.tbZoom->setFocus(); });
-    const TamponImage& image = fenetre.imSrc;
-    const EtatVue& etat = fenetre.etatVue();
+void EnregistrerVue(QWidget* fenetre, const Visionneuse& modele, const FichierIni* ini) {
+    const TamponImage& image = modele.imSrc;
+    const EtatVue& etat = modele.Vue;
     const RectangleImage rectangle = RectangleAEnregistrer(etat, image.largeur(), image.hauteur());
     if (image.vide() || rectangle.largeur <= 0 || rectangle.hauteur <= 0) {
         plateforme().Bip();
         return;
     }
-    const int position = fenetre.PositionZoom();
-    const ContenuVue contenu = fenetre.CadresVisibles ? ContenuVue::Cadres
-                               : position > 0         ? ContenuVue::Recadrage
-                                                      : ContenuVue::Photo;
-    const QString focale = fenetre.ListeFocSel.at(static_cast<std::size_t>(position))->Focale;
+    const int position = modele.Position;
+    const ContenuVue contenu = modele.CadresVisibles ? ContenuVue::Cadres
+                               : position > 0        ? ContenuVue::Recadrage
+                                                     : ContenuVue::Photo;
+    const QString focale = modele.ListeFocSel.at(static_cast<std::size_t>(position))->Focale;
 
-    const QFileInfo original(fenetre.FicImage);
+    const QFileInfo original(modele.FicImage);
     const QString chemin = plateforme().EnregistrerImage(
-        &fenetre, original.absolutePath(), NomPropose(fenetre.FicImage, contenu, position, focale));
+        fenetre, original.absolutePath(), NomPropose(modele.FicImage, contenu, position, focale));
     if (chemin.isEmpty())
         return;
     const QFileInfo cible(chemin);
@@ -106,11 +103,11 @@ void EnregistrerVue(TfmMain& fenetre) {
         throw Erreur(QStringLiteral("Extension inconnue : %1").arg(cible.fileName()).toStdString());
     if (cible.exists() || cible.isSymLink()) {
         // A crop shows a part of the photo: it never takes the photo's place.
-        if (contenu == ContenuVue::Recadrage && MemeFichier(chemin, fenetre.FicImage))
+        if (contenu == ContenuVue::Recadrage && MemeFichier(chemin, modele.FicImage))
             throw Erreur(QStringLiteral("Un recadrage ne peut remplacer la photo d'origine : %1")
                              .arg(cible.fileName())
                              .toStdString());
-        if (!plateforme().QuestionOuiNon(&fenetre, QStringLiteral("Attention"),
+        if (!plateforme().QuestionOuiNon(fenetre, QStringLiteral("Attention"),
                                          QStringLiteral("Remplacer %1 ?").arg(cible.fileName())))
             return;
     }
@@ -121,10 +118,9 @@ void EnregistrerVue(TfmMain& fenetre) {
     switch (*format) {
     case FormatImage::Jpeg: {
         const int qualite =
-            fenetre.FichierIniOuvert
-                ? fenetre.FichierIniOuvert->ReadInteger(
-                      QStringLiteral("GENERAL"), QStringLiteral("nQualiteJpeg"), kQualiteJpegDefaut)
-                : kQualiteJpegDefaut;
+            ini != nullptr ? ini->ReadInteger(QStringLiteral("GENERAL"),
+                                              QStringLiteral("nQualiteJpeg"), kQualiteJpegDefaut)
+                           : kQualiteJpegDefaut;
         ChangementsExif changements;
         changements.largeur = zone.largeur;
         changements.hauteur = zone.hauteur;
@@ -133,7 +129,7 @@ void EnregistrerVue(TfmMain& fenetre) {
             changements.focaleCadre = nombre->valeur;
         changements.agrandissement = static_cast<double>(image.largeur()) / zone.largeur;
         const std::vector<std::uint8_t> exif =
-            BlocExifEnregistre(QFile::encodeName(fenetre.FicImage).toStdString(), changements);
+            BlocExifEnregistre(QFile::encodeName(modele.FicImage).toStdString(), changements);
         EnregistrerJpeg(chemin, zone, BornerQualiteJpeg(qualite), exif);
         return;
     }

@@ -14,7 +14,8 @@ class QWidget;
 
 namespace zelvane {
 
-class TfmMain;
+class FichierIni;
+class Visionneuse;
 
 // Writes the pixels as the JPEG file `chemin`, atomically, the encoder's output going to disk
 // as it comes. Throws Erreur("Ne peut écrire dans <chemin>") with the old file left as it was.
@@ -26,8 +27,8 @@ QToolButton* CreerBoutonEnregistrer(QWidget* barre);
 
 // The command itself (the button and Ctrl+S). Proposes a name in the picture's folder, asks
 // before replacing a file, never replaces the original picture with a crop, writes the file
-// atomically. Changes nothing of the window's state; the zoom bar gets the focus back.
-// Throws Erreur for what the user must be told.
-void EnregistrerVue(TfmMain& fenetre);
+// atomically. Changes nothing of the viewer's state. `ini`: where the JPEG quality is read (null:
+// the default). Throws Erreur for what the user must be told.
+void EnregistrerVue(QWidget* fenetre, const Visionneuse& modele, const FichierIni* ini);
 
 } // namespace zelvane

@@ -44,6 +44,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
@@ -103,7 +104,7 @@ TfmMain::~TfmMain() {
     // The worker ends first: it tells this window of its decodes.
     anticipation_ = nullptr;
     relais_.reset();
-    if (!demarrage_.isEmpty())
+    if (modele_.Attente.DemarrageEnAttente())
         QApplication::restoreOverrideCursor();
     FormDestroy();
 }
@@ -149,6 +150,10 @@ void TfmMain::ConstruireFenetre() {
     tbZoom->setFocusPolicy(Qt::StrongFocus);
     // Only the user's own moves reach tbZoomChange, also when the position did not change.
     // The action fires before the position is applied, so the handler runs just after it.
+    // The model follows every position the bar takes (the program's own moves are made with
+    // its signals blocked, and set the model themselves).
+    connect(tbZoom, &QSlider::valueChanged, this,
+            [this](int valeur) { modele_.Position = valeur; });
     connect(tbZoom, &QSlider::actionTriggered, this, [this](int) {
         QMetaObject::invokeMethod(
             this, [this] { Garder(this, [this] { tbZoomChange(); }); }, Qt::QueuedConnection);
@@ -226,13 +231,13 @@ void TfmMain::ConstruireFenetre() {
         Garder(this, [&] { imDstMouseMove(x, y); });
     });
     connect(imDst, &VueImage::SourisRelachee, this,
-            [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
-                Garder(this, [&] { imDstMouseUp(b, x, y); });
+            [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+                Garder(this, [&] { imDstMouseUp(b); });
             });
 
-    animation_.minuterie = new QTimer(this);
-    animation_.minuterie->setSingleShot(true);
-    connect(animation_.minuterie, &QTimer::timeout, this,
+    minuterieAnimation_ = new QTimer(this);
+    minuterieAnimation_->setSingleShot(true);
+    connect(minuterieAnimation_, &QTimer::timeout, this,
             [this] { Garder(this, [this] { FinEtape(); }); });
 
     // Keyboard preview: every key pressed in this window passes here before its control.
@@ -268,23 +273,24 @@ bool TfmMain::FormCreate() {
     ReprendreFichierIni(cheminIni_);
     FichierIniOuvert = std::make_unique<FichierIni>(cheminIni_);
     FichierIni& ini = *FichierIniOuvert;
+    Visionneuse& m = modele_;
     // 2. The two lists start empty.
-    ListeFocSel.clear();
-    ListeFoc.clear();
+    m.DefinirFocales({});
     // 3, 4.
-    FicImage = LireFicImage(ini); // the path's own bytes, whatever their encoding
+    m.FicImage = LireFicImage(ini); // the path's own bytes, whatever their encoding
     AfficherTitre();
     // 5. No range check.
-    CoulCourCadre = ini.ReadInteger(kGeneral, QStringLiteral("nCoulCourCadre"), 255);
-    CoulAutrCadre = ini.ReadInteger(kGeneral, QStringLiteral("nCoulAutrCadre"), 16777215);
-    DelaiAnim = ini.ReadInteger(kGeneral, QStringLiteral("nDelaiAnim"), 50);
+    m.CoulCourCadre = ini.ReadInteger(kGeneral, QStringLiteral("nCoulCourCadre"), 255);
+    m.CoulAutrCadre = ini.ReadInteger(kGeneral, QStringLiteral("nCoulAutrCadre"), 16777215);
+    m.DelaiAnim = ini.ReadInteger(kGeneral, QStringLiteral("nDelaiAnim"), 50);
     // The fitted view: 0 (or no key) keeps one picture pixel per device pixel.
-    ajusterAEcrire_ = ini.ReadString(kGeneral, QStringLiteral("nAjuster"), QString()) ==
-                      ini.ReadString(kGeneral, QStringLiteral("nAjuster"), QStringLiteral("-"));
-    btAjuster->setChecked(ini.ReadInteger(kGeneral, QStringLiteral("nAjuster"), 0) != 0);
-    imDst->DefinirAjuster(btAjuster->isChecked());
-    Optique = LireOptionsOptique(ini);
-    Formats = LireOptionEntiere(ini, QStringLiteral("nFormats"));
+    m.AjusterAEcrire = ini.ReadString(kGeneral, QStringLiteral("nAjuster"), QString()) ==
+                       ini.ReadString(kGeneral, QStringLiteral("nAjuster"), QStringLiteral("-"));
+    m.Ajuster = ini.ReadInteger(kGeneral, QStringLiteral("nAjuster"), 0) != 0;
+    btAjuster->setChecked(m.Ajuster);
+    imDst->DefinirAjuster(m.Ajuster);
+    m.Optique = LireOptionsOptique(ini);
+    m.Formats = LireOptionEntiere(ini, QStringLiteral("nFormats"));
     if (relais_)
         relais_->formats.store(Lecture().formats);
     // 6. The picture and the tool window; any error here is dropped silently. A picture named
@@ -292,7 +298,7 @@ bool TfmMain::FormCreate() {
     // With the worker, the named picture or else the saved one comes from it once the window
     // is up (see the end).
     const bool enFond =
-        anticipation_ != nullptr && !(imageDemarrage_.isEmpty() && FicImage.isEmpty());
+        anticipation_ != nullptr && !(imageDemarrage_.isEmpty() && m.FicImage.isEmpty());
     // A decode the worker started before the window, for a picture start-up does not ask for.
     if (relais_ != nullptr && !enFond)
         relais_->Abandonner();
@@ -302,7 +308,7 @@ bool TfmMain::FormCreate() {
     try {
         if (enFond) {
             fmTraitementImage = nullptr;
-        } else if (imageArgument ? *imageArgument : ChargerImage(FicImage)) {
+        } else if (imageArgument ? *imageArgument : ChargerImage(m.FicImage)) {
             AfficherTitre();
             CreerFenetreOutils();
             AnticiperVoisins();
@@ -313,40 +319,34 @@ bool TfmMain::FormCreate() {
         fmTraitementImage = nullptr;
     }
     // 7. The focal-length list.
-    for (TFoc& lu : LireFocales(ini)) {
-        auto enregistrement = std::make_unique<TFoc>(std::move(lu));
-        if (enregistrement->Selection == 1)
-            ListeFocSel.push_back(enregistrement.get());
-        ListeFoc.push_back(std::move(enregistrement));
-    }
+    std::vector<std::unique_ptr<TFoc>> liste;
+    for (TFoc& lu : LireFocales(ini))
+        liste.push_back(std::make_unique<TFoc>(std::move(lu)));
+    m.DefinirFocales(std::move(liste));
     // 8. At least two selected focal lengths, or the program ends here.
-    if (ListeFocSel.size() < 2) {
+    if (m.ListeFocSel.size() < 2) {
         plateforme().MessageStop(
             this, QStringLiteral("Pas assez de focales référencées ou sélectionnées"));
         return false;
     }
     // 9, 10. The zoom range is set without raising tbZoomChange.
     CalculerCadres();
-    {
-        const QSignalBlocker bloqueur(tbZoom);
-        tbZoom->setMinimum(0);
-        tbZoom->setMaximum(static_cast<int>(ListeFocSel.size()) - 1);
-        tbZoom->setValue(0);
-    }
+    tbZoom->setMinimum(0);
+    DefinirPositionZoom(0);
     // 11.
-    Modifie = false;
-    CadresVisibles = false;
-    DeplacementEnCours = false;
-    SelectionEnCours = false;
-    DecalageX = 0;
-    DecalageY = 0;
+    m.Modifie = false;
+    m.CadresVisibles = false;
+    m.DeplacementEnCours = false;
+    m.SelectionEnCours = false;
+    m.DecalageX = 0;
+    m.DecalageY = 0;
     // The exit asks to save the picture named on the command line.
     if (imageArgument)
-        Modifie = true;
+        m.Modifie = true;
     if (enFond) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
         if (imageDemarrage_.isEmpty())
-            DemanderImageDemarrage(FicImage, false);
+            DemanderImageDemarrage(m.FicImage, false);
         else
             DemanderImageDemarrage(imageDemarrage_, true);
     }
@@ -355,52 +355,51 @@ bool TfmMain::FormCreate() {
 }
 
 void TfmMain::DemanderImageDemarrage(const QString& chemin, bool argument) {
-    demarrage_ = chemin;
-    demarrageArgument_ = argument;
-    if (argument)
-        ficImageEnregistree_ = FicImage;
+    modele_.Attente.DemanderDemarrage(chemin, argument, modele_.FicImage);
     const std::string fichier = VersCheminFs(chemin).toStdString();
     relais_->Viser(fichier, imDst->ajuster());
     anticipation_->Anticiper({{fichier, imDst->ajuster()}}, 0);
 }
 
 void TfmMain::ImageDemarragePrete() {
-    if (!demarrage_.isEmpty() && anticipation_->Termine(VersCheminFs(demarrage_).toStdString()))
+    const Attentes& attente = modele_.Attente;
+    if (attente.DemarrageEnAttente() &&
+        anticipation_->Termine(VersCheminFs(attente.Demarrage()).toStdString()))
         PoserImageDemarrage();
 }
 
 void TfmMain::AttendreImageDemarrage() {
     // The named picture may fail and the saved one be asked for in its place.
-    while (!demarrage_.isEmpty())
+    while (modele_.Attente.DemarrageEnAttente())
         PoserImageDemarrage();
 }
 
 void TfmMain::PoserImageDemarrage() {
-    const QString chemin = demarrage_;
-    demarrage_.clear();
+    Visionneuse& m = modele_;
+    const bool argument = m.Attente.DemarrageArgument();
+    const auto [chemin, montree] = m.Attente.PoserDemarrage();
     relais_->Viser(std::string(), false);
-    const bool montree = std::exchange(approximationMontree_, false);
     // As start-up step 6 would have, errors dropped silently, but for the named picture's;
     // ChargerImage waits for the worker's decode and takes its store, or reads the file when
     // the worker could not.
     try {
         bool chargee = false;
-        if (demarrageArgument_) {
-            FicImage = ficImageEnregistree_;
+        if (argument) {
+            m.FicImage = m.Attente.ImageEnregistree();
             const std::optional<bool> lue =
                 ChargerImageDemarrage(*this, chemin, erreurImageDemarrage_);
             if (!lue) {
                 // Said once, the window being up; the saved picture stands in, as if no
                 // picture had been named.
                 plateforme().ErreurStandard(this, erreurImageDemarrage_);
-                if (!FicImage.isEmpty()) {
-                    DemanderImageDemarrage(FicImage, false);
+                if (!m.FicImage.isEmpty()) {
+                    DemanderImageDemarrage(m.FicImage, false);
                     return;
                 }
             } else {
                 chargee = *lue;
                 // The exit asks to save the picture named on the command line.
-                Modifie = true;
+                m.Modifie = true;
             }
         } else {
             chargee = ChargerImage(chemin);
@@ -418,34 +417,33 @@ void TfmMain::PoserImageDemarrage() {
     QApplication::restoreOverrideCursor();
     CalculerCadres();
     // The zoom bar may have moved meanwhile: the view is redrawn where it stands.
-    DefinirPositionZoom(std::min(PositionZoom(), tbZoom->maximum()));
+    DefinirPositionZoom(std::min(PositionZoom(), m.Maximum()));
     tbZoomChange();
     AnticiperVoisins();
 }
 
 void TfmMain::ApproximationPrete(const std::shared_ptr<ImageAnticipee>& approximation) {
     // Late (the final pixels are in) or of another file: dropped.
-    if (demarrage_.isEmpty() || approximationMontree_ ||
-        VersCheminFs(demarrage_).toStdString() != approximation->chemin)
+    if (!modele_.Attente.AccepterApproximation(approximation->chemin))
         return;
-    approximationMontree_ = true;
-    FicImage = demarrage_;
+    modele_.FicImage = modele_.Attente.Demarrage();
     reserve_.echanger(approximation->image);
     AdopterReserve(approximation->infos, std::move(approximation->pyramide), "approximation");
     // The start-up picture's caption and tool window, once: its final pixels only replace these.
     AfficherTitre();
     CreerFenetreOutils();
     CalculerCadres();
-    DefinirPositionZoom(std::min(PositionZoom(), tbZoom->maximum()));
+    DefinirPositionZoom(std::min(PositionZoom(), modele_.Maximum()));
     tbZoomChange();
     emit ApproximationDemarrage();
 }
 
 void TfmMain::AfficherTitre() {
-    QString titre = TitreFenetre(FicImage);
+    const Visionneuse& m = modele_;
+    QString titre = TitreFenetre(m.FicImage);
     // A raw file shown through a preview smaller than its sensor: the user is told its size.
-    if (InfosPhoto.apercuReduit)
-        titre += QStringLiteral(" (aperçu %1 x %2)").arg(imSrc.largeur()).arg(imSrc.hauteur());
+    if (m.InfosPhoto.apercuReduit)
+        titre += QStringLiteral(" (aperçu %1 x %2)").arg(m.Largeur()).arg(m.Hauteur());
     setWindowTitle(titre);
 }
 
@@ -465,7 +463,8 @@ void TfmMain::closeEvent(QCloseEvent* event) {
 }
 
 bool TfmMain::FormClose() {
-    if (!Modifie)
+    const Visionneuse& m = modele_;
+    if (!m.Modifie)
         return true;
     if (!plateforme().QuestionOuiNon(this, QStringLiteral("Attention"),
                                      QStringLiteral("Sauvegarder les modifications ?")))
@@ -473,20 +472,20 @@ bool TfmMain::FormClose() {
     if (FichierIniOuvert == nullptr)
         return true;
     std::vector<const TFoc*> enregistrements;
-    enregistrements.reserve(ListeFoc.size());
-    for (const auto& r : ListeFoc)
+    enregistrements.reserve(m.ListeFoc.size());
+    for (const auto& r : m.ListeFoc)
         enregistrements.push_back(r.get());
     try {
         // One atomic replacement of the file: on failure nothing of the save reaches it.
-        std::vector<std::pair<QString, QString>> supplementaires = ClesOptique(Optique);
-        if (ajusterAEcrire_)
+        std::vector<std::pair<QString, QString>> supplementaires = ClesOptique(m.Optique);
+        if (m.AjusterAEcrire)
             supplementaires.emplace_back(QStringLiteral("nAjuster"),
-                                         QString::number(btAjuster->isChecked() ? 1 : 0));
-        if (Formats.aEcrire)
+                                         QString::number(m.Ajuster ? 1 : 0));
+        if (m.Formats.aEcrire)
             supplementaires.emplace_back(QStringLiteral("nFormats"),
-                                         QString::number(Formats.valeur));
-        EnregistrerConfiguration(*FichierIniOuvert, FicImage, CoulCourCadre, CoulAutrCadre,
-                                 DelaiAnim, enregistrements, supplementaires);
+                                         QString::number(m.Formats.valeur));
+        EnregistrerConfiguration(*FichierIniOuvert, m.FicImage, m.CoulCourCadre, m.CoulAutrCadre,
+                                 m.DelaiAnim, enregistrements, supplementaires);
     } catch (const std::exception& e) {
         plateforme().ErreurStandard(this, QString::fromUtf8(e.what()));
         return false; // the window stays open and Modifie stays set
@@ -498,8 +497,7 @@ bool TfmMain::FormClose() {
 void TfmMain::FormDestroy() {
     delete fmTraitementImage;
     fmTraitementImage = nullptr;
-    ListeFocSel.clear();
-    ListeFoc.clear();
+    modele_.DefinirFocales({});
 }
 
 void TfmMain::btFinClick() {
@@ -508,13 +506,14 @@ void TfmMain::btFinClick() {
 
 ReglagesParametres TfmMain::ReglagesActuels() const {
     ReglagesParametres actuels;
-    actuels.ListeFoc.reserve(ListeFoc.size());
-    for (const auto& r : ListeFoc)
+    const Visionneuse& m = modele_;
+    actuels.ListeFoc.reserve(m.ListeFoc.size());
+    for (const auto& r : m.ListeFoc)
         actuels.ListeFoc.push_back(std::make_unique<TFoc>(*r));
-    actuels.CoulCourCadre = CoulCourCadre;
-    actuels.CoulAutrCadre = CoulAutrCadre;
-    actuels.DelaiAnim = DelaiAnim;
-    actuels.Optique = Optique;
+    actuels.CoulCourCadre = m.CoulCourCadre;
+    actuels.CoulAutrCadre = m.CoulAutrCadre;
+    actuels.DelaiAnim = m.DelaiAnim;
+    actuels.Optique = m.Optique;
     return actuels;
 }
 
@@ -534,30 +533,15 @@ void TfmMain::btParametresClick() {
 void TfmMain::AppliquerParametres(ReglagesParametres reglages) {
     // In this order. No step of an animation may run on the replaced list.
     ArreterAnimation();
-    Modifie = true;
-    ListeFocSel.clear();
-    ListeFoc = std::move(reglages.ListeFoc);
-    for (const auto& r : ListeFoc)
-        if (r->Selection == 1)
-            ListeFocSel.push_back(r.get());
-    Optique = reglages.Optique;
-    CalculerCadres();
-    {
-        const QSignalBlocker bloqueur(tbZoom);
-        tbZoom->setMinimum(0);
-        tbZoom->setMaximum(static_cast<int>(ListeFocSel.size()) - 1);
-    }
-    DefinirPositionZoom(0);
-    tbZoomChange();
+    modele_.AppliquerReglages(std::move(reglages.ListeFoc), reglages.Optique,
+                              reglages.CoulCourCadre, reglages.CoulAutrCadre, reglages.DelaiAnim);
+    BornerZoom();
+    DefinirPositionZoom(modele_.Position);
     {
         const QSignalBlocker bloqueur(btCadres);
         btCadres->setChecked(false);
     }
     btCadresClick();
-    // The overlay is off by now: the new colours show the next time the frames are drawn.
-    CoulCourCadre = reglages.CoulCourCadre;
-    CoulAutrCadre = reglages.CoulAutrCadre;
-    DelaiAnim = reglages.DelaiAnim;
 }
 
 void TfmMain::RendreFocus() {
@@ -589,7 +573,7 @@ void TfmMain::PlacerFenetreOutils() {
                                                    frameGeometry().top()));
 }
 
-FichierIni& TfmMain::Configuration() {
+FichierIni& TfmMain::ConfigurationOuverte() {
     if (FichierIniOuvert == nullptr)
         FichierIniOuvert = std::make_unique<FichierIni>(cheminIni_);
     return *FichierIniOuvert;
@@ -598,107 +582,89 @@ FichierIni& TfmMain::Configuration() {
 // ---------------------------------------------------------------------------------------------
 // Retouching
 
+namespace {
+
+// One retouching operation on the picture store's rows, in place. The dialog operations ask for
+// their parameters (and write them to the configuration file) before the first pixel changes;
+// a cancelled dialog leaves the picture as it was. Those that end with a beep say so.
+using TOperationImage = void (*)(QWidget* parent, FichierIni& ini, TamponImage& image);
+
+template <void (*Operation)(int, int, int, std::uint8_t*)>
+void Simple(QWidget*, FichierIni&, TamponImage& image) {
+    Operation(image.largeur(), image.hauteur(), image.octetsParLigne(), image.octets());
+}
+
+template <void (*Operation)(int, int, int, std::uint8_t*)>
+void AvecBip(QWidget*, FichierIni&, TamponImage& image) {
+    Operation(image.largeur(), image.hauteur(), image.octetsParLigne(), image.octets());
+    plateforme().Bip();
+}
+
+void OpContrasteLuminosite(QWidget* parent, FichierIni& ini, TamponImage& image) {
+    if (const auto p = DemanderContrasteLuminosite(parent, ini))
+        zelvane::ContrasteLuminosite(image.largeur(), image.hauteur(), image.octetsParLigne(),
+                                     image.octets(), *p);
+}
+
+void OpEffetsCouleurs(QWidget* parent, FichierIni&, TamponImage& image) {
+    if (const auto p = DemanderEffetsCouleurs(parent))
+        zelvane::EffetsCouleurs(image.largeur(), image.hauteur(), image.octetsParLigne(),
+                                image.octets(), *p);
+}
+
+void OpAffecterCouleurSi(QWidget* parent, FichierIni& ini, TamponImage& image) {
+    if (const auto p = DemanderAffecterCouleurSi(parent, ini))
+        zelvane::AffecterCouleurSi(image.largeur(), image.hauteur(), image.octetsParLigne(),
+                                   image.octets(), *p);
+}
+
+void OpFiltrePerso(QWidget* parent, FichierIni& ini, TamponImage& image) {
+    if (const auto noyau = DemanderFiltrePerso(parent, ini)) {
+        zelvane::FiltrePerso(image.largeur(), image.hauteur(), image.octetsParLigne(),
+                             image.octets(), *noyau);
+        plateforme().Bip();
+    }
+}
+
+// The tool window's buttons and their operations.
+struct Operation {
+    QToolButton* TfmTraitementImage::*bouton;
+    TOperationImage operation;
+};
+constexpr Operation kOperations[] = {
+    {&TfmTraitementImage::btMiroirHorizontal, &Simple<MiroirHorizontal>},
+    {&TfmTraitementImage::btMiroirVertical, &Simple<MiroirVertical>},
+    {&TfmTraitementImage::btMirageHaut, &Simple<MirageHaut>},
+    {&TfmTraitementImage::btMirageBas, &Simple<MirageBas>},
+    {&TfmTraitementImage::btMirageGauche, &Simple<MirageGauche>},
+    {&TfmTraitementImage::btMirageDroit, &Simple<MirageDroit>},
+    {&TfmTraitementImage::btNoirEtBlanc, &Simple<NoirEtBlanc>},
+    {&TfmTraitementImage::btContrasteLuminosite, &OpContrasteLuminosite},
+    {&TfmTraitementImage::btEffetsCouleurs, &OpEffetsCouleurs},
+    {&TfmTraitementImage::btAffecterCouleurSi, &OpAffecterCouleurSi},
+    {&TfmTraitementImage::btFiltreFlou, &AvecBip<FiltreFlou>},
+    {&TfmTraitementImage::btFiltreNet, &AvecBip<FiltreNet>},
+    {&TfmTraitementImage::btFiltrePerso, &OpFiltrePerso},
+};
+
+} // namespace
+
 void TfmMain::LancerOperation(QToolButton* sender) {
-    struct Entree {
-        QToolButton* TfmTraitementImage::*bouton;
-        TOperationImage operation;
-    };
-    static constexpr Entree kOperations[] = {
-        {&TfmTraitementImage::btMiroirHorizontal, &TfmMain::MiroirHorizontal},
-        {&TfmTraitementImage::btMiroirVertical, &TfmMain::MiroirVertical},
-        {&TfmTraitementImage::btMirageHaut, &TfmMain::MirageHaut},
-        {&TfmTraitementImage::btMirageBas, &TfmMain::MirageBas},
-        {&TfmTraitementImage::btMirageGauche, &TfmMain::MirageGauche},
-        {&TfmTraitementImage::btMirageDroit, &TfmMain::MirageDroit},
-        {&TfmTraitementImage::btNoirEtBlanc, &TfmMain::NoirEtBlanc},
-        {&TfmTraitementImage::btContrasteLuminosite, &TfmMain::ContrasteLuminosite},
-        {&TfmTraitementImage::btEffetsCouleurs, &TfmMain::EffetsCouleurs},
-        {&TfmTraitementImage::btAffecterCouleurSi, &TfmMain::AffecterCouleurSi},
-        {&TfmTraitementImage::btFiltreFlou, &TfmMain::FiltreFlou},
-        {&TfmTraitementImage::btFiltreNet, &TfmMain::FiltreNet},
-        {&TfmTraitementImage::btFiltrePerso, &TfmMain::FiltrePerso},
-    };
     // A retouch of an approximation would be lost with it: the final pixels first.
     AttendreImageDemarrage();
     if (fmTraitementImage != nullptr && sender != nullptr) {
-        for (const Entree& e : kOperations)
+        for (const Operation& e : kOperations)
             if (fmTraitementImage->*e.bouton == sender) {
-                ExecuterOperation(e.operation);
+                // Whatever can fail (a dialog, a write of the configuration file) comes before
+                // the operation's first pixel changes.
+                e.operation(this, ConfigurationOuverte(), modele_.imSrc);
+                imDst->ImageModifiee();
+                AfficherVue();
                 break;
             }
     }
     // An error above leaves the focus where it is; otherwise it comes back to the zoom bar.
     RendreFocus();
-}
-
-void TfmMain::ExecuterOperation(TOperationImage operation) {
-    // The operation works on the store's rows in place: whatever can fail (a dialog, a write
-    // of the configuration file) comes before its first pixel changes.
-    (this->*operation)(imSrc.octetsParLigne(), imSrc.octets());
-    imDst->ImageModifiee();
-    AfficherVue();
-}
-
-void TfmMain::MiroirHorizontal(int OctetsParLigne, std::uint8_t* Tampon) {
-    zelvane::MiroirHorizontal(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon);
-}
-
-void TfmMain::MiroirVertical(int OctetsParLigne, std::uint8_t* Tampon) {
-    zelvane::MiroirVertical(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon);
-}
-
-void TfmMain::MirageHaut(int OctetsParLigne, std::uint8_t* Tampon) {
-    zelvane::MirageHaut(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon);
-}
-
-void TfmMain::MirageBas(int OctetsParLigne, std::uint8_t* Tampon) {
-    zelvane::MirageBas(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon);
-}
-
-void TfmMain::MirageGauche(int OctetsParLigne, std::uint8_t* Tampon) {
-    zelvane::MirageGauche(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon);
-}
-
-void TfmMain::MirageDroit(int OctetsParLigne, std::uint8_t* Tampon) {
-    zelvane::MirageDroit(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon);
-}
-
-void TfmMain::NoirEtBlanc(int OctetsParLigne, std::uint8_t* Tampon) {
-    zelvane::NoirEtBlanc(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon);
-}
-
-// The dialog operations ask for their parameters (and write them to the configuration file)
-// before the first pixel changes; a cancelled dialog leaves the picture as it was.
-void TfmMain::ContrasteLuminosite(int OctetsParLigne, std::uint8_t* Tampon) {
-    if (const auto p = DemanderContrasteLuminosite(this, Configuration()))
-        zelvane::ContrasteLuminosite(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon, *p);
-}
-
-void TfmMain::EffetsCouleurs(int OctetsParLigne, std::uint8_t* Tampon) {
-    if (const auto p = DemanderEffetsCouleurs(this))
-        zelvane::EffetsCouleurs(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon, *p);
-}
-
-void TfmMain::AffecterCouleurSi(int OctetsParLigne, std::uint8_t* Tampon) {
-    if (const auto p = DemanderAffecterCouleurSi(this, Configuration()))
-        zelvane::AffecterCouleurSi(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon, *p);
-}
-
-void TfmMain::FiltreFlou(int OctetsParLigne, std::uint8_t* Tampon) {
-    zelvane::FiltreFlou(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon);
-    plateforme().Bip();
-}
-
-void TfmMain::FiltreNet(int OctetsParLigne, std::uint8_t* Tampon) {
-    zelvane::FiltreNet(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon);
-    plateforme().Bip();
-}
-
-void TfmMain::FiltrePerso(int OctetsParLigne, std::uint8_t* Tampon) {
-    if (const auto noyau = DemanderFiltrePerso(this, Configuration())) {
-        zelvane::FiltrePerso(imSrc.largeur(), imSrc.hauteur(), OctetsParLigne, Tampon, *noyau);
-        plateforme().Bip();
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -707,7 +673,7 @@ void TfmMain::FiltrePerso(int OctetsParLigne, std::uint8_t* Tampon) {
 bool TfmMain::ChargerImage(const QString& nomFichier) {
     if (nomFichier.isEmpty())
         return false;
-    FicImage = nomFichier;
+    modele_.FicImage = nomFichier;
     // Decoded into the spare store, swapped in only on success: a failed load leaves the
     // current picture whole, on screen and in the store.
     InfosImage infos;
@@ -718,7 +684,7 @@ bool TfmMain::ChargerImage(const QString& nomFichier) {
 }
 
 void TfmMain::AdopterReserve(const InfosImage& infos, Pyramide pyramide, const char* chrono) {
-    imSrc.echanger(reserve_);
+    modele_.AdopterImage(reserve_, infos);
     // The picture left goes at once: one picture costs one store. Unmapped on another thread: a
     // photo-sized store of small pages (see PagesAttendues) takes milliseconds to give back.
     if (reserve_.capacite() >= kOctetsLiberesEnFond) {
@@ -726,18 +692,13 @@ void TfmMain::AdopterReserve(const InfosImage& infos, Pyramide pyramide, const c
         QThreadPool::globalInstance()->start([partante] { partante->liberer(); });
     }
     reserve_.liberer();
-    InfosPhoto = infos;
     NoterChrono(chrono);
-    imDst->Dimensionner(imSrc.largeur(), imSrc.hauteur());
+    const TamponImage& image = modele_.imSrc;
+    imDst->Dimensionner(image.largeur(), image.hauteur());
     if (pyramide.niveaux() > 0) {
-        pyramide.Rattacher(imSrc);
+        pyramide.Rattacher(image);
         imDst->AdopterPyramide(std::move(pyramide));
     }
-    etatVue_ = EtatVue{};
-    etatVue_.x0 = 0;
-    etatVue_.y0 = 0;
-    etatVue_.largeurCrop = imSrc.largeur();
-    etatVue_.hauteurCrop = imSrc.hauteur();
     imDst->update();
     // The store always holds 24 bits per pixel.
     btRecharger->setEnabled(true);
@@ -770,43 +731,42 @@ void TfmMain::LireFichierImage(const QString& nomFichier, InfosImage& infos, Pyr
 }
 
 void TfmMain::AnticiperVoisins() {
-    if (anticipation_ == nullptr || FicImage.isEmpty())
+    if (anticipation_ == nullptr || modele_.FicImage.isEmpty())
         return;
     // Asked after the view's next paint (see eventFilter), or soon when the window is hidden.
-    voisinsEnAttente_ = true;
+    modele_.Attente.AttendreVoisins();
     QTimer::singleShot(250, this, [this] { DemanderVoisins(); });
 }
 
 void TfmMain::DemanderVoisins() {
-    // A step waiting for its picture has the worker to itself.
-    if (!voisinsEnAttente_ || !pasEnAttente_.isEmpty())
+    if (!modele_.Attente.DemanderVoisins())
         return;
-    voisinsEnAttente_ = false;
     // The neighbours the navigation buttons would step to, next first; never the picture shown
     // (its store may be retouched: stepping back to it reads the file).
-    const QStringList liste = ListerImages(DossierDe(FicImage));
+    const QString& actuelle = modele_.FicImage;
+    const QStringList liste = ListerImages(DossierDe(actuelle));
     std::vector<DecodageAnticipe::Demande> demandes;
     for (const SensNavigation sens : {SensNavigation::Suivante, SensNavigation::Precedente}) {
-        const Deplacement d = ChoisirImage(liste, FicImage, sens);
+        const Deplacement d = ChoisirImage(liste, actuelle, sens);
         if (d.action == Deplacement::Action::Charger)
             demandes.push_back({VersCheminFs(d.chemin).toStdString(), imDst->ajuster()});
     }
-    anticipation_->Anticiper(std::move(demandes), imSrc.capacite());
+    anticipation_->Anticiper(std::move(demandes), modele_.imSrc.capacite());
 }
 
 void TfmMain::NouvelleImage(const QString& chemin) {
     // A step waiting for its picture gives way to the one opened now (a drop, say), and the
     // input held for it goes on.
-    if (!pasEnAttente_.isEmpty()) {
-        pasEnAttente_.clear();
+    if (modele_.Attente.PasEnAttente()) {
+        modele_.Attente.FinirPas();
         saisie_->Relacher();
     }
     ArreterAnimation();
-    Modifie = true;
+    modele_.Modifie = true;
     ChargerImage(chemin);
-    DecalageX = 0;
-    DecalageY = 0;
-    CalculerCadres();
+    modele_.NouvelleImage();
+    BornerZoom();
+    AfficherFocale(0);
     {
         const QSignalBlocker bloqueur(btCadres);
         btCadres->setChecked(false);
@@ -816,15 +776,16 @@ void TfmMain::NouvelleImage(const QString& chemin) {
     tbZoomChange();
     AfficherTitre();
     // Told once the new picture is on screen; start-up, which loads without this, stays silent.
-    SignalerImageTronquee(this, InfosPhoto, FicImage);
+    SignalerImageTronquee(this, modele_.InfosPhoto, modele_.FicImage);
     AnticiperVoisins();
 }
 
 void TfmMain::btImageClick() {
     AttendreImageDemarrage();
-    const QString dossier = QFileInfo(FicImage).absolutePath();
-    const QString choisi = plateforme().OuvrirImage(this, FicImage.isEmpty() ? QString() : dossier,
-                                                    FicImage, Lecture());
+    const QString& actuelle = modele_.FicImage;
+    const QString dossier = QFileInfo(actuelle).absolutePath();
+    const QString choisi = plateforme().OuvrirImage(this, actuelle.isEmpty() ? QString() : dossier,
+                                                    actuelle, Lecture());
     if (!choisi.isEmpty())
         NouvelleImage(choisi);
     RendreFocus();
@@ -850,19 +811,20 @@ void TfmMain::dropEvent(QDropEvent* event) {
 
 void TfmMain::btRechargerClick() {
     AttendreImageDemarrage();
-    ChargerImage(FicImage);
+    ChargerImage(modele_.FicImage);
     AfficherVue();
-    SignalerImageTronquee(this, InfosPhoto, FicImage);
+    SignalerImageTronquee(this, modele_.InfosPhoto, modele_.FicImage);
 }
 
 void TfmMain::btEnregistrerClick() {
     AttendreImageDemarrage();
-    EnregistrerVue(*this);
+    const auto focus = qScopeGuard([this] { tbZoom->setFocus(); });
+    EnregistrerVue(this, modele_, FichierIniOuvert.get());
 }
 
 void TfmMain::btNavClick(QToolButton* sender) {
     AttendreImageDemarrage();
-    if (FicImage.isEmpty())
+    if (modele_.FicImage.isEmpty())
         return;
     SensNavigation sens = SensNavigation::Premiere;
     if (sender == btNavPrec)
@@ -874,7 +836,7 @@ void TfmMain::btNavClick(QToolButton* sender) {
     else if (sender != btNavPrem)
         return;
     const Deplacement deplacement =
-        NaviguerDossier(FicImage, sens, QLocale(), ExtensionsListees(Lecture()));
+        NaviguerDossier(modele_.FicImage, sens, QLocale(), ExtensionsListees(Lecture()));
     switch (deplacement.action) {
     case Deplacement::Action::Rien:
         break;
@@ -883,8 +845,8 @@ void TfmMain::btNavClick(QToolButton* sender) {
         break;
     case Deplacement::Action::Charger:
         // Only a path that differs, letter case included, gets here.
-        FicImage = deplacement.chemin;
-        Pas(FicImage);
+        modele_.FicImage = deplacement.chemin;
+        Pas(modele_.FicImage);
         break;
     }
 }
@@ -894,9 +856,10 @@ void TfmMain::Pas(const QString& chemin) {
     // A single step reads its picture at once, as it always did (from the store decoded ahead,
     // or waiting for the decode). Steps that come faster than decodes (a key held down, or a
     // step while one waits) go through the worker instead, and only the last is decoded whole.
-    const bool differe = anticipation_ != nullptr && (toucheRepetee_ || !pasEnAttente_.isEmpty()) &&
+    Attentes& attente = modele_.Attente;
+    const bool differe = anticipation_ != nullptr && (toucheRepetee_ || attente.PasEnAttente()) &&
                          !anticipation_->Pret(fs) &&
-                         anticipation_->Tiendrait(imSrc.capacite(), imDst->ajuster());
+                         anticipation_->Tiendrait(modele_.imSrc.capacite(), imDst->ajuster());
     if (!differe) {
         NouvelleImage(chemin);
         return;
@@ -905,24 +868,23 @@ void TfmMain::Pas(const QString& chemin) {
     // the zoom when the decode arrives (FinirPas). Meanwhile the window shows the picture's
     // name, answers, and holds the user's input for after the swap.
     ArreterAnimation();
-    Modifie = true;
-    if (pasEnAttente_.isEmpty())
-        titreAffiche_ = windowTitle();
-    pasEnAttente_ = chemin;
+    modele_.Modifie = true;
+    attente.AttendrePas(chemin, windowTitle());
     setWindowTitle(TitreFenetre(chemin));
     saisie_->Retenir();
     // Only this picture is wanted now: a decode of the one skipped over stops in the middle.
-    anticipation_->Anticiper({{fs, imDst->ajuster()}}, imSrc.capacite());
+    anticipation_->Anticiper({{fs, imDst->ajuster()}}, modele_.imSrc.capacite());
 }
 
 void TfmMain::FinirPas() {
-    if (pasEnAttente_.isEmpty() ||
-        !anticipation_->Termine(VersCheminFs(pasEnAttente_).toStdString()))
+    const Attentes& attente = modele_.Attente;
+    if (!attente.PasEnAttente() ||
+        !anticipation_->Termine(VersCheminFs(attente.Pas()).toStdString()))
         return;
     // NouvelleImage ends the wait first: what was held is handed out from the next turn of the
     // event loop, after the swap, or to the message box a failure opens, as it would have been
     // without the wait.
-    const QString chemin = pasEnAttente_;
+    const QString chemin = attente.Pas();
     bool reussi = false;
     Garder(this, [&] {
         NouvelleImage(chemin);
@@ -930,28 +892,27 @@ void TfmMain::FinirPas() {
     });
     if (!reussi) {
         // As a failed step leaves it: the picture shown and its name stay.
-        setWindowTitle(titreAffiche_);
+        setWindowTitle(attente.TitreAffiche());
         AnticiperVoisins();
     }
 }
 
 bool TfmMain::PasRemplacant(QObject* objet, const QKeyEvent& touche) const {
     const auto* widget = qobject_cast<const QWidget*>(objet);
-    if (pasEnAttente_.isEmpty() || touche.type() == QEvent::KeyRelease || widget == nullptr ||
-        widget->window() != this || touche.modifiers().testFlag(Qt::ControlModifier) ||
-        !touche.modifiers().testFlag(Qt::AltModifier))
+    if (!modele_.Attente.PasEnAttente() || touche.type() == QEvent::KeyRelease ||
+        widget == nullptr || widget->window() != this)
         return false;
     SensNavigation sens = SensNavigation::Premiere;
-    switch (touche.key()) {
-    case Qt::Key_Home:
+    switch (PasPourTouche(touche.key(), touche.modifiers())) {
+    case Commande::ImagePremiere:
         break;
-    case Qt::Key_Left:
+    case Commande::ImagePrecedente:
         sens = SensNavigation::Precedente;
         break;
-    case Qt::Key_Right:
+    case Commande::ImageSuivante:
         sens = SensNavigation::Suivante;
         break;
-    case Qt::Key_End:
+    case Commande::ImageDerniere:
         sens = SensNavigation::Derniere;
         break;
     default:
@@ -959,220 +920,114 @@ bool TfmMain::PasRemplacant(QObject* objet, const QKeyEvent& touche) const {
     }
     // A step to another picture replaces the one waiting; a beep at the folder's end waits
     // its turn, after the picture.
-    return NaviguerDossier(FicImage, sens, QLocale(), ExtensionsListees(Lecture())).action ==
-           Deplacement::Action::Charger;
+    return NaviguerDossier(modele_.FicImage, sens, QLocale(), ExtensionsListees(Lecture()))
+               .action == Deplacement::Action::Charger;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Frames and the zoomed view
 
-int TfmMain::PositionZoom() const {
-    return tbZoom->value();
-}
-
 void TfmMain::DefinirPositionZoom(int position) {
     const QSignalBlocker bloqueur(tbZoom);
     tbZoom->setValue(position);
+    modele_.Position = tbZoom->value();
+}
+
+void TfmMain::BornerZoom() {
+    const QSignalBlocker bloqueur(tbZoom);
+    tbZoom->setMaximum(modele_.Maximum());
+    tbZoom->setValue(modele_.Position);
+    modele_.Position = tbZoom->value();
 }
 
 void TfmMain::CalculerCadres() {
-    // The positions: the selected entries of the list, or, when the photo's Exif gives its focal
-    // length, the photo itself followed by the longer entries.
-    std::vector<TFoc*> selection;
-    for (const auto& r : ListeFoc)
-        if (r->Selection == 1)
-            selection.push_back(r.get());
-    const double facteur = Optique.Facteur();
-    const std::optional<double> f0 =
-        Optique.ReferenceExif()
-            ? FocaleReferenceExif(InfosPhoto.focale, InfosPhoto.focale35, facteur)
-            : std::nullopt;
-    FocaleExif = f0.value_or(0);
-    if (f0) {
-        FocalePhoto = TFoc{1, TexteFocale(*f0), AngleDeChamp(*f0, facteur).value_or(0)};
-        ListeFocSel = {&FocalePhoto};
-        for (std::size_t i : FocalesPlusLongues(*f0, selection))
-            ListeFocSel.push_back(selection[i]);
-    } else {
-        ListeFocSel = std::move(selection);
-    }
-    std::vector<MesureFocale> mesures = Mesures();
-    zelvane::CalculerCadres(mesures, imDst->largeurImage(), imDst->hauteurImage(),
-                            ModeCadresCourant());
-    for (std::size_t i = 0; i < ListeFocSel.size(); ++i) {
-        ListeFocSel[i]->MargeX = mesures[i].margeX;
-        ListeFocSel[i]->MargeY = mesures[i].margeY;
-    }
-    {
-        const QSignalBlocker bloqueur(tbZoom);
-        tbZoom->setMaximum(static_cast<int>(ListeFocSel.size()) - 1);
-    }
+    modele_.CalculerCadres();
+    BornerZoom();
     AfficherFocale(0);
 }
 
-ModeCadres TfmMain::ModeCadresCourant() const {
-    return FocaleExif > 0 ? ModeCadres::Optique : Optique.Mode();
-}
-
 void TfmMain::AfficherFocale(int index) {
-    const TFoc* r = ListeFocSel.at(static_cast<std::size_t>(index));
-    stFoc->setText(QStringLiteral("%1mm").arg(r->Focale));
-    stAngle->setText(QStringLiteral("%1°").arg(r->Angle));
+    stFoc->setText(modele_.TexteFocaleA(index));
+    stAngle->setText(modele_.TexteAngleA(index));
     AjusterPolice(stFoc);
     AjusterPolice(stAngle);
-    AfficherReference(index);
-}
-
-void TfmMain::AfficherReference(int index) {
-    const int w = imDst->largeurImage();
-    const int h = imDst->hauteurImage();
-    if (w <= 0 || h <= 0) {
-        stReference->clear();
-    } else {
-        // A frame wider than the photo (a reference longer than the record) still has only the
-        // photo's pixels.
-        const TFoc* r = ListeFocSel.at(static_cast<std::size_t>(index));
-        const auto reste = [](int taille, int marge) {
-            return static_cast<int>(std::clamp(taille - 2LL * marge, 0LL, 1LL * taille));
-        };
-        stReference->setText(TexteReference(FocaleExif > 0, ListeFocSel.at(0)->Focale,
-                                            reste(w, r->MargeX), reste(h, r->MargeY)));
-    }
+    stReference->setText(modele_.TexteReferenceA(index));
     stReference->resize(stReference->sizeHint().width(), 17);
 }
 
 void TfmMain::AfficherVue() {
-    const TFoc* r = ListeFocSel.at(static_cast<std::size_t>(PositionZoom()));
-    BornerDecalage(DecalageX, r->MargeX);
-    BornerDecalage(DecalageY, r->MargeY);
-    const Recadrage crop = CalculerRecadrage(imDst->largeurImage(), imDst->hauteurImage(),
-                                             r->MargeX, r->MargeY, {DecalageX, DecalageY});
-    etatVue_ = EtatVue{};
-    etatVue_.x0 = crop.x0;
-    etatVue_.y0 = crop.y0;
-    etatVue_.largeurCrop = crop.largeur;
-    etatVue_.hauteurCrop = crop.hauteur;
-    imDst->update();
-}
-
-void TfmMain::DessinerCadres(int courante) {
-    const int w = imDst->largeurImage();
-    const int h = imDst->hauteurImage();
-    // The overlay is drawn over the whole picture, which the toggle has just shown.
-    etatVue_.cadres = true;
-    etatVue_.cadresVue.clear();
-    for (std::size_t i = 0; i < ListeFocSel.size(); ++i) {
-        const TFoc* r = ListeFocSel[i];
-        const Rectangle rect =
-            RectangleCadre(w, h, r->MargeX, r->MargeY, {DecalageSvgX, DecalageSvgY});
-        CadreVue cadre;
-        cadre.gauche = rect.gauche;
-        cadre.haut = rect.haut;
-        cadre.droite = rect.droite;
-        cadre.bas = rect.bas;
-        cadre.couleur = static_cast<int>(i) == courante ? static_cast<std::uint32_t>(CoulCourCadre)
-                                                        : static_cast<std::uint32_t>(CoulAutrCadre);
-        etatVue_.cadresVue.push_back(cadre);
-    }
+    modele_.AfficherVue();
     imDst->update();
 }
 
 void TfmMain::tbZoomChange() {
-    const int p = PositionZoom();
-    AfficherFocale(p);
-    if (CadresVisibles)
-        DessinerCadres(p);
-    else
-        AfficherVue();
+    AfficherFocale(modele_.Position);
+    modele_.Redessiner();
+    imDst->update();
 }
 
 void TfmMain::btRecentrerClick() {
-    DecalageX = 0;
-    DecalageY = 0;
-    AfficherVue();
+    modele_.Recentrer();
+    imDst->update();
 }
 
 void TfmMain::btCadresClick() {
-    const bool enfonce = btCadres->isChecked();
+    AppliquerCadres(btCadres->isChecked());
+    RendreFocus();
+}
+
+void TfmMain::AppliquerCadres(bool enfonce) {
     if (fmTraitementImage != nullptr)
         fmTraitementImage->ActiverBoutons(!enfonce);
     btAnimation->setEnabled(!enfonce);
     btRecentrer->setEnabled(!enfonce);
     btRecharger->setEnabled(!enfonce);
-    if (enfonce) {
-        const int svgP = PositionZoom();
-        DecalageSvgX = DecalageX;
-        DecalageSvgY = DecalageY;
-        DefinirPositionZoom(0);
-        tbZoomChange();
-        CadresVisibles = true;
-        DefinirPositionZoom(svgP);
-        tbZoomChange();
-    } else {
-        CadresVisibles = false;
-        DecalageX = DecalageSvgX;
-        DecalageY = DecalageSvgY;
-        tbZoomChange();
-    }
-    RendreFocus();
+    modele_.BasculerCadres(enfonce);
+    DefinirPositionZoom(modele_.Position);
+    AfficherFocale(modele_.Position);
+    imDst->update();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Animation: a timer drives the steps, so the window repaints and stays usable between them.
 
 void TfmMain::btAnimationClick() {
-    if (animation_.enCours)
+    if (modele_.Animation.enCours())
         return;
-    animation_.svgX = DecalageX;
-    animation_.svgY = DecalageY;
-    animation_.svgP = PositionZoom();
     pnCommandes->setEnabled(false);
-    animation_.enCours = true;
-    animation_.echap = false;
-    animation_.etape = 0;
-    animation_.position = 0;
-    EtapeSuivante();
+    modele_.DemarrerAnimation();
+    EtapeSuivante(modele_.Animation.position());
 }
 
-void TfmMain::EtapeSuivante() {
-    DefinirPositionZoom(animation_.position);
+void TfmMain::EtapeSuivante(int position) {
+    DefinirPositionZoom(position);
     tbZoomChange();
-    emit EtapeAnimation(animation_.position);
+    emit EtapeAnimation(position);
     // A delay outside what the settings offer is used as the nearest bound, here only.
-    animation_.minuterie->start(std::clamp(DelaiAnim, 5, 5000));
-    animation_.toucheVue = false;
+    minuterieAnimation_->start(std::clamp(modele_.DelaiAnim, 5, 5000));
+    modele_.Animation.EtapeMontree();
 }
 
 void TfmMain::FinEtape() {
-    if (!animation_.enCours)
+    if (!modele_.Animation.enCours())
         return;
     // A modal dialog opened meanwhile pauses the animation until it closes.
     if (QApplication::activeModalWidget() != nullptr) {
-        animation_.minuterie->start(std::clamp(DelaiAnim, 5, 5000));
+        minuterieAnimation_->start(std::clamp(modele_.DelaiAnim, 5, 5000));
         return;
     }
-    if (animation_.echap) {
+    if (const std::optional<int> position = modele_.EtapeAnimation())
+        EtapeSuivante(*position);
+    else
         ArreterAnimation();
-        return;
-    }
-    // 0, 1, ..., N - 1, N - 2, ..., 1, 0, 1, ...: each end shown once per sweep.
-    const int maximum = tbZoom->maximum();
-    const int periode = std::max(2 * maximum, 1);
-    animation_.etape = (animation_.etape + 1) % periode;
-    animation_.position =
-        animation_.etape <= maximum ? animation_.etape : periode - animation_.etape;
-    EtapeSuivante();
 }
 
 void TfmMain::ArreterAnimation() {
-    if (!animation_.enCours)
+    if (!modele_.ArreterAnimation())
         return;
-    animation_.enCours = false;
-    animation_.minuterie->stop();
+    minuterieAnimation_->stop();
     pnCommandes->setEnabled(true);
-    DecalageX = animation_.svgX;
-    DecalageY = animation_.svgY;
-    DefinirPositionZoom(animation_.svgP);
+    DefinirPositionZoom(modele_.Position);
     tbZoomChange();
     RendreFocus();
 }
@@ -1180,96 +1035,51 @@ void TfmMain::ArreterAnimation() {
 // ---------------------------------------------------------------------------------------------
 // Mouse: pan with the left button, rubber band with the right one.
 
-std::vector<MesureFocale> TfmMain::Mesures() const {
-    std::vector<MesureFocale> mesures;
-    mesures.reserve(ListeFocSel.size());
-    for (const TFoc* r : ListeFocSel)
-        mesures.push_back({r->Angle, r->MargeX, r->MargeY,
-                           r == &FocalePhoto ? FocaleExif : LireFocale(r->Focale).value_or(0)});
-    return mesures;
+void TfmMain::AppliquerCurseur(Curseur curseur) {
+    switch (curseur) {
+    case Curseur::Inchange:
+        break;
+    case Curseur::Defaut:
+        plateforme().DefinirCurseur(CurseurApp::Defaut);
+        break;
+    case Curseur::Main:
+        plateforme().DefinirCurseur(CurseurApp::Main);
+        break;
+    case Curseur::Croix:
+        plateforme().DefinirCurseur(CurseurApp::Croix);
+        break;
+    }
 }
 
 void TfmMain::imDstMouseDown(Qt::MouseButton bouton, int x, int y) {
-    if (btCadres->isChecked())
-        return;
-    const int p = PositionZoom();
-    if (bouton == Qt::LeftButton && !SelectionEnCours) {
-        if (p > 0) {
-            DeplacementEnCours = true;
-            plateforme().DefinirCurseur(CurseurApp::Main);
-            const std::vector<MesureFocale> mesures = Mesures();
-            RapportAngles = zelvane::RapportAngles(mesures, p, ModeCadresCourant());
-            const AncreDeplacement ancre =
-                DebuterDeplacement(RapportAngles, x, y, Decalage{DecalageX, DecalageY});
-            OrigineX = ancre.origineX;
-            OrigineY = ancre.origineY;
-        }
-    } else if (bouton == Qt::RightButton && !DeplacementEnCours) {
-        SelectionEnCours = true;
-        plateforme().DefinirCurseur(CurseurApp::Croix);
-        // Moves and the release reach the view even outside it: Qt grabs the mouse for the
-        // widget that got the press.
-        const Bande bande = DebuterBande(x, y);
-        SelX1 = bande.x1;
-        SelY1 = bande.y1;
-        SelX2 = bande.x2;
-        SelY2 = bande.y2;
-    }
-}
-
-void TfmMain::DessinerBande(bool visible) {
-    etatVue_.bande = visible;
-    etatVue_.bx1 = SelX1;
-    etatVue_.by1 = SelY1;
-    etatVue_.bx2 = SelX2;
-    etatVue_.by2 = SelY2;
-    imDst->update();
+    // Moves and the release reach the view even outside it: Qt grabs the mouse for the widget
+    // that got the press.
+    AppliquerCurseur(modele_.SourisEnfoncee(bouton, x, y));
 }
 
 void TfmMain::imDstMouseMove(int x, int y) {
-    if (DeplacementEnCours) {
-        AncreDeplacement ancre;
-        ancre.rapportAngles = RapportAngles;
-        ancre.origineX = OrigineX;
-        ancre.origineY = OrigineY;
-        const Decalage d = DecalageDeplacement(ancre, x, y);
-        DecalageX = d.x;
-        DecalageY = d.y;
-        AfficherVue();
-    } else if (SelectionEnCours) {
-        Bande bande{SelX1, SelY1, SelX2, SelY2};
-        EtendreBande(bande, x, imDst->largeurImage(), imDst->hauteurImage());
-        SelX2 = bande.x2;
-        SelY2 = bande.y2;
-        DessinerBande(true);
+    if (modele_.DeplacementEnCours || modele_.SelectionEnCours) {
+        modele_.SourisDeplacee(x, y);
+        imDst->update();
     }
 }
 
-void TfmMain::imDstMouseUp(Qt::MouseButton bouton, int, int) {
-    if (DeplacementEnCours) {
-        DeplacementEnCours = false;
-        plateforme().DefinirCurseur(CurseurApp::Defaut);
-    } else if (SelectionEnCours) {
-        SelectionEnCours = false;
-        plateforme().DefinirCurseur(CurseurApp::Defaut);
-        DessinerBande(false);
-        if (BandeAssezLarge(Bande{SelX1, SelY1, SelX2, SelY2}) && bouton != Qt::MiddleButton)
-            SelectionnerFocale();
-    }
+void TfmMain::imDstMouseUp(Qt::MouseButton bouton) {
+    const bool bande = modele_.SelectionEnCours;
+    const Visionneuse::Relachement relachement = modele_.SourisRelachee(bouton);
+    AppliquerCurseur(relachement.curseur);
+    if (bande)
+        imDst->update();
+    if (relachement.choisir)
+        SelectionnerFocale();
 }
 
 void TfmMain::SelectionnerFocale() {
-    const std::vector<MesureFocale> mesures = Mesures();
-    const ChoixFocale choix = zelvane::SelectionnerFocale(
-        mesures, PositionZoom(), imDst->largeurImage(), Bande{SelX1, SelY1, SelX2, SelY2},
-        Decalage{DecalageX, DecalageY}, ModeCadresCourant());
-    if (choix.bip) {
+    if (!modele_.SelectionnerFocale()) {
         plateforme().Bip();
         return;
     }
-    DecalageX = choix.decalage.x;
-    DecalageY = choix.decalage.y;
-    DefinirPositionZoom(choix.position);
+    DefinirPositionZoom(modele_.Position);
     tbZoomChange();
 }
 
@@ -1278,7 +1088,7 @@ void TfmMain::SelectionnerFocale() {
 
 bool TfmMain::eventFilter(QObject* objet, QEvent* evenement) {
     const QEvent::Type type = evenement->type();
-    if (voisinsEnAttente_ && objet == imDst && type == QEvent::Paint)
+    if (modele_.Attente.VoisinsEnAttente() && objet == imDst && type == QEvent::Paint)
         // Runs once this paint has been drawn and flushed.
         QMetaObject::invokeMethod(
             this, [this] { DemanderVoisins(); }, Qt::QueuedConnection);
@@ -1303,16 +1113,8 @@ bool TfmMain::eventFilter(QObject* objet, QEvent* evenement) {
         return QWidget::eventFilter(objet, evenement);
     auto* touche = static_cast<QKeyEvent*>(evenement);
     NoterChrono("touche");
-    if (animation_.enCours) {
-        // Between two steps, the first key pressed is the one the animation checks: Escape
-        // ends it after the step, any other key is used up. Keys after it act as usual.
-        if (!animation_.toucheVue) {
-            animation_.toucheVue = true;
-            if (touche->key() == Qt::Key_Escape)
-                animation_.echap = true;
-            return true;
-        }
-        if (touche->key() == Qt::Key_Escape)
+    if (modele_.Animation.enCours()) {
+        if (modele_.Animation.ToucheEnfoncee(touche->key()) == AnimationZoom::Touche::Consommee)
             return true;
         bool consommee = false;
         Garder(this, [&] { consommee = FormKeyDown(touche->key(), touche->modifiers()); });
@@ -1327,119 +1129,76 @@ bool TfmMain::eventFilter(QObject* objet, QEvent* evenement) {
 }
 
 bool TfmMain::FormKeyDown(int touche, Qt::KeyboardModifiers modificateurs) {
-    if (touche == Qt::Key_Escape && SelectionEnCours)
-        imDstMouseUp(Qt::MiddleButton, 0, 0);
-    if (modificateurs.testFlag(Qt::ControlModifier) && touche == Qt::Key_S) {
+    const CommandeClavier commande = CommandePourTouche(touche, modificateurs, tbZoom->hasFocus());
+    if (commande.annulerBande && modele_.SelectionEnCours)
+        imDstMouseUp(Qt::MiddleButton);
+    ExecuterCommande(commande);
+    return commande.consommee;
+}
+
+void TfmMain::ExecuterCommande(const CommandeClavier& commande) {
+    switch (commande.commande) {
+    case Commande::Aucune:
+        break;
+    case Commande::Enregistrer:
         btEnregistrerClick();
-        return true;
+        break;
+    case Commande::Deplacer:
+        modele_.DeplacerAuClavier(commande.dx, commande.dy);
+        imDst->update();
+        break;
+    case Commande::ImagePremiere:
+        btNavClick(btNavPrem);
+        break;
+    case Commande::ImagePrecedente:
+        btNavClick(btNavPrec);
+        break;
+    case Commande::ImageSuivante:
+        btNavClick(btNavSuiv);
+        break;
+    case Commande::ImageDerniere:
+        btNavClick(btNavDern);
+        break;
+    case Commande::ZoomSuivant:
+        tbZoom->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        break;
+    case Commande::ZoomPrecedent:
+        tbZoom->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        break;
+    case Commande::ZoomPageSuivante:
+        tbZoom->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        break;
+    case Commande::ZoomPagePrecedente:
+        tbZoom->triggerAction(QAbstractSlider::SliderPageStepSub);
+        break;
     }
-    if (modificateurs.testFlag(Qt::ControlModifier)) {
-        int dx = 0;
-        int dy = 0;
-        switch (touche) {
-        case Qt::Key_PageUp:
-            dy = 65535;
-            break;
-        case Qt::Key_PageDown:
-            dy = -65535;
-            break;
-        case Qt::Key_End:
-            dx = -65535;
-            break;
-        case Qt::Key_Home:
-            dx = 65535;
-            break;
-        case Qt::Key_Left:
-            dx = 32;
-            break;
-        case Qt::Key_Up:
-            dy = 32;
-            break;
-        case Qt::Key_Right:
-            dx = -32;
-            break;
-        case Qt::Key_Down:
-            dy = -32;
-            break;
-        default:
-            return false;
-        }
-        if (!btCadres->isChecked() && PositionZoom() > 0) {
-            const Decalage d = DeplacerDecalage({DecalageX, DecalageY}, dx, dy);
-            DecalageX = d.x;
-            DecalageY = d.y;
-            AfficherVue();
-        }
-        return true;
-    }
-    if (modificateurs.testFlag(Qt::AltModifier)) {
-        QToolButton* bouton = nullptr;
-        switch (touche) {
-        case Qt::Key_Home:
-            bouton = btNavPrem;
-            break;
-        case Qt::Key_Left:
-            bouton = btNavPrec;
-            break;
-        case Qt::Key_Right:
-            bouton = btNavSuiv;
-            break;
-        case Qt::Key_End:
-            bouton = btNavDern;
-            break;
-        default:
-            return false;
-        }
-        btNavClick(bouton);
-        // Used up here: a focused zoom bar would otherwise move on Alt + arrows.
-        return true;
-    }
-    if (modificateurs == Qt::NoModifier && tbZoom->hasFocus()) {
-        // The zoom bar moves toward the longer focal lengths with Right, Down and Page Down,
-        // back with Left, Up and Page Up, whatever the style's own idea of vertical keys.
-        switch (touche) {
-        case Qt::Key_Down:
-            tbZoom->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-            return true;
-        case Qt::Key_Up:
-            tbZoom->triggerAction(QAbstractSlider::SliderSingleStepSub);
-            return true;
-        case Qt::Key_PageDown:
-            tbZoom->triggerAction(QAbstractSlider::SliderPageStepAdd);
-            return true;
-        case Qt::Key_PageUp:
-            tbZoom->triggerAction(QAbstractSlider::SliderPageStepSub);
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
 }
 
 void TfmMain::RendreZone(int x, int y, int w, int h, std::uint32_t* dest, int pas, double echelle,
                          Pyramide& pyramide) const {
-    if (imSrc.vide()) {
+    const TamponImage& image = modele_.imSrc;
+    if (image.vide()) {
         for (int j = 0; j < h; ++j)
             std::fill(dest + static_cast<std::ptrdiff_t>(j) * pas,
                       dest + static_cast<std::ptrdiff_t>(j) * pas + w, 0xFFF0F0F0u);
         return;
     }
-    EtatVue etat = etatVue_;
+    EtatVue etat = modele_.Vue;
     etat.echelle = echelle;
     // The reduced copies are made at the first reduced paint of a picture.
-    if (echelle < 1 && !pyramide.PreparePour(imSrc))
-        pyramide.Preparer(imSrc);
-    RendreVue(imSrc, etat, x, y, w, h, dest,
+    if (echelle < 1 && !pyramide.PreparePour(image))
+        pyramide.Preparer(image);
+    RendreVue(image, etat, x, y, w, h, dest,
               static_cast<std::ptrdiff_t>(pas) * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t)),
               &pyramide);
 }
 
 // Fitted view or 1:1: the same picture, frames and offsets, only the scale changes.
 void TfmMain::btAjusterClick() {
-    Modifie = true;
-    ajusterAEcrire_ = true;
-    imDst->DefinirAjuster(btAjuster->isChecked());
+    modele_.Modifie = true;
+    modele_.AjusterAEcrire = true;
+    modele_.Ajuster = btAjuster->isChecked();
+    imDst->DefinirAjuster(modele_.Ajuster);
     tbZoom->setFocus();
 }
 

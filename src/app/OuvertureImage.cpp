@@ -16,7 +16,7 @@ std::optional<bool> ChargerImageDemarrage(TfmMain& fenetre, const QString& chemi
     erreur.clear();
     if (chemin.isEmpty())
         return std::nullopt;
-    const QString enregistree = fenetre.FicImage;
+    const QString enregistree = fenetre.Modele().FicImage;
     try {
         return fenetre.ChargerImage(chemin);
     } catch (const std::bad_alloc&) {
@@ -24,7 +24,7 @@ std::optional<bool> ChargerImageDemarrage(TfmMain& fenetre, const QString& chemi
     } catch (const std::exception& e) {
         erreur = QString::fromUtf8(e.what());
     }
-    fenetre.FicImage = enregistree;
+    fenetre.Modele().FicImage = enregistree;
     return std::nullopt;
 }
 

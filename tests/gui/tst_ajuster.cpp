@@ -4,6 +4,7 @@
 #include "app/VueImage.h"
 #include "core/Ajustement.h"
 #include "support/Banc.h"
+#include "support/Controles.h"
 
 #include <QFile>
 #include <QFrame>
@@ -40,15 +41,15 @@ private slots:
         Banc banc;
         banc.EcrireIni(kFocales, banc.EcrireImage(QStringLiteral("a.bmp"), 1600, 1200));
         TfmMain& f = banc.Demarrer();
-        QCOMPARE(f.btAjuster->geometry(), QRect(792, 8, 65, 25));
-        QCOMPARE(f.btAjuster->parentWidget(), static_cast<QWidget*>(f.pnCommandes));
-        QCOMPARE(f.btAjuster->text(), QStringLiteral("A&juster"));
-        QCOMPARE(f.btAjuster->focusPolicy(), Qt::NoFocus);
-        QVERIFY(f.btAjuster->isCheckable());
+        QCOMPARE(btAjuster(f)->geometry(), QRect(792, 8, 65, 25));
+        QCOMPARE(btAjuster(f)->parentWidget(), static_cast<QWidget*>(pnCommandes(f)));
+        QCOMPARE(btAjuster(f)->text(), QStringLiteral("A&juster"));
+        QCOMPARE(btAjuster(f)->focusPolicy(), Qt::NoFocus);
+        QVERIFY(btAjuster(f)->isCheckable());
         // No key: the original view, one picture pixel per device pixel.
-        QVERIFY(!f.btAjuster->isChecked());
-        QVERIFY(!f.imDst->ajuster());
-        QCOMPARE(f.imDst->ajustement().echelle, 1.0);
+        QVERIFY(!btAjuster(f)->isChecked());
+        QVERIFY(!imDst(f)->ajuster());
+        QCOMPARE(imDst(f)->ajustement().echelle, 1.0);
     }
 
     // Down: the whole picture fitted to the scroll box, centred; Modifie set; focus on the zoom
@@ -59,36 +60,36 @@ private slots:
         TfmMain& f = banc.Demarrer();
         f.resize(900, 700);
         QCoreApplication::processEvents();
-        QVERIFY(!f.Modifie);
-        f.btAjuster->click();
-        QVERIFY(f.btAjuster->isChecked());
-        QVERIFY(f.Modifie);
-        QCOMPARE(f.focusWidget(), static_cast<QWidget*>(f.tbZoom));
-        QVERIFY(f.imDst->ajuster());
-        const QSize zone = f.sbFoc->viewport()->size();
-        const qreal ratio = f.imDst->devicePixelRatioF();
+        QVERIFY(!f.Modele().Modifie);
+        btAjuster(f)->click();
+        QVERIFY(btAjuster(f)->isChecked());
+        QVERIFY(f.Modele().Modifie);
+        QCOMPARE(f.focusWidget(), static_cast<QWidget*>(tbZoom(f)));
+        QVERIFY(imDst(f)->ajuster());
+        const QSize zone = sbFoc(f)->viewport()->size();
+        const qreal ratio = imDst(f)->devicePixelRatioF();
         auto attendu = [&](const QSize& z) {
             return CalculerAjustement(1600, 1200, static_cast<int>(z.width() * ratio),
                                       static_cast<int>(z.height() * ratio));
         };
-        QCOMPARE(f.imDst->ajustement().echelle, attendu(zone).echelle);
-        QCOMPARE(f.imDst->ajustement().gauche, attendu(zone).gauche);
-        QVERIFY(f.imDst->ajustement().echelle < 1);
+        QCOMPARE(imDst(f)->ajustement().echelle, attendu(zone).echelle);
+        QCOMPARE(imDst(f)->ajustement().gauche, attendu(zone).gauche);
+        QVERIFY(imDst(f)->ajustement().echelle < 1);
         // The captured view: the picture's band centred, window colour around it.
-        const QImage vue = f.imDst->Capture();
+        const QImage vue = imDst(f)->Capture();
         QCOMPARE(vue.size(), zone * ratio);
 
         f.resize(700, 500);
         QCoreApplication::processEvents();
-        const QSize petite = f.sbFoc->viewport()->size();
+        const QSize petite = sbFoc(f)->viewport()->size();
         QVERIFY(petite != zone);
-        QCOMPARE(f.imDst->ajustement().echelle, attendu(petite).echelle);
-        QCOMPARE(f.imDst->ajustement().haut, attendu(petite).haut);
+        QCOMPARE(imDst(f)->ajustement().echelle, attendu(petite).echelle);
+        QCOMPARE(imDst(f)->ajustement().haut, attendu(petite).haut);
 
-        f.btAjuster->click();
-        QVERIFY(!f.imDst->ajuster());
-        QCOMPARE(f.imDst->ajustement().echelle, 1.0);
-        QCOMPARE(f.imDst->Capture().size(), QSize(1600, 1200));
+        btAjuster(f)->click();
+        QVERIFY(!imDst(f)->ajuster());
+        QCOMPARE(imDst(f)->ajustement().echelle, 1.0);
+        QCOMPARE(imDst(f)->Capture().size(), QSize(1600, 1200));
     }
 
     // Fitted, a band drawn on screen is the band in picture pixels: floor((p - origin) / scale).
@@ -97,13 +98,13 @@ private slots:
         banc.EcrireIni(kFocales, banc.EcrireImage(QStringLiteral("a.bmp"), 1600, 1200));
         TfmMain& f = banc.Demarrer();
         f.resize(900, 700);
-        f.btAjuster->click();
+        btAjuster(f)->click();
         QCoreApplication::processEvents();
-        const Ajustement a = f.imDst->ajustement();
+        const Ajustement a = imDst(f)->ajustement();
         const int x1 = a.gauche + 40, y1 = a.haut + 30, x2 = a.gauche + 200;
         banc.Souris(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, x1, y1);
         banc.Souris(QEvent::MouseMove, Qt::NoButton, Qt::RightButton, x2, y1 + 5);
-        const EtatVue& e = f.etatVue();
+        const EtatVue& e = f.Modele().Vue;
         QVERIFY(e.bande);
         QCOMPARE(e.bx1, VersImage(x1, a.gauche, a.echelle));
         QCOMPARE(e.by1, VersImage(y1, a.haut, a.echelle));
@@ -121,14 +122,14 @@ private slots:
         {
             banc.plateforme.reponsesOuiNon = {true};
             TfmMain& f = banc.Demarrer();
-            f.Modifie = true; // a change elsewhere: the exit save runs
+            f.Modele().Modifie = true; // a change elsewhere: the exit save runs
             QVERIFY(f.close());
             QCOMPARE(Lire(banc.ini()), ancien);
         }
         {
             banc.plateforme.reponsesOuiNon = {true};
             TfmMain& f = banc.Demarrer();
-            f.btAjuster->click();
+            btAjuster(f)->click();
             QVERIFY(f.close());
             QByteArray attendu = ancien;
             attendu.replace("nNbFoc=3\r\n", "nNbFoc=3\r\nnAjuster=1\r\n");
@@ -136,11 +137,11 @@ private slots:
         }
         {
             TfmMain& f = banc.Demarrer();
-            QVERIFY(f.btAjuster->isChecked());
-            QVERIFY(f.imDst->ajuster());
-            QVERIFY(!f.Modifie);
+            QVERIFY(btAjuster(f)->isChecked());
+            QVERIFY(imDst(f)->ajuster());
+            QVERIFY(!f.Modele().Modifie);
             banc.plateforme.reponsesOuiNon = {true};
-            f.btAjuster->click();
+            btAjuster(f)->click();
             QVERIFY(f.close());
             QVERIFY(Lire(banc.ini()).contains("nNbFoc=3\r\nnAjuster=0\r\n"));
         }
@@ -148,8 +149,8 @@ private slots:
             // In the file, unchanged, saved for another reason: kept as it is.
             banc.plateforme.reponsesOuiNon = {true};
             TfmMain& f = banc.Demarrer();
-            QVERIFY(!f.btAjuster->isChecked());
-            f.Modifie = true;
+            QVERIFY(!btAjuster(f)->isChecked());
+            f.Modele().Modifie = true;
             QVERIFY(f.close());
             QVERIFY(Lire(banc.ini()).contains("nNbFoc=3\r\nnAjuster=0\r\n"));
         }
@@ -157,7 +158,7 @@ private slots:
         QByteArray avecDeux = Lire(banc.ini());
         avecDeux.replace("nAjuster=0", "nAjuster=2");
         Ecrire(banc.ini(), avecDeux);
-        QVERIFY(banc.Demarrer().btAjuster->isChecked());
+        QVERIFY(btAjuster(banc.Demarrer())->isChecked());
     }
 };
 

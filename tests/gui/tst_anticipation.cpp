@@ -11,6 +11,7 @@
 #include "imaging/LecteurImage.h"
 #include "imaging/Miroirs.h"
 #include "support/Banc.h"
+#include "support/Controles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,7 +60,7 @@ struct Dossier {
         if (!QTest::qWaitForWindowActive(f))
             qWarning("the main window did not become active");
         if (ajuster)
-            f->btAjuster->click();
+            btAjuster(*f)->click();
         Repos();
     }
     void Repos() {
@@ -68,12 +69,12 @@ struct Dossier {
         QTRY_VERIFY_WITH_TIMEOUT(!f->VoisinsEnAttente(), 10000);
         f->Anticipation()->AttendreRepos();
     }
-    void Pas(Qt::Key touche) { QTest::keyClick(f->tbZoom, touche, Qt::AltModifier); }
+    void Pas(Qt::Key touche) { QTest::keyClick(tbZoom(*f), touche, Qt::AltModifier); }
     // A step from Alt + `touche` held down: the key repeats. Sent straight, so that nothing of
     // the event loop runs in between (a step waiting cannot end here).
     void PasRepete(Qt::Key touche) {
         QKeyEvent appui(QEvent::KeyPress, touche, Qt::AltModifier, QString(), true);
-        QApplication::sendEvent(f->tbZoom, &appui);
+        QApplication::sendEvent(tbZoom(*f), &appui);
     }
     // Until the step waiting has swapped its picture in and the input held is handed out.
     void FinDuPas() {
@@ -179,19 +180,19 @@ private slots:
         std::filesystem::last_write_time(fs, quand);
         d.Pas(Qt::Key_Right);
         QVERIFY(d.banc.plateforme.journal.isEmpty());
-        QCOMPARE(d.f->FicImage, d.photos[1]);
-        QVERIFY(MemesPixels(d.f->imSrc, attendu));
+        QCOMPARE(d.f->Modele().FicImage, d.photos[1]);
+        QVERIFY(MemesPixels(d.f->Modele().imSrc, attendu));
         QCOMPARE(d.f->windowTitle(),
                  QStringLiteral("Zelvane, version 1.00 - [%1]").arg(d.photos[1]));
-        QVERIFY(d.f->btRecharger->isEnabled());
+        QVERIFY(btRecharger(*d.f)->isEnabled());
         // What the view shows is what a fresh read shows (fitted: the reduced copies).
-        const QImage vue = d.f->imDst->Capture();
+        const QImage vue = imDst(*d.f)->Capture();
         QVERIFY(fichier.open(QIODevice::WriteOnly | QIODevice::Truncate));
         fichier.write(octets);
         fichier.close();
-        d.f->btRecharger->click();
+        btRecharger(*d.f)->click();
         QVERIFY(d.banc.plateforme.journal.isEmpty());
-        QCOMPARE(d.f->imDst->Capture(), vue);
+        QCOMPARE(imDst(*d.f)->Capture(), vue);
     }
 
     void unFichierChangeApresLAnticipationEstRelu() {
@@ -199,20 +200,20 @@ private slots:
         // Rewritten in place with another picture (another size, so another length).
         d.banc.EcrireImage(QStringLiteral("p1.jpg"), 200, 150, 9);
         d.Pas(Qt::Key_Right);
-        QCOMPARE(d.f->imSrc.largeur(), 200);
-        QVERIFY(MemesPixels(d.f->imSrc, LectureFraiche(d.photos[1])));
+        QCOMPARE(d.f->Modele().imSrc.largeur(), 200);
+        QVERIFY(MemesPixels(d.f->Modele().imSrc, LectureFraiche(d.photos[1])));
     }
 
     void uneImageRetoucheeQuitteeEtRetrouveeEstRelue() {
         Dossier d(3, 0);
-        QVERIFY(d.f->fmTraitementImage != nullptr);
-        d.f->fmTraitementImage->btNoirEtBlanc->click();
-        QVERIFY(!MemesPixels(d.f->imSrc, LectureFraiche(d.photos[0])));
+        QVERIFY(d.f->FenetreOutils() != nullptr);
+        d.f->FenetreOutils()->btNoirEtBlanc->click();
+        QVERIFY(!MemesPixels(d.f->Modele().imSrc, LectureFraiche(d.photos[0])));
         d.Pas(Qt::Key_Right);
         d.Repos();
         d.Pas(Qt::Key_Left);
-        QCOMPARE(d.f->FicImage, d.photos[0]);
-        QVERIFY(MemesPixels(d.f->imSrc, LectureFraiche(d.photos[0])));
+        QCOMPARE(d.f->Modele().FicImage, d.photos[0]);
+        QVERIFY(MemesPixels(d.f->Modele().imSrc, LectureFraiche(d.photos[0])));
     }
 
     void unVoisinCasseNeSeSignaleQuEnYAllant() {
@@ -223,7 +224,7 @@ private slots:
             casse.write("not a picture at all, and longer than a header");
         }
         // The step back and forth asks for the neighbours again, the broken one with them.
-        d.f->btRecharger->click();
+        btRecharger(*d.f)->click();
         d.Pas(Qt::Key_Right); // read directly: the broken file fails at once, as always
         const QStringList direct = d.banc.plateforme.journal;
         QCOMPARE(direct.size(), 1);
@@ -240,7 +241,7 @@ private slots:
         e.Pas(Qt::Key_End);
         e.Repos();
         e.banc.plateforme.journal.clear();
-        QCOMPARE(e.f->FicImage, e.photos[2]);
+        QCOMPARE(e.f->Modele().FicImage, e.photos[2]);
         QVERIFY(e.banc.plateforme.journal.isEmpty());
         e.Pas(Qt::Key_Left);
         QCOMPARE(e.banc.plateforme.journal.size(), 1);
@@ -251,20 +252,20 @@ private slots:
     void unePasseRapideFinitSurLaBonneImageDansLEtatDuDernierPas() {
         Dossier d(8, 0);
         // The state a step must reset: frames shown, zoomed and moved.
-        d.f->btCadres->click();
+        btCadres(*d.f)->click();
         int maximum = 0;
         for (int i = 0; i < 8; ++i) { // seven steps, then a beep at the end
             d.Pas(Qt::Key_Right);
             maximum = std::max(maximum, d.f->Anticipation()->ImagesTenues());
         }
-        QCOMPARE(d.f->FicImage, d.photos[7]);
+        QCOMPARE(d.f->Modele().FicImage, d.photos[7]);
         QCOMPARE(d.f->windowTitle(),
                  QStringLiteral("Zelvane, version 1.00 - [%1]").arg(d.photos[7]));
-        QVERIFY(MemesPixels(d.f->imSrc, LectureFraiche(d.photos[7])));
-        QVERIFY(d.f->Modifie);
-        QVERIFY(!d.f->btCadres->isChecked());
+        QVERIFY(MemesPixels(d.f->Modele().imSrc, LectureFraiche(d.photos[7])));
+        QVERIFY(d.f->Modele().Modifie);
+        QVERIFY(!btCadres(*d.f)->isChecked());
         QCOMPARE(d.f->PositionZoom(), 0);
-        QCOMPARE(d.f->DecalageX, 0);
+        QCOMPARE(d.f->Modele().DecalageX, 0);
         QCOMPARE(d.banc.plateforme.journal.filter(QStringLiteral("Bip")).size(), 1);
         // The current picture plus at most two ahead.
         QVERIFY(maximum <= 2);
@@ -287,22 +288,22 @@ private slots:
         });
         const QStringList& photos = d.photos;
         DecodageAnticipe& file = *d.f->Anticipation();
-        d.f->btCadres->click(); // state a step resets
+        btCadres(*d.f)->click(); // state a step resets
         const int lances = file.DecodagesLances();
         // p1 was decoded ahead: at once, even with the key held.
         d.PasRepete(Qt::Key_Right);
-        QCOMPARE(d.f->FicImage, photos[1]);
+        QCOMPARE(d.f->Modele().FicImage, photos[1]);
         QVERIFY(!d.f->PasEnAttente());
         QCOMPARE(file.DecodagesLances(), lances);
         // p2 ... p5: each step comes while the last one's decode runs, and replaces it.
         for (int i = 2; i <= 6; ++i) {
             d.PasRepete(Qt::Key_Right);
             QVERIFY(d.f->PasEnAttente());
-            QCOMPARE(d.f->FicImage, photos[i]);
+            QCOMPARE(d.f->Modele().FicImage, photos[i]);
             // A picture skipped over only shows its caption.
             QCOMPARE(d.f->windowTitle(),
                      QStringLiteral("Zelvane, version 1.00 - [%1]").arg(photos[i]));
-            QCOMPARE(d.f->imSrc.largeur(), 4000);
+            QCOMPARE(d.f->Modele().imSrc.largeur(), 4000);
             AttendreDebutDecodage(file, lances + i - 2);
         }
         QCOMPARE(file.DecodagesLances() - lances, 5);
@@ -310,14 +311,14 @@ private slots:
         // The decodes of p2 ... p5 were given up in the middle; only p6's ended.
         QCOMPARE(file.DecodagesInterrompus(), 4);
         // Exactly what a plain step onto p6 gives, and no word of the abandoned decodes.
-        QCOMPARE(d.f->FicImage, photos[6]);
+        QCOMPARE(d.f->Modele().FicImage, photos[6]);
         QCOMPARE(d.f->windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(photos[6]));
-        QVERIFY(MemesPixels(d.f->imSrc, LectureFraiche(photos[6])));
-        QVERIFY(d.f->Modifie);
-        QVERIFY(!d.f->btCadres->isChecked());
+        QVERIFY(MemesPixels(d.f->Modele().imSrc, LectureFraiche(photos[6])));
+        QVERIFY(d.f->Modele().Modifie);
+        QVERIFY(!btCadres(*d.f)->isChecked());
         QCOMPARE(d.f->PositionZoom(), 0);
-        QCOMPARE(d.f->DecalageX, 0);
-        QVERIFY(d.f->btRecharger->isEnabled());
+        QCOMPARE(d.f->Modele().DecalageX, 0);
+        QVERIFY(btRecharger(*d.f)->isEnabled());
         QVERIFY(d.banc.plateforme.journal.isEmpty());
         // Held on at the folder's end: the beep, and nothing waits.
         d.PasRepete(Qt::Key_Right);
@@ -335,25 +336,25 @@ private slots:
         QVERIFY(d.f->PasEnAttente());
         // The zoom bar, a pan that only acts off the first position, a retouch from the tool
         // window: none acts on the picture still shown.
-        QTest::keyClick(d.f->tbZoom, Qt::Key_Down);
-        QTest::keyClick(d.f->tbZoom, Qt::Key_Left, Qt::ControlModifier);
-        QVERIFY(d.f->fmTraitementImage != nullptr);
-        QTest::mouseClick(d.f->fmTraitementImage->btNoirEtBlanc, Qt::LeftButton);
+        QTest::keyClick(tbZoom(*d.f), Qt::Key_Down);
+        QTest::keyClick(tbZoom(*d.f), Qt::Key_Left, Qt::ControlModifier);
+        QVERIFY(d.f->FenetreOutils() != nullptr);
+        QTest::mouseClick(d.f->FenetreOutils()->btNoirEtBlanc, Qt::LeftButton);
         QVERIFY(d.f->Saisie().EnAttente() > 0);
         QCOMPARE(d.f->PositionZoom(), 0);
-        QCOMPARE(d.f->DecalageX, 0);
-        QVERIFY(MemesPixels(d.f->imSrc, LectureFraiche(d.photos[1])));
+        QCOMPARE(d.f->Modele().DecalageX, 0);
+        QVERIFY(MemesPixels(d.f->Modele().imSrc, LectureFraiche(d.photos[1])));
         d.FinDuPas();
         // In their order, on p2: zoomed, then panned, then turned black and white.
-        QCOMPARE(d.f->FicImage, d.photos[2]);
+        QCOMPARE(d.f->Modele().FicImage, d.photos[2]);
         QCOMPARE(d.f->PositionZoom(), 1);
-        QCOMPARE(d.f->DecalageX, 32);
-        QCOMPARE(d.f->etatVue().x0, d.f->ListeFocSel[1]->MargeX - 32);
+        QCOMPARE(d.f->Modele().DecalageX, 32);
+        QCOMPARE(d.f->Modele().Vue.x0, d.f->Modele().ListeFocSel[1]->MargeX - 32);
         const TamponImage couleur = LectureFraiche(d.photos[2]);
-        QVERIFY(!MemesPixels(d.f->imSrc, couleur));
-        for (int y = 0; y < d.f->imSrc.hauteur(); y += 17)
-            for (int x = 0; x < d.f->imSrc.largeur(); x += 13) {
-                const std::uint8_t* p = d.f->imSrc.ligne(y) + 3 * x;
+        QVERIFY(!MemesPixels(d.f->Modele().imSrc, couleur));
+        for (int y = 0; y < d.f->Modele().imSrc.hauteur(); y += 17)
+            for (int x = 0; x < d.f->Modele().imSrc.largeur(); x += 13) {
+                const std::uint8_t* p = d.f->Modele().imSrc.ligne(y) + 3 * x;
                 QVERIFY(p[0] == p[1] && p[1] == p[2]);
             }
         QVERIFY(d.banc.plateforme.journal.isEmpty());
@@ -365,12 +366,12 @@ private slots:
         d.PasRepete(Qt::Key_Right); // p2 waits
         // A retouch, then "Rec&harger" by its access key: held, then offered to the
         // shortcuts in turn. Reloading after the retouch leaves p2 as its file has it.
-        QTest::mouseClick(d.f->fmTraitementImage->btNoirEtBlanc, Qt::LeftButton);
-        QTest::keyClick(d.f->tbZoom, Qt::Key_H, Qt::AltModifier);
-        QCOMPARE(d.f->FicImage, d.photos[2]);
-        QVERIFY(MemesPixels(d.f->imSrc, LectureFraiche(d.photos[1])));
+        QTest::mouseClick(d.f->FenetreOutils()->btNoirEtBlanc, Qt::LeftButton);
+        QTest::keyClick(tbZoom(*d.f), Qt::Key_H, Qt::AltModifier);
+        QCOMPARE(d.f->Modele().FicImage, d.photos[2]);
+        QVERIFY(MemesPixels(d.f->Modele().imSrc, LectureFraiche(d.photos[1])));
         d.FinDuPas();
-        QTRY_VERIFY(MemesPixels(d.f->imSrc, LectureFraiche(d.photos[2])));
+        QTRY_VERIFY(MemesPixels(d.f->Modele().imSrc, LectureFraiche(d.photos[2])));
         QVERIFY(d.banc.plateforme.journal.isEmpty());
     }
 
@@ -394,22 +395,22 @@ private slots:
         QVERIFY(journal[0].contains(d.photos[2]));
         QCOMPARE(journal[1], QStringLiteral("Bip"));
         // As a failed plain step leaves it: the path taken, p1 shown under its own caption.
-        QCOMPARE(d.f->FicImage, d.photos[2]);
+        QCOMPARE(d.f->Modele().FicImage, d.photos[2]);
         QCOMPARE(d.f->windowTitle(), titre1);
-        QVERIFY(MemesPixels(d.f->imSrc, LectureFraiche(d.photos[1])));
-        QVERIFY(d.f->Modifie);
+        QVERIFY(MemesPixels(d.f->Modele().imSrc, LectureFraiche(d.photos[1])));
+        QVERIFY(d.f->Modele().Modifie);
     }
 
     void uneSaisieApresUnPasAgitSurLaNouvelleImage() {
         Dossier d(3, 0);
         // Keys sent together: the step, the zoom bar, a pan with the keyboard.
-        QTest::keyClick(d.f->tbZoom, Qt::Key_Right, Qt::AltModifier);
-        QTest::keyClick(d.f->tbZoom, Qt::Key_Down);
-        QTest::keyClick(d.f->tbZoom, Qt::Key_Left, Qt::ControlModifier);
+        QTest::keyClick(tbZoom(*d.f), Qt::Key_Right, Qt::AltModifier);
+        QTest::keyClick(tbZoom(*d.f), Qt::Key_Down);
+        QTest::keyClick(tbZoom(*d.f), Qt::Key_Left, Qt::ControlModifier);
         QTRY_COMPARE(d.f->PositionZoom(), 1);
-        QCOMPARE(d.f->FicImage, d.photos[1]);
-        QCOMPARE(d.f->DecalageX, 32);
-        QCOMPARE(d.f->etatVue().x0, d.f->ListeFocSel[1]->MargeX - 32);
+        QCOMPARE(d.f->Modele().FicImage, d.photos[1]);
+        QCOMPARE(d.f->Modele().DecalageX, 32);
+        QCOMPARE(d.f->Modele().Vue.x0, d.f->Modele().ListeFocSel[1]->MargeX - 32);
     }
 
     void uneNouvelleImageChoisieRemplaceLesVoisins() {
@@ -418,14 +419,14 @@ private slots:
         const QString ailleurs = d.banc.EcrireImage(QStringLiteral("autre/x.jpg"), 64, 48, 3);
         const QString voisine = d.banc.EcrireImage(QStringLiteral("autre/y.jpg"), 64, 48, 4);
         d.banc.plateforme.fichiersChoisis = {ailleurs};
-        d.f->btImage->click();
-        QCOMPARE(d.f->FicImage, ailleurs);
+        btImage(*d.f)->click();
+        QCOMPARE(d.f->Modele().FicImage, ailleurs);
         d.Repos();
         // Only y.jpg, the new folder's neighbour, is held.
         QCOMPARE(d.f->Anticipation()->ImagesTenues(), 1);
         d.Pas(Qt::Key_Right);
-        QCOMPARE(d.f->imSrc.largeur(), 64);
-        QVERIFY(MemesPixels(d.f->imSrc, LectureFraiche(voisine)));
+        QCOMPARE(d.f->Modele().imSrc.largeur(), 64);
+        QVERIFY(MemesPixels(d.f->Modele().imSrc, LectureFraiche(voisine)));
     }
 
     // Start-up: the window before the picture.
@@ -438,9 +439,9 @@ private slots:
         QVERIFY(f.FormCreate());
         // Start-up is over and nothing of the picture is in yet: the window can show.
         QVERIFY(f.ImageDemarrageEnAttente());
-        QVERIFY(f.imSrc.vide());
-        QVERIFY(f.fmTraitementImage == nullptr);
-        QVERIFY(!f.btRecharger->isEnabled());
+        QVERIFY(f.Modele().imSrc.vide());
+        QVERIFY(f.FenetreOutils() == nullptr);
+        QVERIFY(!btRecharger(f)->isEnabled());
         QVERIFY(QApplication::overrideCursor() != nullptr);
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
         f.show();
@@ -448,17 +449,17 @@ private slots:
         f.DefinirPositionZoom(2);
         f.tbZoomChange();
         QTRY_VERIFY_WITH_TIMEOUT(!f.ImageDemarrageEnAttente(), 30000);
-        QCOMPARE(f.imSrc.largeur(), 320);
-        QVERIFY(MemesPixels(f.imSrc, LectureFraiche(photo)));
-        QVERIFY(f.fmTraitementImage != nullptr);
-        QVERIFY(f.btRecharger->isEnabled());
+        QCOMPARE(f.Modele().imSrc.largeur(), 320);
+        QVERIFY(MemesPixels(f.Modele().imSrc, LectureFraiche(photo)));
+        QVERIFY(f.FenetreOutils() != nullptr);
+        QVERIFY(btRecharger(f)->isEnabled());
         QVERIFY(QApplication::overrideCursor() == nullptr);
         QCOMPARE(f.PositionZoom(), 2);
-        QVERIFY(f.ListeFocSel[2]->MargeX > 0);
-        QCOMPARE(f.etatVue().x0, f.ListeFocSel[2]->MargeX);
-        QCOMPARE(f.stFoc->text(), QStringLiteral("50mm"));
+        QVERIFY(f.Modele().ListeFocSel[2]->MargeX > 0);
+        QCOMPARE(f.Modele().Vue.x0, f.Modele().ListeFocSel[2]->MargeX);
+        QCOMPARE(stFoc(f)->text(), QStringLiteral("50mm"));
         QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(photo));
-        QVERIFY(!f.Modifie);
+        QVERIFY(!f.Modele().Modifie);
         QVERIFY(banc.plateforme.journal.isEmpty());
     }
 
@@ -485,13 +486,13 @@ private slots:
         TfmMain f(banc.ini());
         QVERIFY(f.FormCreate());
         f.show();
-        f.btNavSuiv->click();
+        btNavSuiv(f)->click();
         QVERIFY(!f.ImageDemarrageEnAttente());
         // Start-up put its picture and the tool window in, then the step went on from there.
-        QVERIFY(f.fmTraitementImage != nullptr);
-        QCOMPARE(f.FicImage, photos[1]);
-        QVERIFY(MemesPixels(f.imSrc, LectureFraiche(photos[1])));
-        QVERIFY(f.Modifie);
+        QVERIFY(f.FenetreOutils() != nullptr);
+        QCOMPARE(f.Modele().FicImage, photos[1]);
+        QVERIFY(MemesPixels(f.Modele().imSrc, LectureFraiche(photos[1])));
+        QVERIFY(f.Modele().Modifie);
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
@@ -507,16 +508,16 @@ private slots:
         f.DefinirImageDemarrage(nommee);
         QVERIFY(f.FormCreate());
         QVERIFY(f.ImageDemarrageEnAttente());
-        QVERIFY(f.imSrc.vide());
-        QVERIFY(!f.Modifie);
+        QVERIFY(f.Modele().imSrc.vide());
+        QVERIFY(!f.Modele().Modifie);
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
         f.show();
         QTRY_VERIFY_WITH_TIMEOUT(!f.ImageDemarrageEnAttente(), 30000);
-        QCOMPARE(f.FicImage, nommee);
-        QVERIFY(MemesPixels(f.imSrc, LectureFraiche(nommee)));
+        QCOMPARE(f.Modele().FicImage, nommee);
+        QVERIFY(MemesPixels(f.Modele().imSrc, LectureFraiche(nommee)));
         QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(nommee));
-        QVERIFY(f.fmTraitementImage != nullptr);
-        QVERIFY(f.Modifie);
+        QVERIFY(f.FenetreOutils() != nullptr);
+        QVERIFY(f.Modele().Modifie);
         QVERIFY(f.ErreurImageDemarrage().isEmpty());
         QVERIFY(banc.plateforme.journal.isEmpty());
         QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -540,11 +541,11 @@ private slots:
         QCOMPARE(banc.plateforme.journal.size(), 1);
         QVERIFY(banc.plateforme.journal[0].startsWith(QStringLiteral("Erreur: ") + casse));
         QVERIFY(banc.plateforme.journal[0].endsWith(f.ErreurImageDemarrage()));
-        QCOMPARE(f.FicImage, enregistree);
-        QVERIFY(MemesPixels(f.imSrc, LectureFraiche(enregistree)));
+        QCOMPARE(f.Modele().FicImage, enregistree);
+        QVERIFY(MemesPixels(f.Modele().imSrc, LectureFraiche(enregistree)));
         QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(enregistree));
-        QVERIFY(f.fmTraitementImage != nullptr);
-        QVERIFY(!f.Modifie);
+        QVERIFY(f.FenetreOutils() != nullptr);
+        QVERIFY(!f.Modele().Modifie);
         QVERIFY(QApplication::overrideCursor() == nullptr);
         QCOMPARE(f.Anticipation()->DecodagesLances(), 2);
     }
@@ -559,7 +560,7 @@ private slots:
         QVERIFY(!f.ImageDemarrageEnAttente());
         f.Anticipation()->AttendreRepos();
         QCOMPARE(f.Anticipation()->DecodagesLances(), 0);
-        QVERIFY(f.imSrc.vide());
+        QVERIFY(f.Modele().imSrc.vide());
     }
 
     // The start-up picture may start decoding before the window exists, while Qt starts. The
@@ -591,14 +592,14 @@ private slots:
             relais->File().AttendreRepos();
         TfmMain f(banc.ini(), std::move(relais));
         QVERIFY(f.FormCreate());
-        QVERIFY(!f.btAjuster->isChecked());
+        QVERIFY(!btAjuster(f)->isChecked());
         f.show();
         QTRY_VERIFY_WITH_TIMEOUT(!f.ImageDemarrageEnAttente(), 30000);
-        QCOMPARE(f.FicImage, photo);
-        QVERIFY(MemesPixels(f.imSrc, LectureFraiche(photo)));
+        QCOMPARE(f.Modele().FicImage, photo);
+        QVERIFY(MemesPixels(f.Modele().imSrc, LectureFraiche(photo)));
         QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(photo));
-        QVERIFY(f.fmTraitementImage != nullptr);
-        QVERIFY(!f.Modifie);
+        QVERIFY(f.FenetreOutils() != nullptr);
+        QVERIFY(!f.Modele().Modifie);
         QVERIFY(banc.plateforme.journal.isEmpty());
         QVERIFY(QApplication::overrideCursor() == nullptr);
         // The right one is decoded once; a wrong one that ran is decoded again. (One still
@@ -627,8 +628,8 @@ private slots:
         QCOMPARE(f.Anticipation()->ImagesTenues(), 0);
         f.show();
         QTest::qWait(50);
-        QVERIFY(f.imSrc.vide());
-        QVERIFY(f.FicImage.isEmpty());
+        QVERIFY(f.Modele().imSrc.vide());
+        QVERIFY(f.Modele().FicImage.isEmpty());
     }
 
     // A progressive start-up picture: its first approximation, full size, with the caption and
@@ -659,15 +660,15 @@ private slots:
         connect(&f, &TfmMain::ApproximationDemarrage, &f, [&] {
             ++approximations;
             QVERIFY(f.ImageDemarrageEnAttente());
-            vue.dimensionner(f.imSrc.largeur(), f.imSrc.hauteur());
-            std::memcpy(vue.octets(), f.imSrc.octets(), f.imSrc.taille());
-            outils = f.fmTraitementImage;
+            vue.dimensionner(f.Modele().imSrc.largeur(), f.Modele().imSrc.hauteur());
+            std::memcpy(vue.octets(), f.Modele().imSrc.octets(), f.Modele().imSrc.taille());
+            outils = f.FenetreOutils();
             QVERIFY(outils != nullptr);
             QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(photo));
             QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
         });
         QVERIFY(f.FormCreate());
-        QCOMPARE(f.btAjuster->isChecked(), ajuster);
+        QCOMPARE(btAjuster(f)->isChecked(), ajuster);
         f.show();
         f.DefinirPositionZoom(1);
         f.tbZoomChange();
@@ -677,11 +678,11 @@ private slots:
         QCOMPARE(vue.largeur(), 640);
         QCOMPARE(vue.hauteur(), 480);
         QVERIFY(!MemesPixels(vue, finale));
-        QVERIFY(MemesPixels(f.imSrc, finale));
-        QCOMPARE(f.fmTraitementImage, outils);
+        QVERIFY(MemesPixels(f.Modele().imSrc, finale));
+        QCOMPARE(f.FenetreOutils(), outils);
         QCOMPARE(f.PositionZoom(), 1);
-        QCOMPARE(f.etatVue().x0, f.ListeFocSel[1]->MargeX);
-        QVERIFY(!f.Modifie);
+        QCOMPARE(f.Modele().Vue.x0, f.Modele().ListeFocSel[1]->MargeX);
+        QVERIFY(!f.Modele().Modifie);
         QVERIFY(banc.plateforme.journal.isEmpty());
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
@@ -693,14 +694,14 @@ private slots:
         banc.EcrireIni(kFocales, photo);
         TfmMain f(banc.ini());
         connect(&f, &TfmMain::ApproximationDemarrage, &f,
-                [&] { f.LancerOperation(f.fmTraitementImage->btMiroirHorizontal); });
+                [&] { f.LancerOperation(f.FenetreOutils()->btMiroirHorizontal); });
         QVERIFY(f.FormCreate());
         f.show();
         QTRY_VERIFY_WITH_TIMEOUT(!f.ImageDemarrageEnAttente(), 30000);
         TamponImage attendue = LectureFraiche(photo);
         MiroirHorizontal(attendue.largeur(), attendue.hauteur(), attendue.octetsParLigne(),
                          attendue.octets());
-        QVERIFY(MemesPixels(f.imSrc, attendue));
+        QVERIFY(MemesPixels(f.Modele().imSrc, attendue));
     }
 
     void uneImageDeDemarrageIllisibleResteSilencieuse() {
@@ -711,9 +712,9 @@ private slots:
         QVERIFY(f.FormCreate());
         QTRY_VERIFY_WITH_TIMEOUT(!f.ImageDemarrageEnAttente(), 30000);
         QVERIFY(banc.plateforme.journal.isEmpty());
-        QVERIFY(f.imSrc.vide());
-        QVERIFY(f.fmTraitementImage == nullptr);
-        QVERIFY(!f.btRecharger->isEnabled());
+        QVERIFY(f.Modele().imSrc.vide());
+        QVERIFY(f.FenetreOutils() == nullptr);
+        QVERIFY(!btRecharger(f)->isEnabled());
         QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(photo));
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }

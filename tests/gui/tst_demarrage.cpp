@@ -1,5 +1,6 @@
 // Start-up, the caption, the command bar and closing with or without saving.
 #include "app/Main_fm.h"
+#include "support/Controles.h"
 #include "support/PlateformeTest.h"
 
 #include <QFile>
@@ -84,17 +85,17 @@ private slots:
         QVERIFY(fenetre.FormCreate());
         QVERIFY(plateformeTest.journal.isEmpty());
         QCOMPARE(fenetre.windowTitle(), QStringLiteral("Zelvane, version 1.00 - []"));
-        QCOMPARE(fenetre.ListeFoc.size(), std::size_t{3});
-        QCOMPARE(fenetre.ListeFocSel.size(), std::size_t{2});
-        QCOMPARE(fenetre.ListeFocSel[1], fenetre.ListeFoc[2].get());
-        QCOMPARE(fenetre.stFoc->text(), QStringLiteral("24mm"));
-        QCOMPARE(fenetre.stAngle->text(), QStringLiteral("84°"));
-        QCOMPARE(fenetre.tbZoom->minimum(), 0);
-        QCOMPARE(fenetre.tbZoom->maximum(), 1);
-        QCOMPARE(fenetre.tbZoom->value(), 0);
-        QVERIFY(!fenetre.Modifie);
-        QVERIFY(!fenetre.btRecharger->isEnabled());
-        QVERIFY(fenetre.fmTraitementImage == nullptr);
+        QCOMPARE(fenetre.Modele().ListeFoc.size(), std::size_t{3});
+        QCOMPARE(fenetre.Modele().ListeFocSel.size(), std::size_t{2});
+        QCOMPARE(fenetre.Modele().ListeFocSel[1], fenetre.Modele().ListeFoc[2].get());
+        QCOMPARE(stFoc(fenetre)->text(), QStringLiteral("24mm"));
+        QCOMPARE(stAngle(fenetre)->text(), QStringLiteral("84°"));
+        QCOMPARE(tbZoom(fenetre)->minimum(), 0);
+        QCOMPARE(tbZoom(fenetre)->maximum(), 1);
+        QCOMPARE(tbZoom(fenetre)->value(), 0);
+        QVERIFY(!fenetre.Modele().Modifie);
+        QVERIFY(!btRecharger(fenetre)->isEnabled());
+        QVERIFY(fenetre.FenetreOutils() == nullptr);
     }
 
     void imageManquanteSansMessage() {
@@ -109,8 +110,8 @@ private slots:
         QVERIFY(fenetre.FormCreate());
         QVERIFY(plateformeTest.journal.isEmpty());
         QCOMPARE(fenetre.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(image));
-        QVERIFY(!fenetre.btRecharger->isEnabled());
-        QVERIFY(fenetre.fmTraitementImage == nullptr);
+        QVERIFY(!btRecharger(fenetre)->isEnabled());
+        QVERIFY(fenetre.FenetreOutils() == nullptr);
     }
 
     void barreDeCommandesPlaceeCommeDessinee() {
@@ -125,24 +126,24 @@ private slots:
             QString legende;
         };
         const Place places[] = {
-            {fenetre.tbZoom, {0, 4, 169, 33}, {}},
-            {fenetre.stFoc, {176, 12, 40, 17}, QStringLiteral("Foc")},
-            {fenetre.stAngle, {216, 12, 28, 17}, QStringLiteral("Ang")},
-            {fenetre.btCadres, {248, 8, 25, 25}, {}},
-            {fenetre.btAnimation, {280, 8, 73, 25}, QStringLiteral("&Animation")},
-            {fenetre.btRecentrer, {360, 8, 73, 25}, QStringLiteral("&Recentrer")},
-            {fenetre.btImage, {440, 8, 57, 25}, QStringLiteral("&Image")},
-            {fenetre.btRecharger, {504, 8, 81, 25}, QStringLiteral("Rec&harger")},
-            {fenetre.btNavPrem, {592, 8, 24, 25}, {}},
-            {fenetre.btNavPrec, {616, 8, 24, 25}, {}},
-            {fenetre.btNavSuiv, {640, 8, 24, 25}, {}},
-            {fenetre.btNavDern, {664, 8, 24, 25}, {}},
-            {fenetre.btParametres, {696, 8, 57, 25}, QStringLiteral("&Param.")},
-            {fenetre.btFin, {760, 8, 25, 25}, {}},
+            {tbZoom(fenetre), {0, 4, 169, 33}, {}},
+            {stFoc(fenetre), {176, 12, 40, 17}, QStringLiteral("Foc")},
+            {stAngle(fenetre), {216, 12, 28, 17}, QStringLiteral("Ang")},
+            {btCadres(fenetre), {248, 8, 25, 25}, {}},
+            {btAnimation(fenetre), {280, 8, 73, 25}, QStringLiteral("&Animation")},
+            {btRecentrer(fenetre), {360, 8, 73, 25}, QStringLiteral("&Recentrer")},
+            {btImage(fenetre), {440, 8, 57, 25}, QStringLiteral("&Image")},
+            {btRecharger(fenetre), {504, 8, 81, 25}, QStringLiteral("Rec&harger")},
+            {btNavPrem(fenetre), {592, 8, 24, 25}, {}},
+            {btNavPrec(fenetre), {616, 8, 24, 25}, {}},
+            {btNavSuiv(fenetre), {640, 8, 24, 25}, {}},
+            {btNavDern(fenetre), {664, 8, 24, 25}, {}},
+            {btParametres(fenetre), {696, 8, 57, 25}, QStringLiteral("&Param.")},
+            {btFin(fenetre), {760, 8, 25, 25}, {}},
         };
         for (const Place& p : places) {
             QCOMPARE(p.controle->geometry(), p.rect);
-            QCOMPARE(p.controle->parentWidget(), static_cast<QWidget*>(fenetre.pnCommandes));
+            QCOMPARE(p.controle->parentWidget(), static_cast<QWidget*>(pnCommandes(fenetre)));
             if (auto* label = qobject_cast<QLabel*>(p.controle))
                 QCOMPARE(label->text(), p.legende);
             if (auto* bouton = qobject_cast<QToolButton*>(p.controle)) {
@@ -152,9 +153,9 @@ private slots:
                 QCOMPARE(bouton->focusPolicy(), Qt::NoFocus);
             }
         }
-        QCOMPARE(fenetre.pnCommandes->height(), 41);
-        QVERIFY(fenetre.btCadres->isCheckable());
-        QVERIFY(!fenetre.btRecharger->isEnabled());
+        QCOMPARE(pnCommandes(fenetre)->height(), 41);
+        QVERIFY(btCadres(fenetre)->isCheckable());
+        QVERIFY(!btRecharger(fenetre)->isEnabled());
     }
 
     void fermerSansModificationNeDemandeRien() {
@@ -185,9 +186,9 @@ private slots:
         TfmMain fenetre(ini);
         QVERIFY(fenetre.FormCreate());
         fenetre.show();
-        fenetre.Modifie = true;
-        fenetre.FicImage = QStringLiteral("/photos/été.jpg");
-        fenetre.DelaiAnim = 120;
+        fenetre.Modele().Modifie = true;
+        fenetre.Modele().FicImage = QStringLiteral("/photos/été.jpg");
+        fenetre.Modele().DelaiAnim = 120;
         QVERIFY(fenetre.close());
         QCOMPARE(plateformeTest.journal,
                  QStringList{QStringLiteral("Attention: Sauvegarder les modifications ?")});
@@ -215,12 +216,12 @@ private slots:
         TfmMain fenetre(ini);
         QVERIFY(fenetre.FormCreate());
         fenetre.show();
-        fenetre.Modifie = true;
+        fenetre.Modele().Modifie = true;
         // A read-only file stays read-only: the save is refused, also for root.
         QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
         QVERIFY(!fenetre.close());
         QVERIFY(fenetre.isVisible());
-        QVERIFY(fenetre.Modifie);
+        QVERIFY(fenetre.Modele().Modifie);
         QCOMPARE(plateformeTest.journal,
                  (QStringList{QStringLiteral("Attention: Sauvegarder les modifications ?"),
                               QStringLiteral("Erreur: Ne peut écrire dans %1").arg(ini)}));

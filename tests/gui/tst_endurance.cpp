@@ -11,6 +11,7 @@
 #include "core/Geometrie.h"
 #include "forms/TraitementImage_fm.h"
 #include "support/Banc.h"
+#include "support/Controles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -118,11 +119,11 @@ public:
         else if (genre < 57)
             Bande();
         else if (genre < 64)
-            Cliquer(f_->btCadres, "btCadres");
+            Cliquer(btCadres(*f_), "btCadres");
         else if (genre < 68)
-            Cliquer(f_->btRecentrer, "btRecentrer");
+            Cliquer(btRecentrer(*f_), "btRecentrer");
         else if (genre < 71)
-            Cliquer(f_->btRecharger, "btRecharger");
+            Cliquer(btRecharger(*f_), "btRecharger");
         else if (genre < 81)
             Naviguer();
         else if (genre < 85)
@@ -140,62 +141,65 @@ public:
         TfmMain& f = *f_;
         // ListeFocSel: the records of ListeFoc whose Selection is 1, in order, shared.
         std::vector<TFoc*> selection;
-        for (const auto& r : f.ListeFoc)
+        for (const auto& r : f.Modele().ListeFoc)
             if (r->Selection == 1)
                 selection.push_back(r.get());
-        if (selection != f.ListeFocSel)
+        if (selection != f.Modele().ListeFocSel)
             return QStringLiteral("ListeFocSel is not the selected sub-sequence of ListeFoc");
-        if (f.ListeFoc.size() != kFocales.size() || f.ListeFocSel.size() != 4)
+        if (f.Modele().ListeFoc.size() != kFocales.size() || f.Modele().ListeFocSel.size() != 4)
             return QStringLiteral("the lists changed size");
         // The zoom position indexes ListeFocSel.
         const int p = f.PositionZoom();
-        if (f.tbZoom->minimum() != 0 || f.tbZoom->maximum() != 3 || p < 0 || p > 3)
-            return QStringLiteral("zoom position %1 out of 0..%2").arg(p).arg(f.tbZoom->maximum());
-        if (f.AnimationEnCours() || f.DeplacementEnCours || f.SelectionEnCours)
+        if (tbZoom(f)->minimum() != 0 || tbZoom(f)->maximum() != 3 || p < 0 || p > 3)
+            return QStringLiteral("zoom position %1 out of 0..%2").arg(p).arg(tbZoom(f)->maximum());
+        if (f.AnimationEnCours() || f.Modele().DeplacementEnCours || f.Modele().SelectionEnCours)
             return QStringLiteral("a gesture or the animation is left running");
-        if (f.etatVue().bande)
+        if (f.Modele().Vue.bande)
             return QStringLiteral("a rubber band is left on screen");
         // The view has the picture's size, and the margins are those of that size.
-        const int w = f.imDst->largeurImage();
-        const int h = f.imDst->hauteurImage();
-        if (w != f.imSrc.largeur() || h != f.imSrc.hauteur())
+        const int w = imDst(f)->largeurImage();
+        const int h = imDst(f)->hauteurImage();
+        if (w != f.Modele().imSrc.largeur() || h != f.Modele().imSrc.hauteur())
             return QStringLiteral("view %1 x %2, picture %3 x %4")
                 .arg(w)
                 .arg(h)
-                .arg(f.imSrc.largeur())
-                .arg(f.imSrc.hauteur());
-        const int a0 = f.ListeFocSel[0]->Angle;
-        for (const TFoc* r : f.ListeFocSel)
+                .arg(f.Modele().imSrc.largeur())
+                .arg(f.Modele().imSrc.hauteur());
+        const int a0 = f.Modele().ListeFocSel[0]->Angle;
+        for (const TFoc* r : f.Modele().ListeFocSel)
             if (r->MargeX != CalculerMarge(w, a0, r->Angle) ||
                 r->MargeY != CalculerMarge(h, a0, r->Angle))
                 return QStringLiteral("margins of %1mm are not those of %2 x %3")
                     .arg(r->Focale)
                     .arg(w)
                     .arg(h);
-        if (f.btCadres->isChecked() != f.CadresVisibles)
+        if (btCadres(f)->isChecked() != f.Modele().CadresVisibles)
             return QStringLiteral("the toggle and CadresVisibles disagree");
-        const EtatVue& vue = f.etatVue();
-        const TFoc* r = f.ListeFocSel[static_cast<std::size_t>(p)];
+        const EtatVue& vue = f.Modele().Vue;
+        const TFoc* r = f.Modele().ListeFocSel[static_cast<std::size_t>(p)];
         vu_.tailles.insert({w, h});
         vu_.positions.insert(p);
-        vu_.cadres += f.CadresVisibles;
-        vu_.decales += !f.CadresVisibles && (f.DecalageX != 0 || f.DecalageY != 0);
-        if (f.CadresVisibles) {
-            if (!vue.cadres || vue.cadresVue.size() != f.ListeFocSel.size())
+        vu_.cadres += f.Modele().CadresVisibles;
+        vu_.decales +=
+            !f.Modele().CadresVisibles && (f.Modele().DecalageX != 0 || f.Modele().DecalageY != 0);
+        if (f.Modele().CadresVisibles) {
+            if (!vue.cadres || vue.cadresVue.size() != f.Modele().ListeFocSel.size())
                 return QStringLiteral("the overlay does not show every frame");
             return {};
         }
         // After every redraw of the zoomed view, the offset lies within the current margins and
         // the crop is that of the current focal length, inside the picture.
-        if (std::abs(f.DecalageX) > r->MargeX || std::abs(f.DecalageY) > r->MargeY)
+        if (std::abs(f.Modele().DecalageX) > r->MargeX ||
+            std::abs(f.Modele().DecalageY) > r->MargeY)
             return QStringLiteral("offset (%1, %2) outside the margins (%3, %4) at position %5")
-                .arg(f.DecalageX)
-                .arg(f.DecalageY)
+                .arg(f.Modele().DecalageX)
+                .arg(f.Modele().DecalageY)
                 .arg(r->MargeX)
                 .arg(r->MargeY)
                 .arg(p);
-        if (vue.cadres || vue.x0 != r->MargeX - f.DecalageX || vue.y0 != r->MargeY - f.DecalageY ||
-            vue.largeurCrop != w - 2 * r->MargeX || vue.hauteurCrop != h - 2 * r->MargeY)
+        if (vue.cadres || vue.x0 != r->MargeX - f.Modele().DecalageX ||
+            vue.y0 != r->MargeY - f.Modele().DecalageY || vue.largeurCrop != w - 2 * r->MargeX ||
+            vue.hauteurCrop != h - 2 * r->MargeY)
             return QStringLiteral("the view shows another crop than the current one");
         if (vue.x0 < 0 || vue.y0 < 0 || vue.x0 + vue.largeurCrop > w ||
             vue.y0 + vue.hauteurCrop > h)
@@ -232,12 +236,12 @@ public:
     // reached its size before the heap is measured.
     void Echauffer() {
         for (int tour = 0; tour < 2; ++tour) {
-            Cliquer(f_->btNavPrem, "btNavPrem");
+            Cliquer(btNavPrem(*f_), "btNavPrem");
             for (std::size_t i = 0; i < std::size(kImages) + std::size(kCasses); ++i) {
                 for (int k = 0; k < 12; ++k) {
                     Action();
                 }
-                Cliquer(f_->btNavSuiv, "btNavSuiv");
+                Cliquer(btNavSuiv(*f_), "btNavSuiv");
                 QCoreApplication::processEvents();
             }
         }
@@ -256,8 +260,8 @@ private:
             journal_.removeFirst();
     }
 
-    int X() { return Tirage(f_->imDst->largeurImage() + 40) - 20; }
-    int Y() { return Tirage(f_->imDst->hauteurImage() + 40) - 20; }
+    int X() { return Tirage(imDst(*f_)->largeurImage() + 40) - 20; }
+    int Y() { return Tirage(imDst(*f_)->hauteurImage() + 40) - 20; }
 
     void Zoom() {
         static const int kActions[] = {
@@ -278,7 +282,7 @@ private:
         const Qt::Key touche = kTouches[Tirage(9)];
         const Qt::KeyboardModifiers mods = kMods[Tirage(4)];
         Noter(QStringLiteral("key %1 with modifiers %2").arg(touche).arg(int(mods)));
-        QTest::keyClick(f_->tbZoom, touche, mods);
+        QTest::keyClick(tbZoom(*f_), touche, mods);
     }
 
     void Deplacer() {
@@ -300,7 +304,7 @@ private:
         for (int k = Tirage(6); k > 0; --k)
             banc_.Souris(QEvent::MouseMove, Qt::NoButton, Qt::RightButton, X(), Y());
         if (fin == 0) // Escape cancels it, then the button comes up
-            QTest::keyClick(f_->tbZoom, Qt::Key_Escape);
+            QTest::keyClick(tbZoom(*f_), Qt::Key_Escape);
         const Qt::MouseButton bouton = fin == 1 ? Qt::MiddleButton : Qt::RightButton;
         banc_.Souris(QEvent::MouseButtonRelease, bouton, Qt::NoButton, X(), Y());
     }
@@ -311,7 +315,8 @@ private:
     }
 
     void Naviguer() {
-        QToolButton* const boutons[] = {f_->btNavPrem, f_->btNavPrec, f_->btNavSuiv, f_->btNavDern};
+        QToolButton* const boutons[] = {btNavPrem(*f_), btNavPrec(*f_), btNavSuiv(*f_),
+                                        btNavDern(*f_)};
         const char* const noms[] = {"btNavPrem", "btNavPrec", "btNavSuiv", "btNavDern"};
         const int i = Tirage(4);
         Cliquer(boutons[i], noms[i]);
@@ -321,11 +326,11 @@ private:
         const QString chemin = chemins_[Tirage(static_cast<int>(chemins_.size()))];
         Noter(QStringLiteral("open ") + QFileInfo(chemin).fileName());
         banc_.plateforme.fichiersChoisis = {chemin};
-        f_->btImage->click();
+        btImage(*f_)->click();
     }
 
     void Retoucher() {
-        TfmTraitementImage* outils = f_->fmTraitementImage;
+        TfmTraitementImage* outils = f_->FenetreOutils();
         if (outils == nullptr)
             return;
         QToolButton* const boutons[] = {
@@ -343,15 +348,16 @@ private:
     // started from come back.
     void Animer() {
         Noter(QStringLiteral("animation"));
-        if (!f_->btAnimation->isEnabled())
+        if (!btAnimation(*f_)->isEnabled())
             return;
         const int position = f_->PositionZoom();
-        const int x = f_->DecalageX;
-        const int y = f_->DecalageY;
-        f_->btAnimation->click();
+        const int x = f_->Modele().DecalageX;
+        const int y = f_->Modele().DecalageY;
+        btAnimation(*f_)->click();
         QTest::qWait(12);
         f_->ArreterAnimation();
-        if (f_->PositionZoom() != position || f_->DecalageX != x || f_->DecalageY != y)
+        if (f_->PositionZoom() != position || f_->Modele().DecalageX != x ||
+            f_->Modele().DecalageY != y)
             rompu_ = QStringLiteral("the animation did not restore the position and offset");
     }
 

@@ -3,10 +3,12 @@
 #include "../imaging/test_jpeg_reference.h"
 #include "app/VueImage.h"
 #include "core/FichierIni.h"
+#include "forms/TraitementImage_fm.h"
 #include "imaging/EcrivainsImage.h"
 #include "imaging/LecteurJpeg.h"
 #include "imaging/PixelsEnregistres.h"
 #include "support/Banc.h"
+#include "support/Controles.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,9 +77,9 @@ struct EtatFenetre {
     bool cadres;
 
     explicit EtatFenetre(const TfmMain& f)
-        : ficImage(f.FicImage), titre(f.windowTitle()), position(f.PositionZoom()),
-          decalageX(f.DecalageX), decalageY(f.DecalageY), modifie(f.Modifie),
-          cadres(f.CadresVisibles) {}
+        : ficImage(f.Modele().FicImage), titre(f.windowTitle()), position(f.PositionZoom()),
+          decalageX(f.Modele().DecalageX), decalageY(f.Modele().DecalageY),
+          modifie(f.Modele().Modifie), cadres(f.Modele().CadresVisibles) {}
     bool operator==(const EtatFenetre&) const = default;
 };
 
@@ -92,13 +94,13 @@ public:
     void Enregistrer(const QString& choisi) {
         banc.plateforme.journal.clear();
         banc.plateforme.fichiersEnregistres.push_back(choisi);
-        f->btEnregistrer->click();
+        btEnregistrer(*f)->click();
     }
     void Position(int p, int dx = 0, int dy = 0) {
         f->DefinirPositionZoom(p);
         f->tbZoomChange();
-        f->DecalageX = dx;
-        f->DecalageY = dy;
+        f->Modele().DecalageX = dx;
+        f->Modele().DecalageY = dy;
         f->AfficherVue();
     }
 
@@ -115,11 +117,11 @@ class TestEnregistrement : public QObject {
 private slots:
     void bouton() {
         Session s;
-        QToolButton* b = s.f->btEnregistrer;
+        QToolButton* b = btEnregistrer(*s.f);
         QCOMPARE(b->geometry(), QRect(864, 8, 81, 25));
         QCOMPARE(b->text(), QStringLiteral("&Enregistrer"));
         QCOMPARE(b->focusPolicy(), Qt::NoFocus);
-        QCOMPARE(b->parentWidget(), s.f->pnCommandes);
+        QCOMPARE(b->parentWidget(), pnCommandes(*s.f));
     }
 
     void nomProposeDansLeDossierDeLImage_data() {
@@ -139,7 +141,7 @@ private slots:
         Session s;
         s.Position(position);
         if (cadres)
-            s.f->btCadres->click();
+            btCadres(*s.f)->click();
         s.Enregistrer(QString()); // cancelled
         QCOMPARE(s.banc.plateforme.journal,
                  QStringList{QStringLiteral("Enregistrer: %1/%2").arg(s.banc.dossier(), nom)});
@@ -148,7 +150,7 @@ private slots:
 
     void ctrlSOuvreLeDialogue() {
         Session s;
-        QTest::keyClick(s.f->tbZoom, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(tbZoom(*s.f), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(s.banc.plateforme.compter(QStringLiteral("Enregistrer: ")), 1);
         QCOMPARE(s.f->PositionZoom(), 0);
     }
@@ -178,7 +180,7 @@ private slots:
         const QString sortie = s.banc.chemin(QStringLiteral("sortie.png"));
         s.Enregistrer(sortie);
         QCOMPARE(s.banc.plateforme.compter(QStringLiteral("Erreur")), 0);
-        const QImage attendu = Image(s.f->imSrc).copy(rectangle);
+        const QImage attendu = Image(s.f->Modele().imSrc).copy(rectangle);
         QCOMPARE(Relire(sortie), attendu);
         QCOMPARE(EtatFenetre(*s.f), avant);
     }
@@ -187,14 +189,14 @@ private slots:
     void cadresCommeLaVueLesDessine() {
         Session s;
         s.Position(2, 30, -20);
-        s.f->ExecuterOperation(&TfmMain::MiroirHorizontal);
-        s.f->btCadres->click();
+        s.f->LancerOperation(s.f->FenetreOutils()->btMiroirHorizontal);
+        btCadres(*s.f)->click();
         const EtatFenetre avant(*s.f);
         const QString sortie = s.banc.chemin(QStringLiteral("cadres.png"));
         s.Enregistrer(sortie);
-        const QImage vue = s.f->imDst->Capture().convertToFormat(QImage::Format_RGB32);
+        const QImage vue = imDst(*s.f)->Capture().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(Relire(sortie), vue);
-        QVERIFY(Relire(sortie) != Image(s.f->imSrc)); // frames drawn
+        QVERIFY(Relire(sortie) != Image(s.f->Modele().imSrc)); // frames drawn
         QCOMPARE(EtatFenetre(*s.f), avant);
     }
 
@@ -217,14 +219,14 @@ private slots:
             Ecrire(s.banc.ini(), ini);
         }
         const QByteArray iniAvant = Lire(s.banc.ini());
-        s.f->ExecuterOperation(&TfmMain::NoirEtBlanc);
+        s.f->LancerOperation(s.f->FenetreOutils()->btNoirEtBlanc);
         // From a bitmap, which has no Exif: exactly libjpeg's bytes at that quality.
         const QString jpeg = s.banc.chemin(QStringLiteral("photo.JPEG"));
         s.Enregistrer(jpeg);
-        QCOMPARE(Lire(jpeg), JpegDeReference(s.f->imSrc, qualite));
+        QCOMPARE(Lire(jpeg), JpegDeReference(s.f->Modele().imSrc, qualite));
         const QString bmp = s.banc.chemin(QStringLiteral("photo.bmp"));
         s.Enregistrer(bmp);
-        QCOMPARE(Relire(bmp), Image(s.f->imSrc));
+        QCOMPARE(Relire(bmp), Image(s.f->Modele().imSrc));
         QCOMPARE(Lire(bmp).at(28), char(24));
         QCOMPARE(Lire(s.banc.ini()), iniAvant); // the key is read, never written
     }
@@ -256,7 +258,7 @@ private slots:
         f.tbZoomChange();
         const QString sortie = banc.chemin(QStringLiteral("DSC_0001_85mm.jpg"));
         banc.plateforme.fichiersEnregistres.push_back(sortie);
-        f.btEnregistrer->click();
+        btEnregistrer(f)->click();
         auto relu = Exiv2::ImageFactory::open(QFile::encodeName(sortie).toStdString());
         relu->readMetadata();
         Exiv2::ExifData& exif = relu->exifData();
@@ -289,7 +291,7 @@ private slots:
         s.Enregistrer(sortie);
         QCOMPARE(s.banc.plateforme.compter(QStringLiteral("Attention: Remplacer existant.png ?")),
                  1);
-        QCOMPARE(Relire(sortie), Image(s.f->imSrc));
+        QCOMPARE(Relire(sortie), Image(s.f->Modele().imSrc));
     }
 
     // The original picture: replaced by the retouched photo after the question, never by a
@@ -297,7 +299,7 @@ private slots:
     void lOriginal() {
         Session s;
         const QByteArray avant = Lire(s.chemin);
-        s.f->ExecuterOperation(&TfmMain::MiroirVertical);
+        s.f->LancerOperation(s.f->FenetreOutils()->btMiroirVertical);
         s.Position(1);
         const EtatFenetre etat(*s.f);
         s.Enregistrer(s.chemin);
@@ -312,10 +314,10 @@ private slots:
         s.Enregistrer(s.chemin);
         QCOMPARE(s.banc.plateforme.journal.at(1),
                  QStringLiteral("Attention: Remplacer IMG_0042.bmp ?"));
-        QCOMPARE(Relire(s.chemin), Image(s.f->imSrc));
-        QCOMPARE(s.f->FicImage, etat.ficImage);
+        QCOMPARE(Relire(s.chemin), Image(s.f->Modele().imSrc));
+        QCOMPARE(s.f->Modele().FicImage, etat.ficImage);
         QCOMPARE(s.f->windowTitle(), etat.titre);
-        QCOMPARE(s.f->Modifie, etat.modifie);
+        QCOMPARE(s.f->Modele().Modifie, etat.modifie);
     }
 
     void refus_data() {
@@ -355,13 +357,13 @@ private slots:
 
     void laBarreDeZoomGardeLeFocus() {
         Session s;
-        s.f->btCadres->setFocus();
-        QCOMPARE(s.f->focusWidget(), static_cast<QWidget*>(s.f->btCadres));
+        btCadres(*s.f)->setFocus();
+        QCOMPARE(s.f->focusWidget(), static_cast<QWidget*>(btCadres(*s.f)));
         s.Enregistrer(s.banc.chemin(QStringLiteral("x.png")));
-        QCOMPARE(s.f->focusWidget(), static_cast<QWidget*>(s.f->tbZoom));
-        s.f->btCadres->setFocus();
+        QCOMPARE(s.f->focusWidget(), static_cast<QWidget*>(tbZoom(*s.f)));
+        btCadres(*s.f)->setFocus();
         s.Enregistrer(QString()); // cancelled
-        QCOMPARE(s.f->focusWidget(), static_cast<QWidget*>(s.f->tbZoom));
+        QCOMPARE(s.f->focusWidget(), static_cast<QWidget*>(tbZoom(*s.f)));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "forms/Parametres_fm.h"
 #include "forms/TraitementImage_fm.h"
 #include "support/Banc.h"
+#include "support/Controles.h"
 #include "widgets/OutilsDialogue.h"
 
 #include <QCloseEvent>
@@ -40,11 +41,11 @@ struct Montage {
     }
     // The zoom bar has the focus and Right moves it one step.
     void VerifierFocus(const char* apres) {
-        QTRY_VERIFY2(QApplication::focusWidget() == f->tbZoom, apres);
-        const int avant = f->tbZoom->value();
+        QTRY_VERIFY2(QApplication::focusWidget() == tbZoom(*f), apres);
+        const int avant = tbZoom(*f)->value();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
         QCoreApplication::processEvents();
-        QVERIFY2(f->tbZoom->value() == std::min(avant + 1, f->tbZoom->maximum()), apres);
+        QVERIFY2(tbZoom(*f)->value() == std::min(avant + 1, tbZoom(*f)->maximum()), apres);
         f->DefinirPositionZoom(avant);
         f->tbZoomChange();
     }
@@ -65,7 +66,7 @@ class TestFenetres : public QObject {
 private slots:
     void leFocusRevientALaBarreDeZoom() {
         Montage m;
-        TfmTraitementImage& outils = *m.f->fmTraitementImage;
+        TfmTraitementImage& outils = *m.f->FenetreOutils();
         // The tool window never takes the keyboard from the main window.
         QVERIFY(outils.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
         // Each operation clicked from the tool window, its dialog (if any) cancelled.
@@ -83,23 +84,23 @@ private slots:
                 reponse != 0 ? d->accept() : d->reject();
                 return d->result();
             };
-            m.f->btParametres->click();
+            btParametres(*m.f)->click();
             m.VerifierFocus(reponse != 0 ? "Paramètres OK" : "Paramètres Annuler");
         }
         m.banc.plateforme.dialogue = nullptr;
         // The open dialog, cancelled then with a picture chosen.
-        m.f->btImage->click();
+        btImage(*m.f)->click();
         m.VerifierFocus("Image annulé");
         m.banc.plateforme.fichiersChoisis = {m.banc.chemin(QStringLiteral("b.bmp"))};
-        m.f->btImage->click();
+        btImage(*m.f)->click();
         m.VerifierFocus("Image choisie");
         // The frames toggle, down and up.
-        m.f->btCadres->click();
+        btCadres(*m.f)->click();
         m.VerifierFocus("cadres affichés");
-        m.f->btCadres->click();
+        btCadres(*m.f)->click();
         m.VerifierFocus("cadres masqués");
         // The end of the animation.
-        m.f->btAnimation->click();
+        btAnimation(*m.f)->click();
         QVERIFY(m.f->AnimationEnCours());
         m.f->ArreterAnimation();
         m.VerifierFocus("fin de l'animation");
@@ -115,7 +116,7 @@ private slots:
         // A failed load keeps the picture shown, and holds nothing more.
         QFile::resize(m.banc.chemin(QStringLiteral("a.bmp")), 10);
         QTest::keyClick(m.f, Qt::Key_Left, Qt::AltModifier);
-        QCOMPARE(m.f->imSrc.largeur(), 200);
+        QCOMPARE(m.f->Modele().imSrc.largeur(), 200);
         QCOMPARE(m.f->OctetsImages(), b);
     }
 
@@ -134,20 +135,20 @@ private slots:
         QFETCH(QString, focale);
         QFETCH(int, angle);
         Montage m({{1, focale, angle}, {1, QStringLiteral("2000"), 1}});
-        for (QLabel* l : {m.f->stFoc, m.f->stAngle}) {
+        for (QLabel* l : {stFoc(*m.f), stAngle(*m.f)}) {
             const int place = l->contentsRect().width() - 2 * l->margin();
             QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= place, qPrintable(l->text()));
         }
-        QCOMPARE(m.f->stFoc->text(), focale + QStringLiteral("mm"));
-        QCOMPARE(m.f->stAngle->text(), QString::number(angle) + QStringLiteral("°"));
+        QCOMPARE(stFoc(*m.f)->text(), focale + QStringLiteral("mm"));
+        QCOMPARE(stAngle(*m.f)->text(), QString::number(angle) + QStringLiteral("°"));
         // The Parts' places are kept.
-        QCOMPARE(m.f->stFoc->geometry(), QRect(176, 12, 40, 17));
-        QCOMPARE(m.f->stAngle->geometry(), QRect(216, 12, 28, 17));
+        QCOMPARE(stFoc(*m.f)->geometry(), QRect(176, 12, 40, 17));
+        QCOMPARE(stAngle(*m.f)->geometry(), QRect(216, 12, 28, 17));
     }
 
     void laFenetreOutilsReste() {
         Montage m;
-        TfmTraitementImage* outils = m.f->fmTraitementImage;
+        TfmTraitementImage* outils = m.f->FenetreOutils();
         QVERIFY(outils->isVisible());
         // The close box and Alt+F4 both arrive as a close request: refused.
         QVERIFY(!outils->close());
@@ -214,8 +215,8 @@ private slots:
             d->btOK->click();
             return d->result();
         };
-        m.f->btParametres->click();
-        QCOMPARE(m.f->DelaiAnim, 5000);
+        btParametres(*m.f)->click();
+        QCOMPARE(m.f->Modele().DelaiAnim, 5000);
     }
 
     void lesTouchesDeLaBarreDeZoom_data() {
@@ -237,19 +238,19 @@ private slots:
         Montage m;
         m.f->DefinirPositionZoom(1);
         m.f->tbZoomChange();
-        QTest::keyClick(m.f->tbZoom, static_cast<Qt::Key>(touche));
+        QTest::keyClick(tbZoom(*m.f), static_cast<Qt::Key>(touche));
         QCoreApplication::processEvents();
-        QCOMPARE(m.f->tbZoom->value(), position);
+        QCOMPARE(tbZoom(*m.f)->value(), position);
         // The view follows: the zoom bar's handler ran.
-        QCOMPARE(m.f->stFoc->text(), kFocales[static_cast<std::size_t>(position)].focale + "mm");
+        QCOMPARE(stFoc(*m.f)->text(), kFocales[static_cast<std::size_t>(position)].focale + "mm");
     }
 
     void pendantLAnimationLaPremiereToucheVaAEchap() {
         Montage m({kFocales[0], kFocales[1]}, 200);
         QSignalSpy etapes(m.f, &TfmMain::EtapeAnimation);
-        const QString premiere = m.f->FicImage;
+        const QString premiere = m.f->Modele().FicImage;
         // A first key other than Escape is used up; the animation goes on.
-        m.f->btAnimation->click();
+        btAnimation(*m.f)->click();
         QTest::keyClick(m.f, Qt::Key_A);
         QTRY_VERIFY_WITH_TIMEOUT(etapes.size() >= 2, 5000);
         QVERIFY(m.f->AnimationEnCours());
@@ -257,10 +258,10 @@ private slots:
         // Alt+Right steps to the next picture of the folder.
         QTest::keyClick(m.f, Qt::Key_B);
         QTest::keyClick(m.f, Qt::Key_Right, Qt::AltModifier);
-        QVERIFY(m.f->FicImage != premiere);
+        QVERIFY(m.f->Modele().FicImage != premiere);
         QVERIFY(!m.f->AnimationEnCours());
         // Escape as the first key ends it at the next step.
-        m.f->btAnimation->click();
+        btAnimation(*m.f)->click();
         QTest::keyClick(m.f, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!m.f->AnimationEnCours(), 5000);
         m.VerifierFocus("Échap");
@@ -286,21 +287,21 @@ private slots:
         QFETCH(QString, action);
         Montage m({{1, QStringLiteral("10"), angleRef}, {1, QStringLiteral("20"), angle}});
         const std::map<QString, std::function<void()>> actions = {
-            {QStringLiteral("Fin"), [&] { QTest::keyClick(m.f->tbZoom, Qt::Key_End); }},
+            {QStringLiteral("Fin"), [&] { QTest::keyClick(tbZoom(*m.f), Qt::Key_End); }},
             {QStringLiteral("Début"),
              [&] {
-                 QTest::keyClick(m.f->tbZoom, Qt::Key_End);
+                 QTest::keyClick(tbZoom(*m.f), Qt::Key_End);
                  QCoreApplication::processEvents();
-                 QTest::keyClick(m.f->tbZoom, Qt::Key_Home);
+                 QTest::keyClick(tbZoom(*m.f), Qt::Key_Home);
              }},
-            {QStringLiteral("cadres"), [&] { m.f->btCadres->click(); }},
+            {QStringLiteral("cadres"), [&] { btCadres(*m.f)->click(); }},
             {QStringLiteral("Ctrl+Début"),
              [&] {
-                 QTest::keyClick(m.f->tbZoom, Qt::Key_End);
+                 QTest::keyClick(tbZoom(*m.f), Qt::Key_End);
                  QCoreApplication::processEvents();
                  for (int i = 0; i < 3; ++i)
-                     QTest::keyClick(m.f->tbZoom, Qt::Key_Home, Qt::ControlModifier);
-                 QTest::keyClick(m.f->tbZoom, Qt::Key_End, Qt::ControlModifier);
+                     QTest::keyClick(tbZoom(*m.f), Qt::Key_Home, Qt::ControlModifier);
+                 QTest::keyClick(tbZoom(*m.f), Qt::Key_End, Qt::ControlModifier);
              }},
             {QStringLiteral("bande"),
              [&] {
@@ -314,7 +315,7 @@ private slots:
         };
         actions.at(action)();
         QCoreApplication::processEvents();
-        const QImage vue = m.f->imDst->Capture();
+        const QImage vue = imDst(*m.f)->Capture();
         QCOMPARE(vue.size(), QSize(320, 240));
         QVERIFY(m.f->isVisible());
     }
@@ -324,10 +325,10 @@ private slots:
     void titreDUnApercuReduit() {
         Montage m;
         const QString titre = m.f->windowTitle();
-        m.f->InfosPhoto.apercuReduit = true;
+        m.f->Modele().InfosPhoto.apercuReduit = true;
         m.f->AfficherTitre();
         QCOMPARE(m.f->windowTitle(), titre + QStringLiteral(" (aperçu 320 x 240)"));
-        m.f->InfosPhoto.apercuReduit = false;
+        m.f->Modele().InfosPhoto.apercuReduit = false;
         m.f->AfficherTitre();
         QCOMPARE(m.f->windowTitle(), titre);
     }

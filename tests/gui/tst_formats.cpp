@@ -3,6 +3,7 @@
 // navigation, the dialog is asked for every kind, and the key is kept.
 #include "app/VueImage.h"
 #include "support/Banc.h"
+#include "support/Controles.h"
 #include "widgets/FormatsLus.h"
 
 #include <QFile>
@@ -50,11 +51,11 @@ bool Deposer(TfmMain& fenetre, const QString& chemin) {
     donnees.setUrls({QUrl::fromLocalFile(chemin)});
     const QPoint point(5, 5);
     QDragEnterEvent entree(point, Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(fenetre.imDst, &entree);
+    QApplication::sendEvent(imDst(fenetre), &entree);
     if (!entree.isAccepted())
         return false;
     QDropEvent depot(point, Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(fenetre.imDst, &depot);
+    QApplication::sendEvent(imDst(fenetre), &depot);
     return true;
 }
 
@@ -72,23 +73,23 @@ private slots:
         TfmMain& f = banc.Demarrer();
         QCOMPARE(f.Lecture().formats, false);
         // The navigation steps over the PNG.
-        f.btNavSuiv->click();
-        QCOMPARE(f.FicImage, d.jpg);
+        btNavSuiv(f)->click();
+        QCOMPARE(f.Modele().FicImage, d.jpg);
         // The dialog offers JPEG and bitmaps only; a PNG chosen there is unknown.
         banc.plateforme.fichiersChoisis = {d.png};
-        f.btImage->click();
+        btImage(f)->click();
         QCOMPARE(banc.plateforme.optionsOuverture.formats, false);
         QVERIFY(banc.plateforme.journal.contains(
             QStringLiteral("Erreur: Type d'image inconnu : b.png")));
-        QCOMPARE(f.imSrc.largeur(), 64); // the JPEG still shown
-        f.FicImage = d.jpg;
+        QCOMPARE(f.Modele().imSrc.largeur(), 64); // the JPEG still shown
+        f.Modele().FicImage = d.jpg;
         Deposer(f, d.png);
-        QCOMPARE(f.FicImage, d.jpg); // refused before anything changed
+        QCOMPARE(f.Modele().FicImage, d.jpg); // refused before anything changed
         QCOMPARE(banc.plateforme.compter(QStringLiteral("Erreur: Type d'image inconnu : b.png")),
                  2);
         // Saved at exit without the key.
         banc.plateforme.reponsesOuiNon = {true};
-        f.Modifie = true;
+        f.Modele().Modifie = true;
         QVERIFY(f.close());
         QByteArray attendu = ancien;
         attendu.replace(d.bmp.toUtf8(), d.jpg.toUtf8());
@@ -102,20 +103,20 @@ private slots:
         AjouterCle(banc.ini(), "nFormats=1");
         TfmMain& f = banc.Demarrer();
         QCOMPARE(f.Lecture().formats, true);
-        f.btNavSuiv->click();
-        QCOMPARE(f.FicImage, d.png);
-        QCOMPARE(f.imSrc.largeur(), 40);
-        QCOMPARE(f.imSrc.hauteur(), 30);
+        btNavSuiv(f)->click();
+        QCOMPARE(f.Modele().FicImage, d.png);
+        QCOMPARE(f.Modele().imSrc.largeur(), 40);
+        QCOMPARE(f.Modele().imSrc.hauteur(), 30);
         banc.plateforme.fichiersChoisis = {d.jpg};
-        f.btImage->click();
+        btImage(f)->click();
         QCOMPARE(banc.plateforme.optionsOuverture.formats, true);
-        QCOMPARE(f.FicImage, d.jpg);
+        QCOMPARE(f.Modele().FicImage, d.jpg);
         QVERIFY(Deposer(f, d.png));
-        QCOMPARE(f.FicImage, d.png);
+        QCOMPARE(f.Modele().FicImage, d.png);
         QCOMPARE(banc.plateforme.compter(QStringLiteral("Erreur: ")), 0);
         // The key stays as the file had it.
         banc.plateforme.reponsesOuiNon = {true};
-        f.Modifie = true;
+        f.Modele().Modifie = true;
         QVERIFY(f.close());
         QVERIFY(Lire(banc.ini()).contains("nNbFoc=2\r\nnFormats=1\r\n"));
     }
@@ -147,9 +148,9 @@ private slots:
         AjouterCle(banc.ini(), "nFormats=0");
         TfmMain& f = banc.Demarrer();
         QCOMPARE(f.Lecture().formats, false);
-        QVERIFY(f.imSrc.vide()); // the saved PNG is not read
+        QVERIFY(f.Modele().imSrc.vide()); // the saved PNG is not read
         banc.plateforme.reponsesOuiNon = {true};
-        f.Modifie = true;
+        f.Modele().Modifie = true;
         QVERIFY(f.close());
         QVERIFY(Lire(banc.ini()).contains("nNbFoc=2\r\nnFormats=0\r\n"));
     }

@@ -5,6 +5,7 @@
 #include "core/Optique.h"
 #include "forms/Parametres_fm.h"
 #include "support/Banc.h"
+#include "support/Controles.h"
 #include "tst_dialogues_outils.h"
 #include "widgets/OutilsDialogue.h"
 
@@ -126,19 +127,19 @@ struct Montage {
 
     void Parametrer(const std::function<void(TfmParametres&)>& scenario) {
         Jouer<TfmParametres>(banc.plateforme, scenario);
-        f->btParametres->click();
+        btParametres(*f)->click();
     }
 
     // The photo's Exif as a reader gives it, then the frames again as for a new picture.
     void Exif(double focale, double focale35) {
-        f->InfosPhoto.focale = focale;
-        f->InfosPhoto.focale35 = focale35;
+        f->Modele().InfosPhoto.focale = focale;
+        f->Modele().InfosPhoto.focale35 = focale35;
         f->CalculerCadres();
     }
 
     QStringList Positions() const {
         QStringList texte;
-        for (const TFoc* r : f->ListeFocSel)
+        for (const TFoc* r : f->Modele().ListeFocSel)
             texte << QStringLiteral("%1:%2:%3").arg(r->Focale).arg(r->MargeX).arg(r->MargeY);
         return texte;
     }
@@ -202,17 +203,17 @@ private slots:
         m.banc.Souris(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 300, 200);
         m.banc.Souris(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 400, 200);
         m.banc.Souris(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 400, 200);
-        QCOMPARE(f.DecalageX, panX);
+        QCOMPARE(f.Modele().DecalageX, panX);
 
         // A band from (100, 50) to (325, 200) at 50 mm, offset 0.
-        f.btRecentrer->click();
+        btRecentrer(f)->click();
         m.banc.Souris(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, 100, 50);
         m.banc.Souris(QEvent::MouseMove, Qt::NoButton, Qt::RightButton, 325, 0);
-        QCOMPARE(f.SelY2, 200); // the band keeps the photo's shape
+        QCOMPARE(f.Modele().SelY2, 200); // the band keeps the photo's shape
         m.banc.Souris(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, 325, 0);
-        QCOMPARE(f.tbZoom->value(), 2);
-        QCOMPARE(f.DecalageX, bandeX);
-        QCOMPARE(f.DecalageY, bandeY);
+        QCOMPARE(tbZoom(f)->value(), 2);
+        QCOMPARE(f.Modele().DecalageX, bandeX);
+        QCOMPARE(f.Modele().DecalageY, bandeY);
     }
 
     // ---- The photo's own focal length ----------------------------------------------------------
@@ -262,14 +263,15 @@ private slots:
         TfmMain& f = *m.f;
         m.Exif(focale, focale35);
         QCOMPARE(m.Positions(), positions);
-        QCOMPARE(f.tbZoom->maximum(), positions.size() - 1);
-        QCOMPARE(f.stFoc->text(), positions[0].section(u':', 0, 0) + QStringLiteral("mm"));
-        QCOMPARE(f.stAngle->text(), angle);
-        QCOMPARE(f.stReference->text(), ligne);
+        QCOMPARE(tbZoom(f)->maximum(), positions.size() - 1);
+        QCOMPARE(stFoc(f)->text(), positions[0].section(u':', 0, 0) + QStringLiteral("mm"));
+        QCOMPARE(stAngle(f)->text(), angle);
+        QCOMPARE(stReference(f)->text(), ligne);
         // The photo's record belongs to the positions only: the list is the file's.
-        QCOMPARE(f.ListeFoc.size(), std::size_t{4});
-        for (const auto& r : f.ListeFoc)
-            QVERIFY(r.get() != f.ListeFocSel[0] || positions[0].startsWith(r->Focale + u':'));
+        QCOMPARE(f.Modele().ListeFoc.size(), std::size_t{4});
+        for (const auto& r : f.Modele().ListeFoc)
+            QVERIFY(r.get() != f.Modele().ListeFocSel[0] ||
+                    positions[0].startsWith(r->Focale + u':'));
     }
 
     // Without the setting, the Exif changes nothing.
@@ -277,7 +279,7 @@ private slots:
         Montage m(kQuatre, {});
         m.Exif(4.3, 26);
         QCOMPARE(m.Positions(), (QStringList{"24:0:0", "35:112:75", "50:203:135", "85:300:200"}));
-        QCOMPARE(m.f->stReference->text(),
+        QCOMPARE(stReference(*m.f)->text(),
                  QStringLiteral("Référence : 24 mm (liste) · 900 × 600 · 0,5 Mpx"));
     }
 
@@ -287,21 +289,21 @@ private slots:
         TfmMain& f = *m.f;
         m.Exif(4.3, 26);
         m.Position(1);
-        QCOMPARE(f.stReference->text(),
+        QCOMPARE(stReference(f)->text(),
                  QStringLiteral("Photo : 26 mm (Exif) · 670 × 446 · 0,3 Mpx"));
-        f.btCadres->click();
+        btCadres(f)->click();
         m.Position(3);
-        QCOMPARE(f.stReference->text(),
+        QCOMPARE(stReference(f)->text(),
                  QStringLiteral("Photo : 26 mm (Exif) · 276 × 184 · 0,1 Mpx"));
         Capturer(f, QStringLiteral("optique-exif-cadres"));
-        f.btCadres->click();
-        QCOMPARE(f.stReference->text(),
+        btCadres(f)->click();
+        QCOMPARE(stReference(f)->text(),
                  QStringLiteral("Photo : 26 mm (Exif) · 276 × 184 · 0,1 Mpx"));
         m.Position(0);
-        QCOMPARE(f.stReference->text(),
+        QCOMPARE(stReference(f)->text(),
                  QStringLiteral("Photo : 26 mm (Exif) · 900 × 600 · 0,5 Mpx"));
 
-        const QLabel* l = f.stReference;
+        const QLabel* l = stReference(f);
         QCOMPARE(l->geometry().topLeft(), QPoint(952, 12));
         QCOMPARE(l->height(), 17);
         QCOMPARE(l->width(), l->sizeHint().width());
@@ -313,9 +315,9 @@ private slots:
         Montage m(kQuatre, {{QStringLiteral("nFocaleExif"), 1}});
         TfmMain& f = *m.f;
         m.Exif(300, 0);
-        QCOMPARE(f.tbZoom->maximum(), 0);
+        QCOMPARE(tbZoom(f)->maximum(), 0);
         m.banc.Glisser(QAbstractSlider::SliderSingleStepAdd);
-        QCOMPARE(f.tbZoom->value(), 0);
+        QCOMPARE(tbZoom(f)->value(), 0);
         m.banc.Souris(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, 100, 50);
         m.banc.Souris(QEvent::MouseMove, Qt::NoButton, Qt::RightButton, 300, 0);
         m.banc.Souris(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, 300, 0);
@@ -326,7 +328,7 @@ private slots:
     void lEnregistrementDeLaPhotoNestPasSauve() {
         Montage m(kQuatre, {{QStringLiteral("nFocaleExif"), 1}});
         m.Exif(4.3, 26);
-        m.f->Modifie = true;
+        m.f->Modele().Modifie = true;
         m.banc.plateforme.reponsesOuiNon = {true};
         QVERIFY(m.f->close());
         FichierIni ini(m.banc.ini());
@@ -342,11 +344,12 @@ private slots:
     void jpegAvecSesBalises() {
         Montage m(kQuatre, {{QStringLiteral("nFocaleExif"), 1}}, QStringLiteral("exif.jpg"),
                   [](const QString& chemin) { AjouterExif(chemin, 43, 26); });
-        if (m.f->InfosPhoto.focale35 == 0)
+        if (m.f->Modele().InfosPhoto.focale35 == 0)
             QSKIP("this build's readers give no Exif focal length");
-        QVERIFY(qAbs(m.f->InfosPhoto.focale - 4.3) < 1e-6); // a reader may keep it in a float
+        QVERIFY(qAbs(m.f->Modele().InfosPhoto.focale - 4.3) <
+                1e-6); // a reader may keep it in a float
         QCOMPARE(m.Positions(), (QStringList{"26:0:0", "35:115:77", "50:216:144", "85:312:208"}));
-        QCOMPARE(m.f->stReference->text(),
+        QCOMPARE(stReference(*m.f)->text(),
                  QStringLiteral("Photo : 26 mm (Exif) · 900 × 600 · 0,5 Mpx"));
     }
 
@@ -403,9 +406,9 @@ private slots:
             Choisir(d.cbCapteur, 2);
             QTest::mouseClick(d.btOK, Qt::LeftButton);
         });
-        QCOMPARE(f.Optique.cadresExacts.valeur, 1);
-        QCOMPARE(f.Optique.focaleExif.valeur, 0);
-        QCOMPARE(f.Optique.capteur.valeur, 2);
+        QCOMPARE(f.Modele().Optique.cadresExacts.valeur, 1);
+        QCOMPARE(f.Modele().Optique.focaleExif.valeur, 0);
+        QCOMPARE(f.Modele().Optique.capteur.valeur, 2);
         // The OK's hand-over sized the frames by the lens.
         QCOMPARE(m.Positions(), (QStringList{"24:0:0", "50:234:156", "200:396:264"}));
 
@@ -428,8 +431,8 @@ private slots:
             Cliquer(d.ckFocaleExif);
             QTest::mouseClick(d.btCancel, Qt::LeftButton);
         });
-        QCOMPARE(f.Optique.cadresExacts.valeur, 0);
-        f.Modifie = true;
+        QCOMPARE(f.Modele().Optique.cadresExacts.valeur, 0);
+        f.Modele().Modifie = true;
         m.banc.plateforme.reponsesOuiNon = {true};
         QVERIFY(f.close());
         QCOMPARE(LireFichier(m.banc.ini()), avant);

@@ -5,6 +5,7 @@
 #include "forms/TraitementImage_fm.h"
 #include "imaging/Filtres.h"
 #include "support/Banc.h"
+#include "support/Controles.h"
 
 #include <QFile>
 #include <QSlider>
@@ -47,14 +48,14 @@ private slots:
         const QString b = banc.EcrireImage(QStringLiteral("b.bmp"), 32, 24);
         banc.EcrireIni(kFocales, image.isEmpty() ? QString() : banc.chemin(image));
         TfmMain& f = banc.Demarrer();
-        QCOMPARE(f.fmTraitementImage != nullptr, existe);
+        QCOMPARE(f.FenetreOutils() != nullptr, existe);
         // Opening a picture later never creates it.
         banc.plateforme.fichiersChoisis = {b};
-        f.btImage->click();
-        QCOMPARE(f.fmTraitementImage != nullptr, existe);
+        btImage(f)->click();
+        QCOMPARE(f.FenetreOutils() != nullptr, existe);
         if (!existe)
             return;
-        TfmTraitementImage& outils = *f.fmTraitementImage;
+        TfmTraitementImage& outils = *f.FenetreOutils();
         QCOMPARE(outils.width(), 49);
         QCOMPARE(outils.height(), 201);
         QVERIFY(outils.windowTitle().isEmpty());
@@ -71,18 +72,18 @@ private slots:
         Banc banc;
         banc.EcrireIni(kFocales, banc.EcrireImage(QStringLiteral("a.bmp"), 64, 48));
         TfmMain& f = banc.Demarrer();
-        QVERIFY(f.fmTraitementImage != nullptr);
-        const auto boutons = Boutons(*f.fmTraitementImage);
+        QVERIFY(f.FenetreOutils() != nullptr);
+        const auto boutons = Boutons(*f.FenetreOutils());
         for (bool bas : {true, false}) {
-            f.btCadres->click();
+            btCadres(f)->click();
             for (QToolButton* b : boutons)
                 QCOMPARE(b->isEnabled(), !bas);
-            QVERIFY(f.fmTraitementImage->Bevel1->isEnabled());
+            QVERIFY(f.FenetreOutils()->Bevel1->isEnabled());
         }
         // A new picture while the toggle is down enables them again.
-        f.btCadres->click();
+        btCadres(f)->click();
         banc.plateforme.fichiersChoisis = {banc.EcrireImage(QStringLiteral("b.bmp"), 32, 24)};
-        f.btImage->click();
+        btImage(f)->click();
         for (QToolButton* b : boutons)
             QVERIFY(b->isEnabled());
     }
@@ -93,29 +94,29 @@ private slots:
         const QString image = banc.EcrireImage(QStringLiteral("a.bmp"), 5, 3);
         banc.EcrireIni(kFocales, image);
         TfmMain& f = banc.Demarrer();
-        QCOMPARE(f.imSrc.octetsParLigne(), 16);
-        f.tbZoom->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(f.Modele().imSrc.octetsParLigne(), 16);
+        tbZoom(f)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         QCoreApplication::processEvents();
-        const EtatVue avant = f.etatVue();
-        f.fmTraitementImage->btMiroirHorizontal->click();
+        const EtatVue avant = f.Modele().Vue;
+        f.FenetreOutils()->btMiroirHorizontal->click();
         for (int y = 0; y < 3; ++y) {
             for (int x = 0; x < 5; ++x) {
                 const QRgb attendu = Banc::Motif(4 - x, y, 0);
-                const std::uint8_t* p = f.imSrc.ligne(y) + 3 * x;
+                const std::uint8_t* p = f.Modele().imSrc.ligne(y) + 3 * x;
                 QCOMPARE(qRgb(p[2], p[1], p[0]), attendu);
             }
-            QCOMPARE(f.imSrc.ligne(y)[15], std::uint8_t{0});
+            QCOMPARE(f.Modele().imSrc.ligne(y)[15], std::uint8_t{0});
         }
         // Same crop, retouched picture.
-        QCOMPARE(f.etatVue().x0, avant.x0);
-        QCOMPARE(f.etatVue().largeurCrop, avant.largeurCrop);
-        QCOMPARE(f.tbZoom->value(), 1);
-        const QImage vue = f.imDst->Capture();
+        QCOMPARE(f.Modele().Vue.x0, avant.x0);
+        QCOMPARE(f.Modele().Vue.largeurCrop, avant.largeurCrop);
+        QCOMPARE(tbZoom(f)->value(), 1);
+        const QImage vue = imDst(f)->Capture();
         QCOMPARE(vue.pixel(0, 0) & 0xFFFFFFu, Banc::Motif(4 - avant.x0, avant.y0, 0) & 0xFFFFFFu);
 
         // Filters beep when they are done.
         banc.plateforme.journal.clear();
-        f.fmTraitementImage->btFiltreFlou->click();
+        f.FenetreOutils()->btFiltreFlou->click();
         QCOMPARE(banc.plateforme.journal, QStringList{QStringLiteral("Bip")});
     }
 
@@ -132,10 +133,11 @@ private slots:
         Banc banc;
         banc.EcrireIni(kFocales, banc.EcrireImage(QStringLiteral("a.bmp"), 9, 7));
         TfmMain& f = banc.Demarrer();
-        std::vector<std::uint8_t> attendu(f.imSrc.octets(), f.imSrc.octets() + f.imSrc.taille());
+        std::vector<std::uint8_t> attendu(f.Modele().imSrc.octets(),
+                                          f.Modele().imSrc.octets() + f.Modele().imSrc.taille());
         if (ok && !lectureSeule)
-            FiltreFlou(f.imSrc.largeur(), f.imSrc.hauteur(), f.imSrc.octetsParLigne(),
-                       attendu.data());
+            FiltreFlou(f.Modele().imSrc.largeur(), f.Modele().imSrc.hauteur(),
+                       f.Modele().imSrc.octetsParLigne(), attendu.data());
         if (lectureSeule)
             QVERIFY(QFile::setPermissions(banc.ini(), QFileDevice::ReadOwner));
         banc.plateforme.dialogue = [ok](QWidget* d) {
@@ -146,8 +148,8 @@ private slots:
             dialogue->done(ok ? QDialog::Accepted : QDialog::Rejected);
             return dialogue->result();
         };
-        f.fmTraitementImage->btFiltrePerso->click();
-        QVERIFY(std::equal(attendu.begin(), attendu.end(), f.imSrc.octets()));
+        f.FenetreOutils()->btFiltrePerso->click();
+        QVERIFY(std::equal(attendu.begin(), attendu.end(), f.Modele().imSrc.octets()));
         QCOMPARE(banc.plateforme.journal.contains(QStringLiteral("Bip")), ok && !lectureSeule);
         QCOMPARE(banc.plateforme.compter(QStringLiteral("Erreur: Ne peut écrire dans ")),
                  lectureSeule ? 1 : 0);
@@ -157,11 +159,11 @@ private slots:
         Banc banc;
         banc.EcrireIni(kFocales, banc.EcrireImage(QStringLiteral("a.bmp"), 8, 8));
         TfmMain& f = banc.Demarrer();
-        const std::vector<std::uint8_t> avant(f.imSrc.octets(),
-                                              f.imSrc.octets() + f.imSrc.taille());
-        f.LancerOperation(f.btRecentrer);
+        const std::vector<std::uint8_t> avant(
+            f.Modele().imSrc.octets(), f.Modele().imSrc.octets() + f.Modele().imSrc.taille());
+        f.LancerOperation(btRecentrer(f));
         f.LancerOperation(nullptr);
-        QVERIFY(std::equal(avant.begin(), avant.end(), f.imSrc.octets()));
+        QVERIFY(std::equal(avant.begin(), avant.end(), f.Modele().imSrc.octets()));
         QVERIFY(banc.plateforme.journal.isEmpty());
     }
 };

@@ -3,6 +3,7 @@
 #include "app/VueImage.h"
 #include "forms/TraitementImage_fm.h"
 #include "support/Banc.h"
+#include "support/Controles.h"
 
 #include <QMimeData>
 #include <QSlider>
@@ -28,7 +29,7 @@ bool Deposer(TfmMain& fenetre, const QStringList& chemins) {
     for (const QString& c : chemins)
         adresses << QUrl::fromLocalFile(c);
     donnees.setUrls(adresses);
-    QWidget* cible = fenetre.imDst;
+    QWidget* cible = imDst(fenetre);
     const QPoint point(5, 5);
     QDragEnterEvent entree(point, Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(cible, &entree);
@@ -87,11 +88,11 @@ private slots:
         QVERIFY(fenetre.ErreurImageDemarrage().startsWith(erreur));
         QCOMPARE(fenetre.ErreurImageDemarrage().isEmpty(), erreur.isEmpty());
         const QString attendue = chargee ? chemin : enregistree;
-        QCOMPARE(fenetre.FicImage, attendue);
+        QCOMPARE(fenetre.Modele().FicImage, attendue);
         QCOMPARE(fenetre.windowTitle(), Titre(attendue));
-        QCOMPARE(fenetre.imSrc.largeur(), chargee ? 24 : 40);
-        QVERIFY(fenetre.fmTraitementImage != nullptr);
-        QCOMPARE(fenetre.Modifie, chargee);
+        QCOMPARE(fenetre.Modele().imSrc.largeur(), chargee ? 24 : 40);
+        QVERIFY(fenetre.FenetreOutils() != nullptr);
+        QCOMPARE(fenetre.Modele().Modifie, chargee);
     }
 
     // The saved picture is gone too: no tool window, the caption on the saved path.
@@ -105,10 +106,10 @@ private slots:
         fenetre.AttendreImageDemarrage();
         QVERIFY(!fenetre.ErreurImageDemarrage().isEmpty());
         QCOMPARE(banc.plateforme.journal.size(), 1);
-        QCOMPARE(fenetre.FicImage, enregistree);
+        QCOMPARE(fenetre.Modele().FicImage, enregistree);
         QCOMPARE(fenetre.windowTitle(), Titre(enregistree));
-        QVERIFY(fenetre.fmTraitementImage == nullptr);
-        QVERIFY(!fenetre.Modifie);
+        QVERIFY(fenetre.FenetreOutils() == nullptr);
+        QVERIFY(!fenetre.Modele().Modifie);
     }
 
     // The exit save writes the picture named on the command line.
@@ -166,7 +167,7 @@ private slots:
         }
         banc.EcrireIni(kFocales, depart);
         TfmMain& fenetre = banc.Demarrer();
-        QVERIFY(!fenetre.Modifie);
+        QVERIFY(!fenetre.Modele().Modifie);
         QStringList chemins;
         for (const QString& nom : deposes)
             chemins << banc.chemin(nom);
@@ -183,14 +184,14 @@ private slots:
             QVERIFY2(journal.first().startsWith(debut), qPrintable(journal.first()));
         }
         if (ouverte.isEmpty()) {
-            QCOMPARE(fenetre.FicImage, depart);
-            QVERIFY(!fenetre.Modifie);
-            QCOMPARE(fenetre.imSrc.largeur(), 40);
+            QCOMPARE(fenetre.Modele().FicImage, depart);
+            QVERIFY(!fenetre.Modele().Modifie);
+            QCOMPARE(fenetre.Modele().imSrc.largeur(), 40);
         } else {
-            QCOMPARE(fenetre.FicImage, banc.chemin(ouverte));
-            QVERIFY(fenetre.Modifie);
+            QCOMPARE(fenetre.Modele().FicImage, banc.chemin(ouverte));
+            QVERIFY(fenetre.Modele().Modifie);
         }
-        QCOMPARE(fenetre.focusWidget(), static_cast<QWidget*>(fenetre.tbZoom));
+        QCOMPARE(fenetre.focusWidget(), static_cast<QWidget*>(tbZoom(fenetre)));
     }
 
     // Nothing that is not a local file is taken: the drag is refused at once.

@@ -5,6 +5,7 @@
 #include "forms/Parametres_fm.h"
 #include "imaging/RenduVue.h"
 #include "support/Banc.h"
+#include "support/Controles.h"
 #include "widgets/OutilsDialogue.h"
 
 #include <QComboBox>
@@ -88,7 +89,7 @@ struct Montage {
             scenario(*d);
             return d->result();
         };
-        f->btParametres->click();
+        btParametres(*f)->click();
     }
 
     void Position(int p) {
@@ -151,7 +152,7 @@ private slots:
         Montage m(focales);
         TfmMain& f = *m.f;
         m.Position(2);
-        f.btCadres->click();
+        btCadres(f)->click();
         const QByteArray fichier = Lire(m.banc.ini());
 
         m.Parametrer([](TfmParametres& d) {
@@ -162,24 +163,24 @@ private slots:
         });
 
         QCOMPARE(m.banc.plateforme.journal, QStringList{QStringLiteral("Dialogue: fmParametres")});
-        QCOMPARE(Decrire(f.ListeFoc), Decrire(focales));
-        QCOMPARE(f.ListeFocSel.size(), std::size_t{4});
-        QCOMPARE(f.ListeFocSel[0], f.ListeFoc[0].get());
-        QCOMPARE(f.ListeFocSel[2], f.ListeFoc[3].get());
+        QCOMPARE(Decrire(f.Modele().ListeFoc), Decrire(focales));
+        QCOMPARE(f.Modele().ListeFocSel.size(), std::size_t{4});
+        QCOMPARE(f.Modele().ListeFocSel[0], f.Modele().ListeFoc[0].get());
+        QCOMPARE(f.Modele().ListeFocSel[2], f.Modele().ListeFoc[3].get());
         // The new records got their margins.
-        QCOMPARE(f.ListeFocSel[1]->MargeX, 123);
-        QCOMPARE(f.ListeFocSel[3]->MargeX, 213);
-        QCOMPARE(f.tbZoom->minimum(), 0);
-        QCOMPARE(f.tbZoom->maximum(), 3);
-        QCOMPARE(f.tbZoom->value(), 0);
-        QVERIFY(!f.btCadres->isChecked());
-        QVERIFY(!f.CadresVisibles);
-        QVERIFY(f.btRecentrer->isEnabled());
-        QCOMPARE(f.stFoc->text(), QStringLiteral("24mm"));
-        QCOMPARE(f.CoulCourCadre, 255);
-        QCOMPARE(f.CoulAutrCadre, 0xFFFFFF);
-        QCOMPARE(f.DelaiAnim, 50);
-        QVERIFY(f.Modifie);
+        QCOMPARE(f.Modele().ListeFocSel[1]->MargeX, 123);
+        QCOMPARE(f.Modele().ListeFocSel[3]->MargeX, 213);
+        QCOMPARE(tbZoom(f)->minimum(), 0);
+        QCOMPARE(tbZoom(f)->maximum(), 3);
+        QCOMPARE(tbZoom(f)->value(), 0);
+        QVERIFY(!btCadres(f)->isChecked());
+        QVERIFY(!f.Modele().CadresVisibles);
+        QVERIFY(btRecentrer(f)->isEnabled());
+        QCOMPARE(stFoc(f)->text(), QStringLiteral("24mm"));
+        QCOMPARE(f.Modele().CoulCourCadre, 255);
+        QCOMPARE(f.Modele().CoulAutrCadre, 0xFFFFFF);
+        QCOMPARE(f.Modele().DelaiAnim, 50);
+        QVERIFY(f.Modele().Modifie);
         // Nothing is written before the exit save.
         QCOMPARE(Lire(m.banc.ini()), fichier);
     }
@@ -216,7 +217,7 @@ private slots:
         Montage m(focales);
         TfmMain& f = *m.f;
         m.Position(1);
-        const TFoc* premier = f.ListeFoc[0].get();
+        const TFoc* premier = f.Modele().ListeFoc[0].get();
 
         m.Parametrer([&](TfmParametres& d) {
             if (!saisie.isNull())
@@ -228,16 +229,16 @@ private slots:
         if (remises.isEmpty()) {
             QCOMPARE(m.banc.plateforme.journal,
                      (QStringList{QStringLiteral("Dialogue: fmParametres"), kPasAssez}));
-            QCOMPARE(Decrire(f.ListeFoc), Decrire(focales));
-            QCOMPARE(f.ListeFoc[0].get(), premier);
-            QCOMPARE(f.tbZoom->value(), 1);
-            QCOMPARE(f.DelaiAnim, 50);
-            QVERIFY(!f.Modifie);
+            QCOMPARE(Decrire(f.Modele().ListeFoc), Decrire(focales));
+            QCOMPARE(f.Modele().ListeFoc[0].get(), premier);
+            QCOMPARE(tbZoom(f)->value(), 1);
+            QCOMPARE(f.Modele().DelaiAnim, 50);
+            QVERIFY(!f.Modele().Modifie);
         } else {
             QCOMPARE(m.banc.plateforme.compter(QStringLiteral("STOP")), 0);
-            QCOMPARE(Decrire(f.ListeFoc), remises);
-            QCOMPARE(f.DelaiAnim, 200);
-            QVERIFY(f.Modifie);
+            QCOMPARE(Decrire(f.Modele().ListeFoc), remises);
+            QCOMPARE(f.Modele().DelaiAnim, 200);
+            QVERIFY(f.Modele().Modifie);
         }
     }
 
@@ -345,8 +346,8 @@ private slots:
         if (sortie == FlecheHaut) {
             QCOMPARE(travail, trie);
         } else {
-            QCOMPARE(Decrire(m.f->ListeFoc), trie);
-            QCOMPARE(m.f->stFoc->text(), QStringLiteral("24mm"));
+            QCOMPARE(Decrire(m.f->Modele().ListeFoc), trie);
+            QCOMPARE(stFoc(*m.f)->text(), QStringLiteral("24mm"));
         }
     }
 
@@ -418,10 +419,10 @@ private slots:
             QTest::mouseClick(d.btOK, Qt::LeftButton);
         });
         TfmMain& f = *m.f;
-        QCOMPARE(Decrire(f.ListeFoc).first(), QStringLiteral("1:10:100"));
-        QCOMPARE(f.ListeFocSel[0]->Focale, QStringLiteral("10"));
-        QCOMPARE(f.stFoc->text(), QStringLiteral("10mm"));
-        QCOMPARE(f.ListeFocSel.size(), std::size_t{5});
+        QCOMPARE(Decrire(f.Modele().ListeFoc).first(), QStringLiteral("1:10:100"));
+        QCOMPARE(f.Modele().ListeFocSel[0]->Focale, QStringLiteral("10"));
+        QCOMPARE(stFoc(f)->text(), QStringLiteral("10mm"));
+        QCOMPARE(f.Modele().ListeFocSel.size(), std::size_t{5});
     }
 
     void selectionDUnePlage_data() {
@@ -491,7 +492,7 @@ private slots:
     void toutesPuisAucuneRefuseAuOk() {
         Montage m;
         TfmMain& f = *m.f;
-        const QStringList avant = Decrire(f.ListeFoc);
+        const QStringList avant = Decrire(f.Modele().ListeFoc);
         m.Parametrer([](TfmParametres& d) {
             QTest::mouseClick(d.btToutes, Qt::LeftButton);
             for (int i = 0; i < 5; ++i) {
@@ -507,9 +508,9 @@ private slots:
         });
         QCOMPARE(m.banc.plateforme.journal,
                  (QStringList{QStringLiteral("Dialogue: fmParametres"), kPasAssez}));
-        QCOMPARE(Decrire(f.ListeFoc), avant);
-        QCOMPARE(f.ListeFocSel.size(), std::size_t{4});
-        QVERIFY(!f.Modifie);
+        QCOMPARE(Decrire(f.Modele().ListeFoc), avant);
+        QCOMPARE(f.Modele().ListeFocSel.size(), std::size_t{4});
+        QVERIFY(!f.Modele().Modifie);
     }
 
     void caseCliqueeChangeLaSelection() {
@@ -531,7 +532,8 @@ private slots:
             QCOMPARE(CouleurTexte(d, 0), kArgent);
             d.btOK->click();
         });
-        QCOMPARE(Decrire(m.f->ListeFoc).mid(0, 3), (QStringList{"0:24:75", "1:50:46", "1:70:30"}));
+        QCOMPARE(Decrire(m.f->Modele().ListeFoc).mid(0, 3),
+                 (QStringList{"0:24:75", "1:50:46", "1:70:30"}));
     }
 
     void angleSaisi_data() {
@@ -569,7 +571,7 @@ private slots:
     void couleurHorsDesSeizeSansMarqueNiChangement() {
         Montage m;
         TfmMain& f = *m.f;
-        f.CoulCourCadre = 1;
+        f.Modele().CoulCourCadre = 1;
         QList<int> marques;
         m.Parametrer([&](TfmParametres& d) {
             QCOMPARE(d.lbCouleurs->currentRow(), 0);
@@ -582,8 +584,8 @@ private slots:
             d.btOK->click();
         });
         QCOMPARE(marques, (QList<int>{-1, 15, -1}));
-        QCOMPARE(f.CoulCourCadre, 1);
-        QCOMPARE(f.CoulAutrCadre, 0xFFFFFF);
+        QCOMPARE(f.Modele().CoulCourCadre, 1);
+        QCOMPARE(f.Modele().CoulAutrCadre, 0xFFFFFF);
     }
 
     void couleurChoisieDansLaGrille() {
@@ -606,8 +608,8 @@ private slots:
             QCOMPARE(grille->Marque(), 9);
             d.btOK->click();
         });
-        QCOMPARE(f.CoulCourCadre, 255);
-        QCOMPARE(f.CoulAutrCadre, 0x800000);
+        QCOMPARE(f.Modele().CoulCourCadre, 255);
+        QCOMPARE(f.Modele().CoulAutrCadre, 0x800000);
     }
 
     void delaiBorneEtPasDeCinq_data() {
@@ -633,7 +635,7 @@ private slots:
             d.btOK->click();
         });
         QCOMPARE(vu, affiche);
-        QCOMPARE(m.f->DelaiAnim, apresUnPas);
+        QCOMPARE(m.f->Modele().DelaiAnim, apresUnPas);
     }
 
     void annulerNeChangeRien_data() {
@@ -647,9 +649,9 @@ private slots:
         Montage m;
         TfmMain& f = *m.f;
         m.Position(2);
-        f.btCadres->click();
-        const QStringList avant = Decrire(f.ListeFoc);
-        const TFoc* premier = f.ListeFoc[0].get();
+        btCadres(f)->click();
+        const QStringList avant = Decrire(f.Modele().ListeFoc);
+        const TFoc* premier = f.Modele().ListeFoc[0].get();
         m.Parametrer([&](TfmParametres& d) {
             QTest::mouseClick(d.btAucunes, Qt::LeftButton);
             QTest::mouseClick(d.btAjouter, Qt::LeftButton);
@@ -668,14 +670,14 @@ private slots:
             QVERIFY(!d.isVisible());
         });
         QCOMPARE(m.banc.plateforme.journal, QStringList{QStringLiteral("Dialogue: fmParametres")});
-        QCOMPARE(Decrire(f.ListeFoc), avant);
-        QCOMPARE(f.ListeFoc[0].get(), premier);
-        QCOMPARE(f.ListeFocSel.size(), std::size_t{4});
-        QCOMPARE(f.CoulAutrCadre, 0xFFFFFF);
-        QCOMPARE(f.DelaiAnim, 50);
-        QVERIFY(f.btCadres->isChecked());
-        QCOMPARE(f.tbZoom->value(), 2);
-        QVERIFY(!f.Modifie);
+        QCOMPARE(Decrire(f.Modele().ListeFoc), avant);
+        QCOMPARE(f.Modele().ListeFoc[0].get(), premier);
+        QCOMPARE(f.Modele().ListeFocSel.size(), std::size_t{4});
+        QCOMPARE(f.Modele().CoulAutrCadre, 0xFFFFFF);
+        QCOMPARE(f.Modele().DelaiAnim, 50);
+        QVERIFY(btCadres(f)->isChecked());
+        QCOMPARE(tbZoom(f)->value(), 2);
+        QVERIFY(!f.Modele().Modifie);
     }
 
     // On a screen too small for it (1920 x 1080 at scale factor 2 leaves 960 x 540), the dialog
@@ -703,7 +705,7 @@ private slots:
             d.edDelaiAnim->setValue(500);
             QTest::mouseClick(d.btOK, Qt::LeftButton);
         });
-        QCOMPARE(m.f->DelaiAnim, 500);
+        QCOMPARE(m.f->Modele().DelaiAnim, 500);
     }
 
     void supprimerLaLigneCourante() {
@@ -718,7 +720,7 @@ private slots:
             d.btOK->click();
         });
         QCOMPARE(travail, (QStringList{"1:24:75", "1:50:46", "1:85:38", "1:135:25"}));
-        QCOMPARE(Decrire(m.f->ListeFoc), travail);
+        QCOMPARE(Decrire(m.f->Modele().ListeFoc), travail);
     }
 
     // The list as the file holds it now, read as start-up reads it; colours and delay stay.
@@ -726,7 +728,7 @@ private slots:
         Montage m;
         TfmMain& f = *m.f;
         const std::vector<FocaleBanc> surDisque = {{1, "28", 65}, {0, "35", 54}, {1, "105", 19}};
-        m.banc.EcrireIni(surDisque, f.FicImage);
+        m.banc.EcrireIni(surDisque, f.Modele().FicImage);
         QStringList travail;
         m.Parametrer([&](TfmParametres& d) {
             d.edDelaiAnim->setValue(300);
@@ -745,16 +747,16 @@ private slots:
             d.btOK->click();
         });
         QCOMPARE(travail, Decrire(surDisque));
-        QCOMPARE(Decrire(f.ListeFoc), Decrire(surDisque));
-        QCOMPARE(f.DelaiAnim, 300);
-        QCOMPARE(f.CoulAutrCadre, 0x008000);
+        QCOMPARE(Decrire(f.Modele().ListeFoc), Decrire(surDisque));
+        QCOMPARE(f.Modele().DelaiAnim, 300);
+        QCOMPARE(f.Modele().CoulAutrCadre, 0x008000);
     }
 
     void restaurerSansLesClesDonneUneListeVide() {
         Montage m;
         TfmMain& f = *m.f;
-        const QStringList avant = Decrire(f.ListeFoc);
-        m.banc.EcrireIni({}, f.FicImage);
+        const QStringList avant = Decrire(f.Modele().ListeFoc);
+        m.banc.EcrireIni({}, f.Modele().FicImage);
         m.Parametrer([](TfmParametres& d) {
             QTest::mouseClick(d.btRestaurerSvg, Qt::LeftButton);
             QCOMPARE(d.grFoc->model()->rowCount(), 0);
@@ -765,8 +767,8 @@ private slots:
             d.btOK->click();
         });
         QCOMPARE(m.banc.plateforme.journal.last(), kPasAssez);
-        QCOMPARE(Decrire(f.ListeFoc), avant);
-        QVERIFY(!f.Modifie);
+        QCOMPARE(Decrire(f.Modele().ListeFoc), avant);
+        QVERIFY(!f.Modele().Modifie);
     }
 
     // After a hand-over, leaving the program and agreeing to save writes the new list.
@@ -784,7 +786,7 @@ private slots:
             QTest::mouseClick(d.btOK, Qt::LeftButton);
         });
         const QStringList nouvelle{"1:24:75", "1:50:46", "1:85:38", "1:135:25", "1:200:12"};
-        QCOMPARE(Decrire(f.ListeFoc), nouvelle);
+        QCOMPARE(Decrire(f.Modele().ListeFoc), nouvelle);
         m.banc.plateforme.reponsesOuiNon = {true};
         QVERIFY(f.close());
         QVERIFY(m.banc.plateforme.journal.contains(
@@ -801,7 +803,7 @@ private slots:
     void okArreteLAnimation() {
         Montage m;
         TfmMain& f = *m.f;
-        f.btAnimation->click();
+        btAnimation(f)->click();
         QVERIFY(f.AnimationEnCours());
         {
             TfmParametres d(&f, f.ReglagesActuels(), nullptr);
@@ -810,8 +812,8 @@ private slots:
             f.AppliquerParametres(std::move(*d.Resultat));
         }
         QVERIFY(!f.AnimationEnCours());
-        QCOMPARE(f.tbZoom->value(), 0);
-        QVERIFY(f.Modifie);
+        QCOMPARE(tbZoom(f)->value(), 0);
+        QVERIFY(f.Modele().Modifie);
     }
 };
 

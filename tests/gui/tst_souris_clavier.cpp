@@ -1,6 +1,7 @@
 // Mouse gestures, keyboard commands and the animation, through real events.
 #include "app/VueImage.h"
 #include "support/Banc.h"
+#include "support/Controles.h"
 
 #include <QFrame>
 #include <QSignalSpy>
@@ -37,7 +38,7 @@ struct Montage {
         banc.Souris(QEvent::MouseButtonRelease, fin, Qt::NoButton, xs.empty() ? x1 : xs.back(), 0);
     }
     void Touche(int touche, Qt::KeyboardModifiers mods) {
-        QTest::keyClick(f->tbZoom, static_cast<Qt::Key>(touche), mods);
+        QTest::keyClick(tbZoom(*f), static_cast<Qt::Key>(touche), mods);
     }
 };
 
@@ -90,93 +91,93 @@ private slots:
         m.Position(position);
         m.banc.plateforme.journal.clear();
         m.Bande(x1, y1, std::vector<int>(mouvements.begin(), mouvements.end()));
-        QCOMPARE(m.f->SelY2, coinY);
-        QCOMPARE(m.f->tbZoom->value(), choix);
-        QCOMPARE(m.f->DecalageX, decalageX);
-        QCOMPARE(m.f->DecalageY, decalageY);
+        QCOMPARE(m.f->Modele().SelY2, coinY);
+        QCOMPARE(tbZoom(*m.f)->value(), choix);
+        QCOMPARE(m.f->Modele().DecalageX, decalageX);
+        QCOMPARE(m.f->Modele().DecalageY, decalageY);
         QCOMPARE(m.banc.plateforme.journal.contains(QStringLiteral("Bip")), bip);
-        QVERIFY(!m.f->SelectionEnCours);
-        QVERIFY(!m.f->etatVue().bande);
+        QVERIFY(!m.f->Modele().SelectionEnCours);
+        QVERIFY(!m.f->Modele().Vue.bande);
         QCOMPARE(m.banc.plateforme.curseur, CurseurApp::Defaut);
     }
 
     void laBandeSEffaceExactement() {
         Montage m;
-        const QImage avant = m.f->imDst->Capture();
+        const QImage avant = imDst(*m.f)->Capture();
         m.banc.Souris(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, 100, 50);
         QCOMPARE(m.banc.plateforme.curseur, CurseurApp::Croix);
         m.banc.Souris(QEvent::MouseMove, Qt::NoButton, Qt::RightButton, 300, 0);
-        const QImage pendant = m.f->imDst->Capture();
+        const QImage pendant = imDst(*m.f)->Capture();
         QCOMPARE(pendant.pixel(100, 100), avant.pixel(100, 100) ^ 0x00FFFFFFu);
         QCOMPARE(pendant.pixel(150, 100), avant.pixel(150, 100));
         // Escape erases the band and changes nothing else.
         m.Touche(Qt::Key_Escape, Qt::NoModifier);
-        QVERIFY(!m.f->SelectionEnCours);
-        QCOMPARE(m.f->imDst->Capture(), avant);
-        QCOMPARE(m.f->tbZoom->value(), 0);
+        QVERIFY(!m.f->Modele().SelectionEnCours);
+        QCOMPARE(imDst(*m.f)->Capture(), avant);
+        QCOMPARE(tbZoom(*m.f)->value(), 0);
         QCOMPARE(m.banc.plateforme.curseur, CurseurApp::Defaut);
         // The release that follows does nothing more.
         m.banc.Souris(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, 300, 0);
-        QCOMPARE(m.f->tbZoom->value(), 0);
+        QCOMPARE(tbZoom(*m.f)->value(), 0);
     }
 
     void panoramiqueALaMain() {
         Montage m;
         // At the reference a left press does nothing, not even the cursor.
         m.banc.Souris(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 500, 400);
-        QVERIFY(!m.f->DeplacementEnCours);
+        QVERIFY(!m.f->Modele().DeplacementEnCours);
         QCOMPARE(m.banc.plateforme.curseur, CurseurApp::Defaut);
         m.banc.Souris(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 500, 400);
 
         m.Position(2); // ratio 30 / 60
         m.banc.Souris(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 500, 400);
-        QVERIFY(m.f->DeplacementEnCours);
+        QVERIFY(m.f->Modele().DeplacementEnCours);
         QCOMPARE(m.banc.plateforme.curseur, CurseurApp::Main);
         m.banc.Souris(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 540, 380);
-        QCOMPARE(m.f->DecalageX, 20);
-        QCOMPARE(m.f->DecalageY, -10);
+        QCOMPARE(m.f->Modele().DecalageX, 20);
+        QCOMPARE(m.f->Modele().DecalageY, -10);
         // Far beyond the margins: clamped.
         m.banc.Souris(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 5000, -5000);
-        QCOMPARE(m.f->DecalageX, 250);
-        QCOMPARE(m.f->DecalageY, -187);
+        QCOMPARE(m.f->Modele().DecalageX, 250);
+        QCOMPARE(m.f->Modele().DecalageY, -187);
         m.banc.Souris(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 5000, -5000);
-        QVERIFY(!m.f->DeplacementEnCours);
+        QVERIFY(!m.f->Modele().DeplacementEnCours);
         QCOMPARE(m.banc.plateforme.curseur, CurseurApp::Defaut);
     }
 
     void rienQuandLesCadresSontAffiches() {
         Montage m;
         m.Position(1);
-        m.f->btCadres->click();
+        btCadres(*m.f)->click();
         for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton}) {
             m.banc.Souris(QEvent::MouseButtonPress, b, b, 100, 100);
             m.banc.Souris(QEvent::MouseMove, Qt::NoButton, b, 600, 100);
             m.banc.Souris(QEvent::MouseButtonRelease, b, Qt::NoButton, 600, 100);
         }
         QVERIFY(m.banc.plateforme.journal.isEmpty());
-        QCOMPARE(m.f->DecalageX, 0);
-        QCOMPARE(m.f->tbZoom->value(), 1);
+        QCOMPARE(m.f->Modele().DecalageX, 0);
+        QCOMPARE(tbZoom(*m.f)->value(), 1);
         // Ctrl + arrows are used up and do nothing.
         m.Touche(Qt::Key_Left, Qt::ControlModifier);
-        QCOMPARE(m.f->DecalageX, 0);
-        QCOMPARE(m.f->tbZoom->value(), 1);
+        QCOMPARE(m.f->Modele().DecalageX, 0);
+        QCOMPARE(tbZoom(*m.f)->value(), 1);
     }
 
     void panoramiqueAuClavier() {
         Montage m;
         // At the reference nothing moves, and the focused zoom bar does not move either.
         m.Touche(Qt::Key_Right, Qt::ControlModifier);
-        QCOMPARE(m.f->DecalageX, 0);
-        QCOMPARE(m.f->tbZoom->value(), 0);
+        QCOMPARE(m.f->Modele().DecalageX, 0);
+        QCOMPARE(tbZoom(*m.f)->value(), 0);
 
         m.Position(2); // MargeX 250: 32, 64, ... up to 250
         QList<int> vus;
         for (int i = 0; i < 9; ++i) {
             m.Touche(Qt::Key_Left, Qt::ControlModifier);
-            vus << m.f->DecalageX;
+            vus << m.f->Modele().DecalageX;
         }
         QCOMPARE(vus, (QList<int>{32, 64, 96, 128, 160, 192, 224, 250, 250}));
-        QCOMPARE(m.f->tbZoom->value(), 2);
+        QCOMPARE(tbZoom(*m.f)->value(), 2);
 
         struct Cas {
             int touche;
@@ -187,20 +188,20 @@ private slots:
                            {Qt::Key_Up, 0, 32},      {Qt::Key_Down, 0, -32},
                            {Qt::Key_Right, -32, 0}};
         for (const Cas& c : cas) {
-            m.f->DecalageX = 0;
-            m.f->DecalageY = 0;
+            m.f->Modele().DecalageX = 0;
+            m.f->Modele().DecalageY = 0;
             m.Touche(c.touche, Qt::ControlModifier);
-            QCOMPARE(m.f->DecalageX, c.x);
-            QCOMPARE(m.f->DecalageY, c.y);
-            QCOMPARE(m.f->tbZoom->value(), 2);
+            QCOMPARE(m.f->Modele().DecalageX, c.x);
+            QCOMPARE(m.f->Modele().DecalageY, c.y);
+            QCOMPARE(tbZoom(*m.f)->value(), 2);
         }
         // Ctrl with another key goes on to the control.
         m.Touche(Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(m.f->tbZoom->value(), 2);
+        QCOMPARE(tbZoom(*m.f)->value(), 2);
         // Ctrl + Alt follows the Ctrl rows.
-        m.f->DecalageX = 0;
+        m.f->Modele().DecalageX = 0;
         m.Touche(Qt::Key_Left, Qt::ControlModifier | Qt::AltModifier);
-        QCOMPARE(m.f->DecalageX, 32);
+        QCOMPARE(m.f->Modele().DecalageX, 32);
     }
 
     void navigationAuClavier() {
@@ -211,21 +212,21 @@ private slots:
         TfmMain& f = banc.Demarrer();
         f.DefinirPositionZoom(2);
         f.tbZoomChange();
-        QTest::keyClick(f.tbZoom, Qt::Key_Right, Qt::AltModifier);
+        QTest::keyClick(tbZoom(f), Qt::Key_Right, Qt::AltModifier);
         QCOMPARE(banc.plateforme.journal, QStringList{QStringLiteral("Bip")});
-        QTest::keyClick(f.tbZoom, Qt::Key_End, Qt::AltModifier);
+        QTest::keyClick(tbZoom(f), Qt::Key_End, Qt::AltModifier);
         QCOMPARE(banc.plateforme.journal, QStringList{QStringLiteral("Bip")});
-        QCOMPARE(f.tbZoom->value(), 2);
+        QCOMPARE(tbZoom(f)->value(), 2);
         // Alt + Home: the first picture, shown at the reference; the bar does not move on.
-        QTest::keyClick(f.tbZoom, Qt::Key_Home, Qt::AltModifier);
-        QCOMPARE(f.imSrc.largeur(), 64);
-        QCOMPARE(f.tbZoom->value(), 0);
-        QTest::keyClick(f.tbZoom, Qt::Key_Right, Qt::AltModifier);
-        QCOMPARE(f.FicImage, b);
-        QCOMPARE(f.tbZoom->value(), 0);
+        QTest::keyClick(tbZoom(f), Qt::Key_Home, Qt::AltModifier);
+        QCOMPARE(f.Modele().imSrc.largeur(), 64);
+        QCOMPARE(tbZoom(f)->value(), 0);
+        QTest::keyClick(tbZoom(f), Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(f.Modele().FicImage, b);
+        QCOMPARE(tbZoom(f)->value(), 0);
         // Escape with no band does nothing.
-        QTest::keyClick(f.tbZoom, Qt::Key_Escape);
-        QCOMPARE(f.tbZoom->value(), 0);
+        QTest::keyClick(tbZoom(f), Qt::Key_Escape);
+        QCOMPARE(tbZoom(f)->value(), 0);
     }
 
     void animation_data() {
@@ -243,13 +244,13 @@ private slots:
                        0);
         TfmMain& f = banc.Demarrer();
         f.DefinirPositionZoom(focales - 1);
-        f.DecalageX = 40;
+        f.Modele().DecalageX = 40;
         f.tbZoomChange();
-        QCOMPARE(f.DecalageX, 40);
+        QCOMPARE(f.Modele().DecalageX, 40);
         QSignalSpy etapes(&f, &TfmMain::EtapeAnimation);
-        f.btAnimation->click();
+        btAnimation(f)->click();
         QVERIFY(f.AnimationEnCours());
-        QVERIFY(!f.pnCommandes->isEnabled());
+        QVERIFY(!pnCommandes(f)->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(etapes.size() >= attendues.size(), 10000);
         QList<int> vues;
         for (int i = 0; i < attendues.size(); ++i)
@@ -263,14 +264,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(etapes.size() > vuesAvant, 5000);
         QTest::keyClick(&f, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!f.AnimationEnCours(), 5000);
-        QVERIFY(f.pnCommandes->isEnabled());
-        QCOMPARE(f.tbZoom->value(), focales - 1);
-        QCOMPARE(f.DecalageX, 40);
+        QVERIFY(pnCommandes(f)->isEnabled());
+        QCOMPARE(tbZoom(f)->value(), focales - 1);
+        QCOMPARE(f.Modele().DecalageX, 40);
     }
 
     void fermerPendantLAnimation() {
         Montage m(5);
-        m.f->btAnimation->click();
+        btAnimation(*m.f)->click();
         QTest::qWait(30);
         QVERIFY(m.f->AnimationEnCours());
         QVERIFY(m.f->close());

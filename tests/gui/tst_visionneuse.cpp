@@ -2,6 +2,7 @@
 #include "app/VueImage.h"
 #include "core/CheminFs.h"
 #include "support/Banc.h"
+#include "support/Controles.h"
 
 #include <QCollator>
 #include <QFile>
@@ -49,14 +50,14 @@ private slots:
         banc.EcrireIni(kFocales, image);
         TfmMain& f = banc.Demarrer();
         QVERIFY(banc.plateforme.journal.isEmpty());
-        QCOMPARE(f.imSrc.largeur(), 640);
-        QCOMPARE(f.imDst->largeurImage(), 640);
-        QVERIFY(f.btRecharger->isEnabled());
+        QCOMPARE(f.Modele().imSrc.largeur(), 640);
+        QCOMPARE(imDst(f)->largeurImage(), 640);
+        QVERIFY(btRecharger(f)->isEnabled());
         QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(image));
-        QCOMPARE(f.ListeFocSel[1]->MargeX, 123);
-        QCOMPARE(f.ListeFocSel[1]->MargeY, 93);
-        QCOMPARE(f.stFoc->text(), QStringLiteral("24mm"));
-        QCOMPARE(f.stAngle->text(), QStringLiteral("75°"));
+        QCOMPARE(f.Modele().ListeFocSel[1]->MargeX, 123);
+        QCOMPARE(f.Modele().ListeFocSel[1]->MargeY, 93);
+        QCOMPARE(stFoc(f)->text(), QStringLiteral("24mm"));
+        QCOMPARE(stAngle(f)->text(), QStringLiteral("75°"));
     }
 
     void petiteImageLignesDeSeizeOctets() {
@@ -64,11 +65,11 @@ private slots:
         const QString image = banc.EcrireImage(QStringLiteral("petite.bmp"), 5, 3);
         banc.EcrireIni(kFocales, image);
         TfmMain& f = banc.Demarrer();
-        QCOMPARE(f.imSrc.largeur(), 5);
-        QCOMPARE(f.imSrc.hauteur(), 3);
-        QCOMPARE(f.imSrc.octetsParLigne(), 16);
-        QCOMPARE(f.imDst->largeurImage(), 5);
-        QCOMPARE(f.imDst->hauteurImage(), 3);
+        QCOMPARE(f.Modele().imSrc.largeur(), 5);
+        QCOMPARE(f.Modele().imSrc.hauteur(), 3);
+        QCOMPARE(f.Modele().imSrc.octetsParLigne(), 16);
+        QCOMPARE(imDst(f)->largeurImage(), 5);
+        QCOMPARE(imDst(f)->hauteurImage(), 3);
     }
 
     void barreDeZoomEtVue() {
@@ -78,52 +79,52 @@ private slots:
         TfmMain& f = banc.Demarrer();
         QImage source(image);
         source = source.convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(f.imDst->Capture(), source);
+        QCOMPARE(imDst(f)->Capture(), source);
 
         banc.Glisser(QAbstractSlider::SliderSingleStepAdd);
-        QCOMPARE(f.tbZoom->value(), 1);
-        QCOMPARE(f.stFoc->text(), QStringLiteral("50mm"));
-        QCOMPARE(f.stAngle->text(), QStringLiteral("46°"));
-        QCOMPARE(f.imDst->Capture(), VueAttendue(source, 123, 93, 394, 294));
+        QCOMPARE(tbZoom(f)->value(), 1);
+        QCOMPARE(stFoc(f)->text(), QStringLiteral("50mm"));
+        QCOMPARE(stAngle(f)->text(), QStringLiteral("46°"));
+        QCOMPARE(imDst(f)->Capture(), VueAttendue(source, 123, 93, 394, 294));
 
         // The offset is clamped to the margins and stays clamped.
-        f.DecalageX = 500;
-        f.DecalageY = -500;
+        f.Modele().DecalageX = 500;
+        f.Modele().DecalageY = -500;
         f.AfficherVue();
-        QCOMPARE(f.DecalageX, 123);
-        QCOMPARE(f.DecalageY, -93);
-        QCOMPARE(f.imDst->Capture(), VueAttendue(source, 0, 186, 394, 294));
+        QCOMPARE(f.Modele().DecalageX, 123);
+        QCOMPARE(f.Modele().DecalageY, -93);
+        QCOMPARE(imDst(f)->Capture(), VueAttendue(source, 0, 186, 394, 294));
 
         // A move toward the reference shrinks the offset for good.
         banc.Glisser(QAbstractSlider::SliderToMaximum); // position 3, MargeX 213
-        f.DecalageX = 200;
+        f.Modele().DecalageX = 200;
         f.AfficherVue();
-        QCOMPARE(f.DecalageX, 200);
+        QCOMPARE(f.Modele().DecalageX, 200);
         banc.Glisser(QAbstractSlider::SliderToMinimum);
         banc.Glisser(QAbstractSlider::SliderSingleStepAdd); // position 1, MargeX 123
-        QCOMPARE(f.DecalageX, 0);                           // position 0 clamped it to 0 on the way
-        f.DecalageX = 200;
+        QCOMPARE(f.Modele().DecalageX, 0);                  // position 0 clamped it to 0 on the way
+        f.Modele().DecalageX = 200;
         f.AfficherVue();
-        QCOMPARE(f.DecalageX, 123);
+        QCOMPARE(f.Modele().DecalageX, 123);
         banc.Glisser(QAbstractSlider::SliderToMaximum);
-        QCOMPARE(f.DecalageX, 123);
+        QCOMPARE(f.Modele().DecalageX, 123);
         banc.Glisser(QAbstractSlider::SliderToMinimum);
-        QCOMPARE(f.DecalageX, 0);
-        QCOMPARE(f.imDst->Capture(), source);
+        QCOMPARE(f.Modele().DecalageX, 0);
+        QCOMPARE(imDst(f)->Capture(), source);
 
         // The bar's handler runs also when the position did not change.
-        f.stFoc->setText(QString());
+        stFoc(f)->setText(QString());
         banc.Glisser(QAbstractSlider::SliderSingleStepSub);
-        QCOMPARE(f.stFoc->text(), QStringLiteral("24mm"));
+        QCOMPARE(stFoc(f)->text(), QStringLiteral("24mm"));
 
         // Recentrer centres the crop.
         banc.Glisser(QAbstractSlider::SliderToMaximum);
-        f.DecalageX = 40;
+        f.Modele().DecalageX = 40;
         f.AfficherVue();
-        f.btRecentrer->click();
-        QCOMPARE(f.DecalageX, 0);
-        QCOMPARE(f.DecalageY, 0);
-        QCOMPARE(f.imDst->Capture(), VueAttendue(source, 213, 160, 214, 160));
+        btRecentrer(f)->click();
+        QCOMPARE(f.Modele().DecalageX, 0);
+        QCOMPARE(f.Modele().DecalageY, 0);
+        QCOMPARE(imDst(f)->Capture(), VueAttendue(source, 213, 160, 214, 160));
     }
 
     void basculeDesCadres() {
@@ -133,38 +134,38 @@ private slots:
         TfmMain& f = banc.Demarrer();
         banc.Glisser(QAbstractSlider::SliderSingleStepAdd);
         banc.Glisser(QAbstractSlider::SliderSingleStepAdd);
-        f.DecalageX = 40;
-        f.DecalageY = 10;
+        f.Modele().DecalageX = 40;
+        f.Modele().DecalageY = 10;
         f.AfficherVue();
 
-        f.btCadres->click();
-        QVERIFY(f.btCadres->isChecked());
-        QVERIFY(f.CadresVisibles);
-        QCOMPARE(f.DecalageSvgX, 40);
-        QCOMPARE(f.DecalageSvgY, 10);
-        QCOMPARE(f.tbZoom->value(), 2);
-        QCOMPARE(f.stFoc->text(), QStringLiteral("85mm"));
-        for (QToolButton* b : {f.btAnimation, f.btRecentrer, f.btRecharger})
+        btCadres(f)->click();
+        QVERIFY(btCadres(f)->isChecked());
+        QVERIFY(f.Modele().CadresVisibles);
+        QCOMPARE(f.Modele().DecalageSvgX, 40);
+        QCOMPARE(f.Modele().DecalageSvgY, 10);
+        QCOMPARE(tbZoom(f)->value(), 2);
+        QCOMPARE(stFoc(f)->text(), QStringLiteral("85mm"));
+        for (QToolButton* b : {btAnimation(f), btRecentrer(f), btRecharger(f)})
             QVERIFY(!b->isEnabled());
         // The whole picture with every frame shifted by the saved offset, the current one red.
-        const QImage vue = f.imDst->Capture();
+        const QImage vue = imDst(f)->Capture();
         QCOMPARE(vue.pixel(158 - 40, 200), qRgb(255, 0, 0));               // left side of frame 2
         QCOMPARE(vue.pixel(123 - 40, 200), qRgb(255, 255, 255));           // left side of frame 1
         QCOMPARE(vue.pixel(640 - 213 - 40 - 1, 300), qRgb(255, 255, 255)); // right of frame 3
         QCOMPARE(vue.pixel(300, 300), QImage(image).pixel(300, 300) | 0xFF000000u);
 
         banc.Glisser(QAbstractSlider::SliderSingleStepAdd);
-        QCOMPARE(f.imDst->Capture().pixel(213 - 40, 200), qRgb(255, 0, 0));
-        QCOMPARE(f.imDst->Capture().pixel(158 - 40, 200), qRgb(255, 255, 255));
+        QCOMPARE(imDst(f)->Capture().pixel(213 - 40, 200), qRgb(255, 0, 0));
+        QCOMPARE(imDst(f)->Capture().pixel(158 - 40, 200), qRgb(255, 255, 255));
 
-        f.btCadres->click();
-        QVERIFY(!f.CadresVisibles);
-        QCOMPARE(f.tbZoom->value(), 3);
-        QCOMPARE(f.DecalageX, 40);
-        QCOMPARE(f.DecalageY, 10);
-        for (QToolButton* b : {f.btAnimation, f.btRecentrer, f.btRecharger})
+        btCadres(f)->click();
+        QVERIFY(!f.Modele().CadresVisibles);
+        QCOMPARE(tbZoom(f)->value(), 3);
+        QCOMPARE(f.Modele().DecalageX, 40);
+        QCOMPARE(f.Modele().DecalageY, 10);
+        for (QToolButton* b : {btAnimation(f), btRecentrer(f), btRecharger(f)})
             QVERIFY(b->isEnabled());
-        QVERIFY(f.tbZoom->hasFocus() || !f.isActiveWindow());
+        QVERIFY(tbZoom(f)->hasFocus() || !f.isActiveWindow());
     }
 
     void rechargerGardeLePanoramique() {
@@ -173,14 +174,15 @@ private slots:
         banc.EcrireIni(kFocales, image);
         TfmMain& f = banc.Demarrer();
         banc.Glisser(QAbstractSlider::SliderSingleStepAdd);
-        f.DecalageX = 50;
+        f.Modele().DecalageX = 50;
         f.AfficherVue();
-        f.imSrc.ligne(0)[0] = 1; // a retouch
-        f.btRecharger->click();
-        QCOMPARE(f.tbZoom->value(), 1);
-        QCOMPARE(f.DecalageX, 50);
-        QVERIFY(!f.Modifie);
-        QCOMPARE(f.imSrc.ligne(0)[0], static_cast<std::uint8_t>(qBlue(Banc::Motif(0, 0, 0))));
+        f.Modele().imSrc.ligne(0)[0] = 1; // a retouch
+        btRecharger(f)->click();
+        QCOMPARE(tbZoom(f)->value(), 1);
+        QCOMPARE(f.Modele().DecalageX, 50);
+        QVERIFY(!f.Modele().Modifie);
+        QCOMPARE(f.Modele().imSrc.ligne(0)[0],
+                 static_cast<std::uint8_t>(qBlue(Banc::Motif(0, 0, 0))));
     }
 
     void ouvrirUneImage() {
@@ -190,22 +192,22 @@ private slots:
         banc.EcrireIni(kFocales, a);
         TfmMain& f = banc.Demarrer();
         banc.Glisser(QAbstractSlider::SliderSingleStepAdd);
-        f.btCadres->click();
+        btCadres(f)->click();
 
         banc.plateforme.fichiersChoisis = {QString()}; // cancelled
-        f.btImage->click();
-        QVERIFY(!f.Modifie);
-        QCOMPARE(f.FicImage, a);
+        btImage(f)->click();
+        QVERIFY(!f.Modele().Modifie);
+        QCOMPARE(f.Modele().FicImage, a);
 
         banc.plateforme.fichiersChoisis = {b};
-        f.btImage->click();
-        QVERIFY(f.Modifie);
-        QCOMPARE(f.FicImage, b);
-        QCOMPARE(f.imSrc.largeur(), 320);
-        QCOMPARE(f.tbZoom->value(), 0);
-        QVERIFY(!f.btCadres->isChecked());
-        QVERIFY(!f.CadresVisibles);
-        QCOMPARE(f.ListeFocSel[1]->MargeX, CalculerMarge(320, 75, 46));
+        btImage(f)->click();
+        QVERIFY(f.Modele().Modifie);
+        QCOMPARE(f.Modele().FicImage, b);
+        QCOMPARE(f.Modele().imSrc.largeur(), 320);
+        QCOMPARE(tbZoom(f)->value(), 0);
+        QVERIFY(!btCadres(f)->isChecked());
+        QVERIFY(!f.Modele().CadresVisibles);
+        QCOMPARE(f.Modele().ListeFocSel[1]->MargeX, CalculerMarge(320, 75, 46));
         QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(b));
     }
 
@@ -233,13 +235,13 @@ private slots:
         }
         banc.Glisser(QAbstractSlider::SliderSingleStepAdd);
         banc.plateforme.fichiersChoisis = {chemin};
-        f.btImage->click();
+        btImage(f)->click();
         QCOMPARE(banc.plateforme.compter(QStringLiteral("Erreur: ")), 1);
-        QVERIFY(f.Modifie);
-        QCOMPARE(f.FicImage, chemin);
+        QVERIFY(f.Modele().Modifie);
+        QCOMPARE(f.Modele().FicImage, chemin);
         // The picture, the zoom position and the caption stay as they were.
-        QCOMPARE(f.imSrc.largeur(), 640);
-        QCOMPARE(f.tbZoom->value(), 1);
+        QCOMPARE(f.Modele().imSrc.largeur(), 640);
+        QCOMPARE(tbZoom(f)->value(), 1);
         QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(a));
     }
 
@@ -257,21 +259,21 @@ private slots:
         const QString avis = QStringLiteral("Information: Zelvane: Image tronquée : ") + coupee;
         banc.EcrireIni(kFocales, coupee);
         TfmMain& f = banc.Demarrer();
-        QCOMPARE(f.imSrc.largeur(), 320);
+        QCOMPARE(f.Modele().imSrc.largeur(), 320);
         QVERIFY(banc.plateforme.journal.isEmpty());
 
-        f.btNavSuiv->click(); // to the whole one: nothing to tell
-        QCOMPARE(f.FicImage, entiere);
+        btNavSuiv(f)->click(); // to the whole one: nothing to tell
+        QCOMPARE(f.Modele().FicImage, entiere);
         QVERIFY(banc.plateforme.journal.isEmpty());
 
-        f.btNavPrec->click();
+        btNavPrec(f)->click();
         QCOMPARE(banc.plateforme.journal, QStringList{avis});
         // Told after the new-picture sequence: the caption and the view already show it.
         QCOMPARE(f.windowTitle(), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(coupee));
 
-        f.btRecharger->click();
+        btRecharger(f)->click();
         banc.plateforme.fichiersChoisis = {coupee};
-        f.btImage->click();
+        btImage(f)->click();
         QCOMPARE(banc.plateforme.compter(avis), 3);
     }
 
@@ -285,14 +287,14 @@ private slots:
         QVERIFY(::rename(QFile::encodeName(b).constData(), latin1.constData()) == 0);
         banc.EcrireIni(kFocales, a);
         TfmMain& f = banc.Demarrer();
-        f.btNavSuiv->click();
+        btNavSuiv(f)->click();
         QVERIFY(banc.plateforme.journal.isEmpty());
-        QCOMPARE(VersCheminFs(f.FicImage), latin1);
-        QCOMPARE(f.imSrc.largeur(), 80);
+        QCOMPARE(VersCheminFs(f.Modele().FicImage), latin1);
+        QCOMPARE(f.Modele().imSrc.largeur(), 80);
         QCOMPARE(f.windowTitle(),
                  QStringLiteral(u"Zelvane, version 1.00 - [%1/café.bmp]").arg(banc.dossier()));
-        f.btNavPrec->click();
-        QCOMPARE(f.FicImage, a);
+        btNavPrec(f)->click();
+        QCOMPARE(f.Modele().FicImage, a);
     }
 
     void navigationDansLeDossier() {
@@ -310,19 +312,19 @@ private slots:
             bool bip;
         };
         const Pas pas[] = {
-            {f.btNavPrec, a, true},  {f.btNavPrem, a, false}, {f.btNavSuiv, b, false},
-            {f.btNavDern, c, false}, {f.btNavSuiv, c, true},  {f.btNavDern, c, false},
-            {f.btNavPrec, b, false}, {f.btNavPrem, a, false},
+            {btNavPrec(f), a, true},  {btNavPrem(f), a, false}, {btNavSuiv(f), b, false},
+            {btNavDern(f), c, false}, {btNavSuiv(f), c, true},  {btNavDern(f), c, false},
+            {btNavPrec(f), b, false}, {btNavPrem(f), a, false},
         };
         for (const Pas& p : pas) {
             banc.plateforme.journal.clear();
             p.bouton->click();
-            QCOMPARE(f.FicImage, p.attendu);
+            QCOMPARE(f.Modele().FicImage, p.attendu);
             QCOMPARE(banc.plateforme.journal.contains(QStringLiteral("Bip")), p.bip);
             QCOMPARE(banc.plateforme.compter(QStringLiteral("Erreur")), 0);
         }
-        QVERIFY(f.Modifie);
-        QCOMPARE(f.imSrc.largeur(), 64);
+        QVERIFY(f.Modele().Modifie);
+        QCOMPARE(f.Modele().imSrc.largeur(), 64);
     }
 
     void navigationAvecUneAutreCasse() {
@@ -332,11 +334,11 @@ private slots:
         const QString autreCasse = banc.chemin(QStringLiteral("img_1.jpg"));
         banc.EcrireIni(kFocales, autreCasse);
         TfmMain& f = banc.Demarrer();
-        QCOMPARE(f.FicImage, autreCasse); // not found at start-up: no picture
+        QCOMPARE(f.Modele().FicImage, autreCasse); // not found at start-up: no picture
         // The first picture is that same file, written as the listing writes it: a change.
-        f.btNavPrem->click();
-        QCOMPARE(f.FicImage, a);
-        QVERIFY(f.Modifie);
+        btNavPrem(f)->click();
+        QCOMPARE(f.Modele().FicImage, a);
+        QVERIFY(f.Modele().Modifie);
     }
 };
 

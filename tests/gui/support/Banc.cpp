@@ -1,4 +1,5 @@
 #include "support/Banc.h"
+#include "support/Controles.h"
 
 #include "app/VueImage.h"
 
@@ -66,14 +67,14 @@ TfmMain& Banc::Demarrer() {
 
 void Banc::Souris(QEvent::Type type, Qt::MouseButton bouton, Qt::MouseButtons boutons, int x,
                   int y) {
-    VueImage* vue = fenetre_->imDst;
+    VueImage* vue = imDst(*fenetre_);
     const QPointF local(x / vue->devicePixelRatioF(), y / vue->devicePixelRatioF());
     QMouseEvent evenement(type, local, vue->mapToGlobal(local), bouton, boutons, Qt::NoModifier);
     QApplication::sendEvent(vue, &evenement);
 }
 
 void Banc::Glisser(int actionCurseur) {
-    fenetre_->tbZoom->triggerAction(static_cast<QAbstractSlider::SliderAction>(actionCurseur));
+    tbZoom(*fenetre_)->triggerAction(static_cast<QAbstractSlider::SliderAction>(actionCurseur));
     // The zoom bar's handler runs once the move is applied.
     QCoreApplication::processEvents();
 }

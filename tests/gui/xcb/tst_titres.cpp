@@ -7,6 +7,7 @@
 #include "core/Erreur.h"
 #include "forms/TraitementImage_fm.h"
 #include "support/Banc.h"
+#include "support/Controles.h"
 #include "widgets/Plateforme.h"
 
 #include <QApplication>
@@ -83,20 +84,20 @@ private slots:
         TfmMain& f = banc.Demarrer();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QCOMPARE(NomFenetre(&f), QStringLiteral("Zelvane, version 1.00 - [%1]").arg(image));
-        QVERIFY(f.fmTraitementImage != nullptr);
-        QVERIFY(QTest::qWaitForWindowExposed(f.fmTraitementImage));
-        const QString outils = NomFenetre(f.fmTraitementImage);
+        QVERIFY(f.FenetreOutils() != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(f.FenetreOutils()));
+        const QString outils = NomFenetre(f.FenetreOutils());
         QVERIFY2(outils.isEmpty() || outils == QStringLiteral("(absent)"), qPrintable(outils));
 
         Repondeur repondeur;
-        f.btParametres->click();
+        btParametres(f)->click();
         for (QToolButton* b :
-             {f.fmTraitementImage->btContrasteLuminosite, f.fmTraitementImage->btEffetsCouleurs,
-              f.fmTraitementImage->btAffecterCouleurSi, f.fmTraitementImage->btFiltrePerso})
+             {f.FenetreOutils()->btContrasteLuminosite, f.FenetreOutils()->btEffetsCouleurs,
+              f.FenetreOutils()->btAffecterCouleurSi, f.FenetreOutils()->btFiltrePerso})
             b->click();
-        f.btImage->click();
+        btImage(f)->click();
         Garder(&f, [] { throw Erreur("Erreur d'essai"); });
-        f.Modifie = true;
+        f.Modele().Modifie = true;
         f.close();
         QCOMPARE(repondeur.lus,
                  QStringList({QStringLiteral("Paramètres"), QStringLiteral("Contraste, Luminosité"),
