@@ -6,6 +6,7 @@
 #include "app/OuvertureImage.h"
 #include "app/RelaisDecodage.h"
 #include "app/RetenueSaisie.h"
+#include "app/Retouches.h"
 #include "app/VueImage.h"
 #include "core/CheminFs.h"
 #include "core/FichierIni.h"
@@ -14,19 +15,10 @@
 #include "core/Optique.h"
 #include "core/Placement.h"
 #include "core/Version.h"
-#include "forms/AffecterCouleurSi_fm.h"
-#include "forms/ContrasteLuminosite_fm.h"
-#include "forms/EffetsCouleurs_fm.h"
-#include "forms/FiltrePerso_fm.h"
 #include "forms/Parametres_fm.h"
 #include "forms/TraitementImage_fm.h"
-#include "imaging/AffecterCouleurSi.h"
-#include "imaging/ContrasteLuminosite.h"
 #include "imaging/DecodageAnticipe.h"
-#include "imaging/EffetsCouleurs.h"
-#include "imaging/Filtres.h"
 #include "imaging/LecteurImage.h"
-#include "imaging/Miroirs.h"
 #include "widgets/BoutonPlat.h"
 #include "widgets/Etiquette.h"
 #include "widgets/FormatsLus.h"
@@ -274,23 +266,11 @@ bool TfmMain::FormCreate() {
     FichierIniOuvert = std::make_unique<FichierIni>(cheminIni_);
     FichierIni& ini = *FichierIniOuvert;
     Visionneuse& m = modele_;
-    // 2. The two lists start empty.
-    m.DefinirFocales({});
-    // 3, 4.
-    m.FicImage = LireFicImage(ini); // the path's own bytes, whatever their encoding
+    // 2 to 5, and the list of step 7 (checked below, in the same order of effects on screen).
+    m.LireReglages(ini);
     AfficherTitre();
-    // 5. No range check.
-    m.CoulCourCadre = ini.ReadInteger(kGeneral, QStringLiteral("nCoulCourCadre"), 255);
-    m.CoulAutrCadre = ini.ReadInteger(kGeneral, QStringLiteral("nCoulAutrCadre"), 16777215);
-    m.DelaiAnim = ini.ReadInteger(kGeneral, QStringLiteral("nDelaiAnim"), 50);
-    // The fitted view: 0 (or no key) keeps one picture pixel per device pixel.
-    m.AjusterAEcrire = ini.ReadString(kGeneral, QStringLiteral("nAjuster"), QString()) ==
-                       ini.ReadString(kGeneral, QStringLiteral("nAjuster"), QStringLiteral("-"));
-    m.Ajuster = ini.ReadInteger(kGeneral, QStringLiteral("nAjuster"), 0) != 0;
     btAjuster->setChecked(m.Ajuster);
     imDst->DefinirAjuster(m.Ajuster);
-    m.Optique = LireOptionsOptique(ini);
-    m.Formats = LireOptionEntiere(ini, QStringLiteral("nFormats"));
     if (relais_)
         relais_->formats.store(Lecture().formats);
     // 6. The picture and the tool window; any error here is dropped silently. A picture named
@@ -318,11 +298,6 @@ bool TfmMain::FormCreate() {
     } catch (const std::exception&) {
         fmTraitementImage = nullptr;
     }
-    // 7. The focal-length list.
-    std::vector<std::unique_ptr<TFoc>> liste;
-    for (TFoc& lu : LireFocales(ini))
-        liste.push_back(std::make_unique<TFoc>(std::move(lu)));
-    m.DefinirFocales(std::move(liste));
     // 8. At least two selected focal lengths, or the program ends here.
     if (m.ListeFocSel.size() < 2) {
         plateforme().MessageStop(
@@ -471,21 +446,9 @@ bool TfmMain::FormClose() {
         return true;
     if (FichierIniOuvert == nullptr)
         return true;
-    std::vector<const TFoc*> enregistrements;
-    enregistrements.reserve(m.ListeFoc.size());
-    for (const auto& r : m.ListeFoc)
-        enregistrements.push_back(r.get());
     try {
         // One atomic replacement of the file: on failure nothing of the save reaches it.
-        std::vector<std::pair<QString, QString>> supplementaires = ClesOptique(m.Optique);
-        if (m.AjusterAEcrire)
-            supplementaires.emplace_back(QStringLiteral("nAjuster"),
-                                         QString::number(m.Ajuster ? 1 : 0));
-        if (m.Formats.aEcrire)
-            supplementaires.emplace_back(QStringLiteral("nFormats"),
-                                         QString::number(m.Formats.valeur));
-        EnregistrerConfiguration(*FichierIniOuvert, m.FicImage, m.CoulCourCadre, m.CoulAutrCadre,
-                                 m.DelaiAnim, enregistrements, supplementaires);
+        m.EnregistrerReglages(*FichierIniOuvert);
     } catch (const std::exception& e) {
         plateforme().ErreurStandard(this, QString::fromUtf8(e.what()));
         return false; // the window stays open and Modifie stays set
@@ -582,86 +545,15 @@ FichierIni& TfmMain::ConfigurationOuverte() {
 // ---------------------------------------------------------------------------------------------
 // Retouching
 
-namespace {
-
-// One retouching operation on the picture store's rows, in place. The dialog operations ask for
-// their parameters (and write them to the configuration file) before the first pixel changes;
-// a cancelled dialog leaves the picture as it was. Those that end with a beep say so.
-using TOperationImage = void (*)(QWidget* parent, FichierIni& ini, TamponImage& image);
-
-template <void (*Operation)(int, int, int, std::uint8_t*)>
-void Simple(QWidget*, FichierIni&, TamponImage& image) {
-    Operation(image.largeur(), image.hauteur(), image.octetsParLigne(), image.octets());
-}
-
-template <void (*Operation)(int, int, int, std::uint8_t*)>
-void AvecBip(QWidget*, FichierIni&, TamponImage& image) {
-    Operation(image.largeur(), image.hauteur(), image.octetsParLigne(), image.octets());
-    plateforme().Bip();
-}
-
-void OpContrasteLuminosite(QWidget* parent, FichierIni& ini, TamponImage& image) {
-    if (const auto p = DemanderContrasteLuminosite(parent, ini))
-        zelvane::ContrasteLuminosite(image.largeur(), image.hauteur(), image.octetsParLigne(),
-                                     image.octets(), *p);
-}
-
-void OpEffetsCouleurs(QWidget* parent, FichierIni&, TamponImage& image) {
-    if (const auto p = DemanderEffetsCouleurs(parent))
-        zelvane::EffetsCouleurs(image.largeur(), image.hauteur(), image.octetsParLigne(),
-                                image.octets(), *p);
-}
-
-void OpAffecterCouleurSi(QWidget* parent, FichierIni& ini, TamponImage& image) {
-    if (const auto p = DemanderAffecterCouleurSi(parent, ini))
-        zelvane::AffecterCouleurSi(image.largeur(), image.hauteur(), image.octetsParLigne(),
-                                   image.octets(), *p);
-}
-
-void OpFiltrePerso(QWidget* parent, FichierIni& ini, TamponImage& image) {
-    if (const auto noyau = DemanderFiltrePerso(parent, ini)) {
-        zelvane::FiltrePerso(image.largeur(), image.hauteur(), image.octetsParLigne(),
-                             image.octets(), *noyau);
-        plateforme().Bip();
-    }
-}
-
-// The tool window's buttons and their operations.
-struct Operation {
-    QToolButton* TfmTraitementImage::*bouton;
-    TOperationImage operation;
-};
-constexpr Operation kOperations[] = {
-    {&TfmTraitementImage::btMiroirHorizontal, &Simple<MiroirHorizontal>},
-    {&TfmTraitementImage::btMiroirVertical, &Simple<MiroirVertical>},
-    {&TfmTraitementImage::btMirageHaut, &Simple<MirageHaut>},
-    {&TfmTraitementImage::btMirageBas, &Simple<MirageBas>},
-    {&TfmTraitementImage::btMirageGauche, &Simple<MirageGauche>},
-    {&TfmTraitementImage::btMirageDroit, &Simple<MirageDroit>},
-    {&TfmTraitementImage::btNoirEtBlanc, &Simple<NoirEtBlanc>},
-    {&TfmTraitementImage::btContrasteLuminosite, &OpContrasteLuminosite},
-    {&TfmTraitementImage::btEffetsCouleurs, &OpEffetsCouleurs},
-    {&TfmTraitementImage::btAffecterCouleurSi, &OpAffecterCouleurSi},
-    {&TfmTraitementImage::btFiltreFlou, &AvecBip<FiltreFlou>},
-    {&TfmTraitementImage::btFiltreNet, &AvecBip<FiltreNet>},
-    {&TfmTraitementImage::btFiltrePerso, &OpFiltrePerso},
-};
-
-} // namespace
-
 void TfmMain::LancerOperation(QToolButton* sender) {
     // A retouch of an approximation would be lost with it: the final pixels first.
     AttendreImageDemarrage();
     if (fmTraitementImage != nullptr && sender != nullptr) {
-        for (const Operation& e : kOperations)
-            if (fmTraitementImage->*e.bouton == sender) {
-                // Whatever can fail (a dialog, a write of the configuration file) comes before
-                // the operation's first pixel changes.
-                e.operation(this, ConfigurationOuverte(), modele_.imSrc);
-                imDst->ImageModifiee();
-                AfficherVue();
-                break;
-            }
+        if (ExecuterOperation(this, *fmTraitementImage, sender, ConfigurationOuverte(),
+                              modele_.imSrc)) {
+            imDst->ImageModifiee();
+            AfficherVue();
+        }
     }
     // An error above leaves the focus where it is; otherwise it comes back to the zoom bar.
     RendreFocus();

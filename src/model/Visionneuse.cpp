@@ -1,6 +1,7 @@
 #include "model/Visionneuse.h"
 
 #include "core/CheminFs.h"
+#include "core/FichierIni.h"
 #include "core/Optique.h"
 
 #include <algorithm>
@@ -108,6 +109,44 @@ std::vector<MesureFocale> Visionneuse::Mesures() const {
         mesures.push_back({r->Angle, r->MargeX, r->MargeY,
                            r == &FocalePhoto ? FocaleExif : LireFocale(r->Focale).value_or(0)});
     return mesures;
+}
+
+namespace {
+
+const QString kGeneral = QStringLiteral("GENERAL");
+
+} // namespace
+
+void Visionneuse::LireReglages(const FichierIni& ini) {
+    FicImage = LireFicImage(ini); // the path's own bytes, whatever their encoding
+    CoulCourCadre = ini.ReadInteger(kGeneral, QStringLiteral("nCoulCourCadre"), 255);
+    CoulAutrCadre = ini.ReadInteger(kGeneral, QStringLiteral("nCoulAutrCadre"), 16777215);
+    DelaiAnim = ini.ReadInteger(kGeneral, QStringLiteral("nDelaiAnim"), 50);
+    // The fitted view: 0 (or no key) keeps one picture pixel per device pixel. The key is
+    // written back when the file had it (two different defaults give the same value).
+    AjusterAEcrire = ini.ReadString(kGeneral, QStringLiteral("nAjuster"), QString()) ==
+                     ini.ReadString(kGeneral, QStringLiteral("nAjuster"), QStringLiteral("-"));
+    Ajuster = ini.ReadInteger(kGeneral, QStringLiteral("nAjuster"), 0) != 0;
+    Optique = LireOptionsOptique(ini);
+    Formats = LireOptionEntiere(ini, QStringLiteral("nFormats"));
+    std::vector<std::unique_ptr<TFoc>> liste;
+    for (TFoc& lu : LireFocales(ini))
+        liste.push_back(std::make_unique<TFoc>(std::move(lu)));
+    DefinirFocales(std::move(liste));
+}
+
+void Visionneuse::EnregistrerReglages(FichierIni& ini) const {
+    std::vector<const TFoc*> enregistrements;
+    enregistrements.reserve(ListeFoc.size());
+    for (const auto& r : ListeFoc)
+        enregistrements.push_back(r.get());
+    std::vector<std::pair<QString, QString>> supplementaires = ClesOptique(Optique);
+    if (AjusterAEcrire)
+        supplementaires.emplace_back(QStringLiteral("nAjuster"), QString::number(Ajuster ? 1 : 0));
+    if (Formats.aEcrire)
+        supplementaires.emplace_back(QStringLiteral("nFormats"), QString::number(Formats.valeur));
+    EnregistrerConfiguration(ini, FicImage, CoulCourCadre, CoulAutrCadre, DelaiAnim,
+                             enregistrements, supplementaires);
 }
 
 void Visionneuse::DefinirFocales(std::vector<std::unique_ptr<TFoc>> liste) {

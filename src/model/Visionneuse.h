@@ -20,6 +20,8 @@
 
 namespace zelvane {
 
+class FichierIni;
+
 // What the window's pointer should look like after a mouse event.
 enum class Curseur { Inchange, Defaut, Main, Croix };
 
@@ -164,6 +166,13 @@ public:
     ModeCadres ModeCadresCourant() const;
     std::vector<MesureFocale> Mesures() const;
 
+    // The settings of the configuration file: the picture, the frames' colours, the delay, the
+    // view's fit, the optics, the picture kinds and the focal-length list (no range check).
+    void LireReglages(const FichierIni& ini);
+    // The exit save, one atomic replacement of the file; a key beyond the original ones is
+    // written only when the file had it or the user changed it. Throws Erreur when the file
+    // cannot be written (nothing of the save reaches it then).
+    void EnregistrerReglages(FichierIni& ini) const;
     // Takes the focal lengths read from the configuration file; ListeFocSel the selected ones.
     void DefinirFocales(std::vector<std::unique_ptr<TFoc>> liste);
     // The zoom positions and every frame's margins for the picture and the optics now.

@@ -2,6 +2,11 @@
 #include "model/Visionneuse.h"
 
 #include "core/CheminFs.h"
+#include "core/FichierIni.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +286,68 @@ TEST(Visionneuse, UneImageAdopteeSeMontreEntiere) {
     EXPECT_EQ(m.Vue.x0, 0);
     EXPECT_EQ(m.Vue.largeurCrop, 300);
     EXPECT_EQ(m.Vue.hauteurCrop, 200);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The settings, read and saved
+
+QByteArray LireTout(const QString& chemin) {
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(Visionneuse, ReglagesLusPuisEnregistresSansCleNouvelle) {
+    // Each row: the file's [GENERAL] beyond the original keys, what the user changes, and
+    // whether nAjuster is written back (only when the file had it or the user changed it).
+    struct Cas {
+        const char* nom;
+        const char* general;
+        bool basculerAjuster;
+        const char* ajusterEcrit; // null: no nAjuster line
+    };
+    const Cas cas[] = {
+        {"SansCle", "", false, nullptr},
+        {"SansCleChangee", "", true, "nAjuster=1"},
+        {"AvecCle", "nAjuster=1\r\n", false, "nAjuster=1"},
+        {"AvecCleChangee", "nAjuster=1\r\n", true, "nAjuster=0"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        QTemporaryDir dossier;
+        const QString chemin = dossier.filePath(QStringLiteral("Zelvane.INI"));
+        {
+            QFile f(chemin);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("[GENERAL]\r\ncFicImage=/photos/a.jpg\r\nnCoulCourCadre=255\r\n"
+                               "nCoulAutrCadre=16777215\r\nnDelaiAnim=70\r\nnNbFoc=3\r\n") +
+                    c.general +
+                    "[SPECIFICATIONS]\r\nnSelect1=1\r\ncFoc1=24\r\nnAngle1=84\r\n"
+                    "nSelect2=0\r\ncFoc2=35\r\nnAngle2=63\r\n"
+                    "nSelect3=1\r\ncFoc3=50\r\nnAngle3=46\r\n");
+        }
+        FichierIni ini(chemin);
+        Visionneuse m;
+        m.LireReglages(ini);
+        EXPECT_EQ(m.FicImage, QStringLiteral("/photos/a.jpg"));
+        EXPECT_EQ(m.DelaiAnim, 70);
+        ASSERT_EQ(m.ListeFoc.size(), 3u);
+        ASSERT_EQ(m.ListeFocSel.size(), 2u);
+        EXPECT_EQ(m.ListeFocSel[1]->Focale, QStringLiteral("50"));
+        if (c.basculerAjuster) {
+            m.Ajuster = !m.Ajuster;
+            m.AjusterAEcrire = true;
+        }
+        const QByteArray avant = LireTout(chemin);
+        m.EnregistrerReglages(ini);
+        const QByteArray apres = LireTout(chemin);
+        if (c.ajusterEcrit == nullptr) {
+            // Nothing changed, no key added: the file is saved byte for byte as it was.
+            EXPECT_EQ(apres, avant);
+        } else {
+            EXPECT_TRUE(apres.contains(c.ajusterEcrit)) << apres.constData();
+            EXPECT_EQ(apres.count("nAjuster="), 1);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
