@@ -375,6 +375,11 @@ void TfmMain::AttendreImageDemarrage() {
         PoserImageDemarrage();
 }
 
+void TfmMain::PoserImageDemarrageDecodee() {
+    while (!demarrage_.isEmpty() && anticipation_->Termine(VersCheminFs(demarrage_).toStdString()))
+        PoserImageDemarrage();
+}
+
 void TfmMain::PoserImageDemarrage() {
     const QString chemin = demarrage_;
     demarrage_.clear();
@@ -453,15 +458,41 @@ void TfmMain::closeEvent(QCloseEvent* event) {
     // No step of the animation runs on a window that is going away.
     ArreterAnimation();
     bool fermer = true;
-    // What start-up is still loading decides what the exit saves (a named picture sets Modifie).
+    // What start-up loaded decides what the exit saves (a named picture sets Modifie): a
+    // start-up picture decoded already is put in; one still decoding is not waited for. A
+    // named one counts as opened then, as with "&Image", where Modifie and the name come
+    // before the read: the exit asks to save it.
     Garder(this, [&] {
-        AttendreImageDemarrage();
+        PoserImageDemarrageDecodee();
+        if (!demarrage_.isEmpty() && demarrageArgument_) {
+            FicImage = demarrage_;
+            Modifie = true;
+        }
         fermer = FormClose();
     });
-    if (fermer)
-        event->accept();
-    else
+    if (!fermer) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    Quitter();
+    emit Fermee();
+}
+
+void TfmMain::Quitter() {
+    // The program ends with this window and waits for no decode: the start-up picture, a step's
+    // and the neighbours' are given up (a decoding helper among them is stopped), and the tool
+    // window goes too.
+    if (!demarrage_.isEmpty()) {
+        demarrage_.clear();
+        QApplication::restoreOverrideCursor();
+    }
+    pasEnAttente_.clear();
+    voisinsEnAttente_ = false;
+    if (anticipation_ != nullptr)
+        anticipation_->Vider();
+    if (fmTraitementImage != nullptr)
+        fmTraitementImage->hide();
 }
 
 bool TfmMain::FormClose() {

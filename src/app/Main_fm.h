@@ -203,6 +203,8 @@ signals:
     void EtapeAnimation(int position);
     // A progressive start-up picture's first approximation is in, its final pixels to come.
     void ApproximationDemarrage();
+    // The window accepted its close: the program ends.
+    void Fermee();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -215,6 +217,8 @@ private:
     void ConstruireFenetre();
     QToolButton* Bouton(int x, int largeur, const QString& legende, int picto);
     bool FormClose();
+    // Once the close is accepted: every decode still running given up, the tool window hidden.
+    void Quitter();
     void FormDestroy();
     void NouvelleImage(const QString& chemin);
     void RendreZone(int x, int y, int w, int h, std::uint32_t* dest, int pas, double echelle,
@@ -267,6 +271,8 @@ private:
     void DemanderImageDemarrage(const QString& chemin, bool argument);
     void ImageDemarragePrete();
     void PoserImageDemarrage();
+    // Puts in the start-up picture when its decode has ended, without waiting for it.
+    void PoserImageDemarrageDecodee();
     QString demarrage_; // the start-up picture being decoded; empty when none
     bool demarrageArgument_ = false;
     QString ficImageEnregistree_; // the saved picture, while the named one is decoded

@@ -8,12 +8,14 @@
 #include "core/CheminFs.h"
 #include "forms/TraitementImage_fm.h"
 #include "imaging/DecodageAnticipe.h"
+#include "imaging/DecodeurIsole.h"
 #include "imaging/LecteurImage.h"
 #include "imaging/Miroirs.h"
 #include "support/Banc.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
 #include <QLabel>
@@ -21,7 +23,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -642,16 +646,7 @@ private slots:
         QFETCH(bool, ajuster);
         Banc banc;
         const QString photo = EcrireProgressive(banc, QStringLiteral("p.jpg"), 640, 480, 3);
-        banc.EcrireIni(kFocales, photo);
-        if (ajuster) {
-            QFile ini(banc.ini());
-            QVERIFY(ini.open(QIODevice::ReadOnly));
-            QByteArray texte = ini.readAll();
-            ini.close();
-            texte.replace("nNbFoc=4\r\n", "nNbFoc=4\r\nnAjuster=1\r\n");
-            QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ini.write(texte);
-        }
+        banc.EcrireIni(kFocales, photo, 50, ajuster ? "nAjuster=1\r\n" : "");
         TfmMain f(banc.ini());
         int approximations = 0;
         TamponImage vue;
@@ -701,6 +696,53 @@ private slots:
         MiroirHorizontal(attendue.largeur(), attendue.hauteur(), attendue.octetsParLigne(),
                          attendue.octets());
         QVERIFY(MemesPixels(f.imSrc, attendue));
+    }
+
+    // Closing waits for no decode: a start-up picture whose helper never answers is given up,
+    // the helper stopped, and the window goes at once. Nothing was loaded: nothing is asked.
+    void laFermetureNAttendPasLImageDeDemarrage() {
+        Banc banc;
+        const QString photo = banc.chemin(QStringLiteral("photo.nef"));
+        const QString pid = banc.chemin(QStringLiteral("pid"));
+        const QString faux = banc.chemin(QStringLiteral("faux-decodeur"));
+        {
+            QFile f(photo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("contenu");
+            QFile s(faux);
+            QVERIFY(s.open(QIODevice::WriteOnly));
+            s.write("#!/bin/sh\necho $$ > '" + pid.toLocal8Bit() + "'\nexec sleep 30\n");
+            QVERIFY(s.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+        DefinirExecutableDecodeur(VersCheminFs(faux).toStdString());
+        const auto remettre = qScopeGuard([] { DefinirExecutableDecodeur(std::string()); });
+        banc.EcrireIni(kFocales, photo, 50, "nFormats=1\r\n");
+        QFile ini(banc.ini());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray texte = ini.readAll();
+
+        auto f = std::make_unique<TfmMain>(banc.ini());
+        QVERIFY(f->FormCreate());
+        f->show();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pid) && QFile(pid).size() > 0, 30000);
+        QVERIFY(f->ImageDemarrageEnAttente());
+        QElapsedTimer duree;
+        duree.start();
+        QVERIFY(f->close());
+        QVERIFY(!f->ImageDemarrageEnAttente());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        f.reset(); // the worker ends with the window
+        QVERIFY2(duree.elapsed() < 3000, qPrintable(QString::number(duree.elapsed())));
+        QFile lu(pid);
+        QVERIFY(lu.open(QIODevice::ReadOnly));
+        const pid_t helper = lu.readAll().trimmed().toInt();
+        QVERIFY(helper > 0);
+        QCOMPARE(::kill(helper, 0), -1);
+        QCOMPARE(errno, ESRCH);
+        QVERIFY(banc.plateforme.journal.isEmpty());
+        QFile apres(banc.ini());
+        QVERIFY(apres.open(QIODevice::ReadOnly));
+        QCOMPARE(apres.readAll(), texte);
     }
 
     void uneImageDeDemarrageIllisibleResteSilencieuse() {
