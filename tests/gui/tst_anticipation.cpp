@@ -120,6 +120,46 @@ QString EcrireCasse(Banc& banc, const QString& nom) {
 }
 
 // A progressive JPEG of Banc's pattern.
+QByteArray LireFichier(const QString& chemin) {
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void EcrireFichier(const QString& chemin, const QByteArray& octets) {
+    QFile f(chemin);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(octets);
+}
+
+// The decoding helper, for the bench's time, replaced by one that never answers: it notes its
+// pid and sleeps.
+class DecodeurBloque {
+public:
+    explicit DecodeurBloque(const Banc& banc) : pid_(banc.chemin(QStringLiteral("pid"))) {
+        const QString faux = banc.chemin(QStringLiteral("faux-decodeur"));
+        EcrireFichier(faux, "#!/bin/sh\necho $$ > '" + pid_.toLocal8Bit() + "'\nexec sleep 30\n");
+        QFile(faux).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        DefinirExecutableDecodeur(VersCheminFs(faux).toStdString());
+    }
+    ~DecodeurBloque() { DefinirExecutableDecodeur(std::string()); }
+    DecodeurBloque(const DecodeurBloque&) = delete;
+    DecodeurBloque& operator=(const DecodeurBloque&) = delete;
+
+    // Whether a helper started (within 30 s).
+    bool AttendreLancement() {
+        return QTest::qWaitFor([this] { return Pid() > 0; }, 30000);
+    }
+    // Whether the helper that started is gone, reaped.
+    bool Arrete() const {
+        const pid_t pid = Pid();
+        return pid > 0 && ::kill(pid, 0) == -1 && errno == ESRCH;
+    }
+
+private:
+    pid_t Pid() const { return LireFichier(pid_).trimmed().toInt(); }
+    QString pid_;
+};
+
 QString EcrireProgressive(Banc& banc, const QString& nom, int largeur, int hauteur, int graine) {
     QImage image(largeur, hauteur, QImage::Format_RGB888);
     for (int y = 0; y < hauteur; ++y)
@@ -702,29 +742,16 @@ private slots:
     // the helper stopped, and the window goes at once. Nothing was loaded: nothing is asked.
     void laFermetureNAttendPasLImageDeDemarrage() {
         Banc banc;
+        DecodeurBloque decodeur(banc);
         const QString photo = banc.chemin(QStringLiteral("photo.nef"));
-        const QString pid = banc.chemin(QStringLiteral("pid"));
-        const QString faux = banc.chemin(QStringLiteral("faux-decodeur"));
-        {
-            QFile f(photo);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("contenu");
-            QFile s(faux);
-            QVERIFY(s.open(QIODevice::WriteOnly));
-            s.write("#!/bin/sh\necho $$ > '" + pid.toLocal8Bit() + "'\nexec sleep 30\n");
-            QVERIFY(s.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        }
-        DefinirExecutableDecodeur(VersCheminFs(faux).toStdString());
-        const auto remettre = qScopeGuard([] { DefinirExecutableDecodeur(std::string()); });
+        EcrireFichier(photo, "contenu");
         banc.EcrireIni(kFocales, photo, 50, "nFormats=1\r\n");
-        QFile ini(banc.ini());
-        QVERIFY(ini.open(QIODevice::ReadOnly));
-        const QByteArray texte = ini.readAll();
+        const QByteArray texte = LireFichier(banc.ini());
 
         auto f = std::make_unique<TfmMain>(banc.ini());
         QVERIFY(f->FormCreate());
         f->show();
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pid) && QFile(pid).size() > 0, 30000);
+        QVERIFY(decodeur.AttendreLancement());
         QVERIFY(f->ImageDemarrageEnAttente());
         QElapsedTimer duree;
         duree.start();
@@ -733,16 +760,42 @@ private slots:
         QVERIFY(QApplication::overrideCursor() == nullptr);
         f.reset(); // the worker ends with the window
         QVERIFY2(duree.elapsed() < 3000, qPrintable(QString::number(duree.elapsed())));
-        QFile lu(pid);
-        QVERIFY(lu.open(QIODevice::ReadOnly));
-        const pid_t helper = lu.readAll().trimmed().toInt();
-        QVERIFY(helper > 0);
-        QCOMPARE(::kill(helper, 0), -1);
-        QCOMPARE(errno, ESRCH);
+        QVERIFY(decodeur.Arrete());
         QVERIFY(banc.plateforme.journal.isEmpty());
-        QFile apres(banc.ini());
-        QVERIFY(apres.open(QIODevice::ReadOnly));
-        QCOMPARE(apres.readAll(), texte);
+        QCOMPARE(LireFichier(banc.ini()), texte);
+    }
+
+    // Nor for a step waiting for its picture: the step is given up with its helper. The step
+    // made the picture the one to save, as it would have been once in.
+    void laFermetureNAttendPasUnPas() {
+        Banc banc;
+        DecodeurBloque decodeur(banc);
+        const QString depart = banc.EcrireImage(QStringLiteral("p0.jpg"), 320, 240, 1);
+        // A HEIF photo named .jpg: the helper decodes it.
+        const QString suivante = banc.chemin(QStringLiteral("p1.jpg"));
+        EcrireFichier(suivante, QByteArray("\0\0\0\x18"
+                                           "ftypheic\0\0\0\0mif1heic",
+                                           24) +
+                                    QByteArray(4096, '\0'));
+        banc.EcrireIni(kFocales, depart, 50, "nFormats=1\r\n");
+        TfmMain& f = banc.Demarrer();
+        if (!QTest::qWaitForWindowActive(&f))
+            qWarning("the main window did not become active");
+        QKeyEvent tenue(QEvent::KeyPress, Qt::Key_Right, Qt::AltModifier, QString(), true);
+        QApplication::sendEvent(f.tbZoom, &tenue);
+        QVERIFY(f.PasEnAttente());
+        QVERIFY(decodeur.AttendreLancement());
+        banc.plateforme.reponsesOuiNon = {true};
+        QElapsedTimer duree;
+        duree.start();
+        QVERIFY(f.close());
+        QVERIFY(!f.PasEnAttente());
+        f.Anticipation()->AttendreRepos();
+        QVERIFY2(duree.elapsed() < 3000, qPrintable(QString::number(duree.elapsed())));
+        QVERIFY(decodeur.Arrete());
+        QCOMPARE(banc.plateforme.journal,
+                 QStringList{QStringLiteral("Attention: Sauvegarder les modifications ?")});
+        QVERIFY(LireFichier(banc.ini()).contains("cFicImage=" + suivante.toUtf8() + "\r\n"));
     }
 
     void uneImageDeDemarrageIllisibleResteSilencieuse() {
