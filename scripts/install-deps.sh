@@ -13,7 +13,7 @@ for role in "$@"; do
     case "$role" in
         run) paquets+=(libqt6svg6) ;;
         test) paquets+=(libqt6svg6 libgtest-dev libjpeg-turbo-progs xvfb xauth x11-utils
-                       clang-format libbenchmark-dev
+                       openbox xdotool wmctrl python3 clang-format libbenchmark-dev
                        webp libtiff-tools imagemagick libheif-examples libtiff-dev libtsan2) ;;
         bench) paquets+=(libbenchmark-dev libopencv-dev) ;;
         fuzz) paquets+=(clang libclang-rt-14-dev libjpeg-turbo-progs valgrind

@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/ArretSignal.h"
 #include "app/Chrono.h"
 #include "app/RelaisDecodage.h"
 #include "imaging/TamponImage.h"
@@ -7,6 +8,10 @@
 
 int main(int argc, char** argv) {
     zelvane::NoterChrono("main");
+    zelvane::ArreterSurSignal();
+    // Help, the version, a bad line: answered without a display.
+    if (const std::optional<int> code = zelvane::RepondreLigneCommande(argc, argv))
+        return *code;
     // Until the window's first paint, fresh memory is faulted in by its writer alone: the
     // libraries being mapped meanwhile would wait for the faulting-in threads.
     zelvane::RetenirPrefautes();

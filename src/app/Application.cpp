@@ -66,12 +66,35 @@ void PreparerApplication(QApplication& application) {
         QApplication::installTranslator(traduction);
 }
 
-std::unique_ptr<RelaisDecodage> LancerDecodageDemarrage(int argc, char** argv) {
-    if (!qEnvironmentVariableIsEmpty("ZELVANE_SANS_ANTICIPATION"))
-        return nullptr;
+namespace {
+
+QStringList Arguments(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// What ends the program at once: printed, the exit code returned.
+int Repondre(const LigneCommande& ligne) {
+    std::fputs(ligne.sortie.toLocal8Bit().constData(), stdout);
+    std::fputs(ligne.erreur.toLocal8Bit().constData(), stderr);
+    return ligne.codeSortie;
+}
+
+} // namespace
+
+std::optional<int> RepondreLigneCommande(int argc, char** argv) {
+    const LigneCommande ligne = AnalyserLigneCommande(Arguments(argc, argv));
+    if (ligne.demarrer)
+        return std::nullopt;
+    return Repondre(ligne);
+}
+
+std::unique_ptr<RelaisDecodage> LancerDecodageDemarrage(int argc, char** argv) {
+    if (!qEnvironmentVariableIsEmpty("ZELVANE_SANS_ANTICIPATION"))
+        return nullptr;
+    const QStringList arguments = Arguments(argc, argv);
     // Where the application object will look: the executable's folder, as the system has it.
     std::error_code erreur;
     const std::filesystem::path executable =
@@ -94,12 +117,10 @@ std::unique_ptr<RelaisDecodage> LancerDecodageDemarrage(int argc, char** argv) {
 }
 
 int ExecuterProgramme(QApplication& application, std::unique_ptr<RelaisDecodage> relais) {
+    // The line again, without the options the application object took out of it.
     const LigneCommande ligne = AnalyserLigneCommande(QApplication::arguments());
-    if (!ligne.demarrer) {
-        std::fputs(ligne.sortie.toLocal8Bit().constData(), stdout);
-        std::fputs(ligne.erreur.toLocal8Bit().constData(), stderr);
-        return ligne.codeSortie;
-    }
+    if (!ligne.demarrer)
+        return Repondre(ligne);
     const ConfigurationRetenue configuration = PreparerConfiguration(CandidatsConfigurationPour(
         QApplication::applicationDirPath(),
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
@@ -108,6 +129,10 @@ int ExecuterProgramme(QApplication& application, std::unique_ptr<RelaisDecodage>
 
     TfmMain fenetre(configuration.chemin, std::move(relais));
     NoterChrono("construite");
+    // The program ends with its main window: a window left up (the tool window, a box without
+    // a parent) does not keep it running.
+    QObject::connect(&fenetre, &TfmMain::Fermee, &application, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     fenetre.DefinirImageDemarrage(ligne.image);
     // A refused start-up ends here, before the event loop runs: nothing is written.
     if (!fenetre.FormCreate())

@@ -349,6 +349,13 @@ void TfmMain::AttendreImageDemarrage() {
         PoserImageDemarrage();
 }
 
+void TfmMain::PoserImageDemarrageDecodee() {
+    const Attentes& attente = modele_.Attente;
+    while (attente.DemarrageEnAttente() &&
+           anticipation_->Termine(VersCheminFs(attente.Demarrage()).toStdString()))
+        PoserImageDemarrage();
+}
+
 void TfmMain::PoserImageDemarrage() {
     Visionneuse& m = modele_;
     const bool argument = m.Attente.DemarrageArgument();
@@ -426,15 +433,39 @@ void TfmMain::closeEvent(QCloseEvent* event) {
     // No step of the animation runs on a window that is going away.
     ArreterAnimation();
     bool fermer = true;
-    // What start-up is still loading decides what the exit saves (a named picture sets Modifie).
+    // What start-up loaded decides what the exit saves (a named picture sets Modifie): a
+    // start-up picture decoded already is put in; one still decoding is not waited for. A
+    // named one counts as opened then, as with "&Image", where Modifie and the name come
+    // before the read: the exit asks to save it.
     Garder(this, [&] {
-        AttendreImageDemarrage();
+        PoserImageDemarrageDecodee();
+        const Attentes& attente = modele_.Attente;
+        if (attente.DemarrageEnAttente() && attente.DemarrageArgument()) {
+            modele_.FicImage = attente.Demarrage();
+            modele_.Modifie = true;
+        }
         fermer = FormClose();
     });
-    if (fermer)
-        event->accept();
-    else
+    if (!fermer) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    Quitter();
+    emit Fermee();
+}
+
+void TfmMain::Quitter() {
+    // The program ends with this window and waits for no decode: the start-up picture, a step's
+    // and the neighbours' are given up (a decoding helper among them is stopped), and the tool
+    // window goes too.
+    if (modele_.Attente.DemarrageEnAttente())
+        QApplication::restoreOverrideCursor();
+    modele_.Attente.ToutAbandonner();
+    if (anticipation_ != nullptr)
+        anticipation_->Vider();
+    if (fmTraitementImage != nullptr)
+        fmTraitementImage->hide();
 }
 
 bool TfmMain::FormClose() {

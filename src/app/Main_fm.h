@@ -126,6 +126,8 @@ signals:
     void EtapeAnimation(int position);
     // A progressive start-up picture's first approximation is in, its final pixels to come.
     void ApproximationDemarrage();
+    // The window accepted its close: the program ends.
+    void Fermee();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -166,6 +168,8 @@ private:
     void ConstruireFenetre();
     QToolButton* Bouton(int x, int largeur, const QString& legende, int picto);
     bool FormClose();
+    // Once the close is accepted: every decode still running given up, the tool window hidden.
+    void Quitter();
     void FormDestroy();
     void NouvelleImage(const QString& chemin);
     void RendreZone(int x, int y, int w, int h, std::uint32_t* dest, int pas, double echelle,
@@ -216,6 +220,8 @@ private:
     void DemanderImageDemarrage(const QString& chemin, bool argument);
     void ImageDemarragePrete();
     void PoserImageDemarrage();
+    // Puts in the start-up picture when its decode has ended, without waiting for it.
+    void PoserImageDemarrageDecodee();
     // A progressive start-up picture's first approximation, handed over by the worker: shown
     // with its caption and the tool window until the final pixels arrive.
     void ApproximationPrete(const std::shared_ptr<ImageAnticipee>& approximation);

@@ -3,6 +3,7 @@
 #include "core/CheminFs.h"
 #include "core/Entier.h"
 #include "core/Erreur.h"
+#include "core/Temporaires.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -93,8 +94,13 @@ bool OperationsFichier::accesEcriture(const QByteArray& chemin) {
 }
 
 int OperationsFichier::creer(const QByteArray& chemin) {
+    // Followed from before it exists, so that a signal ending the program removes it wherever
+    // it comes; the name is random, so another file of that name is no concern.
+    SuivreTemporaire(chemin.constData());
     // 0666: the process's umask and the folder's default permissions apply, as for any new file.
     const int fd = ::open(chemin.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        OublierTemporaire(chemin.constData());
     // Locked for as long as it is open: a temporary no process holds is a leftover of a save
     // that was killed, which the next start removes.
     if (fd >= 0)
@@ -152,11 +158,15 @@ bool OperationsFichier::fermer(int fd) {
 }
 
 bool OperationsFichier::renommer(const QByteArray& source, const QByteArray& destination) {
-    return ::rename(source.constData(), destination.constData()) == 0;
+    const bool renomme = ::rename(source.constData(), destination.constData()) == 0;
+    if (renomme)
+        OublierTemporaire(source.constData());
+    return renomme;
 }
 
 void OperationsFichier::supprimer(const QByteArray& chemin) {
     ::unlink(chemin.constData());
+    OublierTemporaire(chemin.constData());
 }
 
 void OperationsFichier::synchroniserDossier(const QByteArray& dossier) {

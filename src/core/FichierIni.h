@@ -40,7 +40,9 @@ public:
     // Whether this process may write the file (the system's own check).
     virtual bool accesEcriture(const QByteArray& chemin);
 
-    // Creates a new file of the given path, failing when it exists; -1 on failure.
+    // Creates a new file of the given path, failing when it exists; -1 on failure. The file is
+    // a temporary until renamed or removed here: a signal that ends the program removes it
+    // (core/Temporaires.h).
     virtual int creer(const QByteArray& chemin);
     // Opens an existing file for writing, without truncating it; -1 on failure.
     virtual int ouvrirEnEcriture(const QByteArray& chemin);

@@ -1,5 +1,5 @@
-// The command line: `zelvane [fichier]`, with --help and --version. Parsed without exiting, so
-// that the caller decides what to print and which code to return.
+// The command line: `zelvane [fichier]`, with -h/--help and -v/--version, its texts French.
+// Parsed without exiting, so that the caller decides what to print and which code to return.
 #pragma once
 
 #include <QString>
@@ -17,7 +17,9 @@ struct LigneCommande {
     QString image;
 };
 
-// `arguments` as QCoreApplication::arguments() gives them, the program's name first. The
+// `arguments` as QCoreApplication::arguments() gives them, the program's name first, or as the
+// process got them: read before the application object exists, the line still holds Qt's own
+// options (-platform, -style...), which are passed over. Needs no application object. The
 // picture's existence is not checked here: start-up reports what its load says.
 LigneCommande AnalyserLigneCommande(const QStringList& arguments);
 

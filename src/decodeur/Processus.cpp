@@ -1,10 +1,12 @@
 #include "decodeur/Processus.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +46,9 @@ private:
 namespace zelvane {
 
 int ExecuterDecodeur(int argc, char** argv, GenreIsole genre, Decodage decoder) {
+    // Killed when the thread that started it ends: that thread waits for this process, so only
+    // a program killed outright or crashed goes first, and the helper does not outlive it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     const char* nom = NomGenreIsole(genre);
     if (argc != 2 || std::strcmp(argv[1], nom) != 0) {
         std::fprintf(stderr, "usage: %s %s < FILE 3<>ANSWER\n", argv[0], nom);

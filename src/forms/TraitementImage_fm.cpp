@@ -232,7 +232,11 @@ void TfmTraitementImage::btClick(QToolButton* sender) {
 }
 
 void TfmTraitementImage::closeEvent(QCloseEvent* evenement) {
-    evenement->ignore();
+    const QWidget* principale = parentWidget();
+    if (principale != nullptr && principale->isVisible())
+        evenement->ignore();
+    else
+        evenement->accept();
 }
 
 void TfmTraitementImage::ActiverBoutons(bool actif) {

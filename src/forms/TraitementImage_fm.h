@@ -38,8 +38,10 @@ public:
     void ActiverBoutons(bool actif);
 
 protected:
-    // The window stays for as long as the main window: a close request (the title bar's box,
-    // Alt+F4) is refused, or the operations would be gone until the next start.
+    // The window stays for as long as the main window is shown: a close request (the title
+    // bar's box, Alt+F4) is refused meanwhile, or the operations would be gone until the next
+    // start. Once the main window is closed, the close every window gets as the program ends
+    // is taken, or the program would never end.
     void closeEvent(QCloseEvent* evenement) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "imaging/DecodeurIsole.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -20,6 +21,7 @@
 
 #include "core/Erreur.h"
 #include "imaging/Descripteur.h"
+#include "imaging/SourceOctets.h"
 
 extern char** environ;
 
@@ -82,19 +84,52 @@ std::int64_t MaintenantMs() {
     return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
 }
 
-// Waits for the child to end, at most until `echeance` (monotonic milliseconds). A pidfd is
-// polled when the kernel has them; otherwise the status is polled every few milliseconds.
-bool Attendre(pid_t pid, std::int64_t echeance, int& statut) {
+// The helpers running now, for ArreterDecodeurs. A pid is followed from its start until just
+// before it is reaped, so that it never names another process meanwhile.
+std::atomic<pid_t> gEnfants[16];
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+
+void SuivreEnfant(pid_t pid) {
+    for (std::atomic<pid_t>& place : gEnfants) {
+        pid_t libre = 0;
+        if (place.compare_exchange_strong(libre, pid))
+            return;
+    }
+}
+
+void OublierEnfant(pid_t pid) {
+    for (std::atomic<pid_t>& place : gEnfants) {
+        pid_t suivi = pid;
+        if (place.compare_exchange_strong(suivi, 0))
+            return;
+    }
+}
+
+// How often a wait looks at its decode's cancellation.
+constexpr std::int64_t kRegardAnnulationMs = 20;
+
+enum class Fin { Terminee, Delai, Annulee };
+
+// Waits for the child to end, at most until `echeance` (monotonic milliseconds) and no longer
+// than `annulation` stays unset; the child is left to reap. A pidfd is polled when the kernel
+// has them; otherwise the status is polled every few milliseconds.
+Fin Attendre(pid_t pid, std::int64_t echeance, const std::atomic<bool>* annulation) {
     const Descripteur pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     for (;;) {
-        const pid_t fini = ::waitpid(pid, &statut, WNOHANG);
-        if (fini == pid)
-            return true;
+        siginfo_t etat{};
+        const int fini =
+            ::waitid(P_PID, static_cast<id_t>(pid), &etat, WEXITED | WNOHANG | WNOWAIT);
+        if (fini == 0 && etat.si_pid == pid)
+            return Fin::Terminee;
         if (fini < 0 && errno != EINTR)
-            return false;
-        const std::int64_t reste = echeance - MaintenantMs();
+            return Fin::Terminee; // nothing to wait for: the reaping says the rest
+        if (annulation != nullptr && annulation->load())
+            return Fin::Annulee;
+        std::int64_t reste = echeance - MaintenantMs();
         if (reste <= 0)
-            return false;
+            return Fin::Delai;
+        if (annulation != nullptr)
+            reste = std::min(reste, kRegardAnnulationMs);
         if (pidfd.get() >= 0) {
             pollfd attente{pidfd.get(), POLLIN, 0};
             ::poll(&attente, 1, static_cast<int>(std::min<std::int64_t>(reste, INT_MAX)));
@@ -178,7 +213,7 @@ void DefinirExecutableDecodeur(const std::string& chemin) {
 namespace {
 
 void Decoder(GenreIsole genre, const std::string& chemin, TamponImage& destination,
-             InfosImage* infos, int delaiMs) {
+             InfosImage* infos, int delaiMs, const std::atomic<bool>* annulation) {
     const std::string executable = ExecutableDecodeur(genre);
     if (executable.empty())
         throw Erreur("Décodeur introuvable (" + std::string(NomDecodeur(genre)) + ") pour lire " +
@@ -223,15 +258,23 @@ void Decoder(GenreIsole genre, const std::string& chemin, TamponImage& destinati
     if (erreur != 0)
         throw Erreur("Impossible de lancer le décodeur pour " + chemin + " : " +
                      std::strerror(erreur));
+    SuivreEnfant(pid);
 
-    int statut = 0;
-    if (!Attendre(pid, MaintenantMs() + delaiMs, statut)) {
+    const Fin fin = Attendre(pid, MaintenantMs() + delaiMs, annulation);
+    if (fin != Fin::Terminee)
         ::kill(pid, SIGKILL);
-        while (::waitpid(pid, &statut, 0) < 0 && errno == EINTR) {
-        }
+    OublierEnfant(pid);
+    int statut = 0;
+    pid_t repris = -1;
+    while ((repris = ::waitpid(pid, &statut, 0)) < 0 && errno == EINTR) {
+    }
+    if (fin == Fin::Annulee)
+        throw DecodageInterrompu();
+    if (fin == Fin::Delai)
         throw Erreur(chemin + " : décodage interrompu au bout de " +
                      std::to_string(delaiMs / 1000) + " s");
-    }
+    if (repris != pid)
+        throw Erreur(chemin + " : le décodeur a échoué");
     if (WIFSIGNALED(statut))
         throw Erreur(chemin + " : le décodeur s'est arrêté (signal " +
                      std::to_string(WTERMSIG(statut)) + ")");
@@ -252,13 +295,21 @@ void Decoder(GenreIsole genre, const std::string& chemin, TamponImage& destinati
 
 } // namespace
 
+void ArreterDecodeurs() noexcept {
+    for (std::atomic<pid_t>& place : gEnfants) {
+        const pid_t pid = place.load();
+        if (pid > 0)
+            ::kill(pid, SIGKILL);
+    }
+}
+
 void DecoderIsole(GenreIsole genre, const std::string& chemin, TamponImage& destination,
-                  InfosImage* infos, int delaiMs) {
+                  InfosImage* infos, int delaiMs, const std::atomic<bool>* annulation) {
     // The store is kept until the answer is read, as by the other readers: a store reused from
     // picture to picture costs no fresh page faults (a tenth of a raw preview's decoding). Any
     // failure releases it.
     try {
-        Decoder(genre, chemin, destination, infos, delaiMs);
+        Decoder(genre, chemin, destination, infos, delaiMs, annulation);
     } catch (...) {
         destination.liberer();
         throw;

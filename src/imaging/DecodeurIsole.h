@@ -2,6 +2,7 @@
 // of the large decoders it holds costs the program one message, never the user's work.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "imaging/EchangeDecodeur.h"
@@ -31,8 +32,15 @@ void DefinirExecutableDecodeur(const std::string& chemin);
 
 // Runs the helper on `chemin` and reads its answer (see LireReponse). Throws Erreur naming the
 // file when the helper cannot be started, stops on a signal or an error status, outlives
-// `delaiMs`, or answers anything malformed; the destination is then released.
+// `delaiMs`, or answers anything malformed; the destination is then released. Once
+// `annulation` is set the helper is stopped within a few hundredths of a second, and
+// DecodageInterrompu thrown.
 void DecoderIsole(GenreIsole genre, const std::string& chemin, TamponImage& destination,
-                  InfosImage* infos, int delaiMs = kDelaiDecodeurMs);
+                  InfosImage* infos, int delaiMs = kDelaiDecodeurMs,
+                  const std::atomic<bool>* annulation = nullptr);
+
+// Kills every helper running now (their decodes then fail). Async-signal-safe: for a signal
+// handler that ends the program, so that no helper outlives it.
+void ArreterDecodeurs() noexcept;
 
 } // namespace zelvane

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/Erreur.h"
+#include "imaging/DecodeurIsole.h"
 #include "imaging/Descripteur.h"
 #include "imaging/LecteurPng.h"
 #include "imaging/LecteurTiff.h"
@@ -107,12 +108,12 @@ void Redresser(TamponImage& destination, const InfosImage& infos) {
 }
 
 // The readers in their own process or library whose messages already name the file.
-void LireIsole(bool raw, const std::string& chemin, TamponImage& destination, InfosImage& infos) {
+void LireIsole(bool raw, const std::string& chemin, TamponImage& destination, InfosImage& infos,
+               const std::atomic<bool>* annulation) {
     try {
-        if (raw)
-            LireRaw(chemin, destination, &infos);
-        else
-            LireHeif(chemin, destination, &infos);
+        // As LireRaw and LireHeif, but given up with the decode.
+        DecoderIsole(raw ? GenreIsole::Raw : GenreIsole::Heif, chemin, destination, &infos,
+                     kDelaiDecodeurMs, annulation);
     } catch (const std::bad_alloc&) {
         destination.liberer();
         throw Erreur(chemin + " : mémoire insuffisante");
@@ -152,7 +153,7 @@ void LireSansCopies(const std::string& chemin, TamponImage& destination, InfosIm
     if (!options.formats && !TypeImageLu(chemin))
         throw Erreur("Type d'image inconnu : " + NomDuFichier(chemin));
     if (options.formats && ExtensionRaw(extension))
-        return LireIsole(true, chemin, destination, *infos);
+        return LireIsole(true, chemin, destination, *infos, options.annulation);
 
     // O_NONBLOCK: opening a named pipe must not wait for a writer; regular files ignore it.
     const Descripteur fd(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -164,7 +165,7 @@ void LireSansCopies(const std::string& chemin, TamponImage& destination, InfosIm
     if (options.formats)
         genre = GenreDuFichier(source);
     if (genre == GenreImage::Heif)
-        return LireIsole(false, chemin, destination, *infos);
+        return LireIsole(false, chemin, destination, *infos, options.annulation);
     if (genre == GenreImage::Inconnu)
         throw Erreur("Type d'image inconnu : " + NomDuFichier(chemin));
     std::vector<std::uint8_t> exif;

@@ -67,6 +67,39 @@ INSTANTIATE_TEST_SUITE_P(
         CasLigne{"option_inconnue", {"--plein-ecran"}, false, 2, {}, nullptr, "plein-ecran"},
         CasLigne{
             "option_inconnue_montre_l_usage", {"-x", "a.jpg"}, false, 2, {}, nullptr, "[fichier]"},
+        CasLigne{"aide_en_francais",
+                 {"--help"},
+                 false,
+                 0,
+                 {},
+                 "-h, --help     Affiche cette aide.",
+                 nullptr},
+        // Qt's own list of options is gone with Qt's help.
+        CasLigne{"aide_de_qt_inconnue",
+                 {"--help-all"},
+                 false,
+                 2,
+                 {},
+                 nullptr,
+                 "Option inconnue : --help-all"},
+        CasLigne{"option_sans_valeur", {"--version=2"}, false, 2, {}, nullptr, "Option inconnue"},
+        // Read before the application object takes its own options out: passed over, with
+        // their values.
+        CasLigne{"options_de_qt",
+                 {"-platform", "xcb", "-style=fusion", "--display", ":1", "-reverse", "a.jpg"},
+                 true,
+                 0,
+                 kIci + "/a.jpg",
+                 nullptr,
+                 nullptr},
+        CasLigne{"option_de_qt_et_version",
+                 {"-platform", "xcb", "-v"},
+                 false,
+                 0,
+                 {},
+                 "Zelvane 1.00\n",
+                 nullptr},
+        CasLigne{"tiret_seul", {"-"}, true, 0, kIci + "/-", nullptr, nullptr},
         CasLigne{"deux_fichiers",
                  {"a.jpg", "b.jpg"},
                  false,
@@ -75,5 +108,15 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr,
                  "Une seule image à la fois."}),
     [](const testing::TestParamInfo<CasLigne>& cas) { return std::string(cas.param.nom); });
+
+// Nothing of Qt's own texts, which no translation reaches before the application object.
+TEST(LigneCommande, AideSansTexteDeQt) {
+    const LigneCommande aide =
+        AnalyserLigneCommande({QStringLiteral("/usr/bin/zelvane"), QStringLiteral("-h")});
+    EXPECT_TRUE(aide.sortie.startsWith(QStringLiteral("Usage : zelvane [options] [fichier]\n")))
+        << aide.sortie.toStdString();
+    for (const char* anglais : {"Displays", "help-all", "Usage:", "Options:", "Arguments:"})
+        EXPECT_FALSE(aide.sortie.contains(QLatin1String(anglais))) << anglais;
+}
 
 } // namespace

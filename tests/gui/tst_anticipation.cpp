@@ -8,6 +8,7 @@
 #include "core/CheminFs.h"
 #include "forms/TraitementImage_fm.h"
 #include "imaging/DecodageAnticipe.h"
+#include "imaging/DecodeurIsole.h"
 #include "imaging/LecteurImage.h"
 #include "imaging/Miroirs.h"
 #include "support/Banc.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
 #include <QLabel>
@@ -22,7 +24,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -117,6 +121,46 @@ QString EcrireCasse(Banc& banc, const QString& nom) {
 }
 
 // A progressive JPEG of Banc's pattern.
+QByteArray LireFichier(const QString& chemin) {
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void EcrireFichier(const QString& chemin, const QByteArray& octets) {
+    QFile f(chemin);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(octets);
+}
+
+// The decoding helper, for the bench's time, replaced by one that never answers: it notes its
+// pid and sleeps.
+class DecodeurBloque {
+public:
+    explicit DecodeurBloque(const Banc& banc) : pid_(banc.chemin(QStringLiteral("pid"))) {
+        const QString faux = banc.chemin(QStringLiteral("faux-decodeur"));
+        EcrireFichier(faux, "#!/bin/sh\necho $$ > '" + pid_.toLocal8Bit() + "'\nexec sleep 30\n");
+        QFile(faux).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        DefinirExecutableDecodeur(VersCheminFs(faux).toStdString());
+    }
+    ~DecodeurBloque() { DefinirExecutableDecodeur(std::string()); }
+    DecodeurBloque(const DecodeurBloque&) = delete;
+    DecodeurBloque& operator=(const DecodeurBloque&) = delete;
+
+    // Whether a helper started (within 30 s).
+    bool AttendreLancement() {
+        return QTest::qWaitFor([this] { return Pid() > 0; }, 30000);
+    }
+    // Whether the helper that started is gone, reaped.
+    bool Arrete() const {
+        const pid_t pid = Pid();
+        return pid > 0 && ::kill(pid, 0) == -1 && errno == ESRCH;
+    }
+
+private:
+    pid_t Pid() const { return LireFichier(pid_).trimmed().toInt(); }
+    QString pid_;
+};
+
 QString EcrireProgressive(Banc& banc, const QString& nom, int largeur, int hauteur, int graine) {
     QImage image(largeur, hauteur, QImage::Format_RGB888);
     for (int y = 0; y < hauteur; ++y)
@@ -643,16 +687,7 @@ private slots:
         QFETCH(bool, ajuster);
         Banc banc;
         const QString photo = EcrireProgressive(banc, QStringLiteral("p.jpg"), 640, 480, 3);
-        banc.EcrireIni(kFocales, photo);
-        if (ajuster) {
-            QFile ini(banc.ini());
-            QVERIFY(ini.open(QIODevice::ReadOnly));
-            QByteArray texte = ini.readAll();
-            ini.close();
-            texte.replace("nNbFoc=4\r\n", "nNbFoc=4\r\nnAjuster=1\r\n");
-            QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ini.write(texte);
-        }
+        banc.EcrireIni(kFocales, photo, 50, ajuster ? "nAjuster=1\r\n" : "");
         TfmMain f(banc.ini());
         int approximations = 0;
         TamponImage vue;
@@ -702,6 +737,66 @@ private slots:
         MiroirHorizontal(attendue.largeur(), attendue.hauteur(), attendue.octetsParLigne(),
                          attendue.octets());
         QVERIFY(MemesPixels(f.Modele().imSrc, attendue));
+    }
+
+    // Closing waits for no decode: a start-up picture whose helper never answers is given up,
+    // the helper stopped, and the window goes at once. Nothing was loaded: nothing is asked.
+    void laFermetureNAttendPasLImageDeDemarrage() {
+        Banc banc;
+        DecodeurBloque decodeur(banc);
+        const QString photo = banc.chemin(QStringLiteral("photo.nef"));
+        EcrireFichier(photo, "contenu");
+        banc.EcrireIni(kFocales, photo, 50, "nFormats=1\r\n");
+        const QByteArray texte = LireFichier(banc.ini());
+
+        auto f = std::make_unique<TfmMain>(banc.ini());
+        QVERIFY(f->FormCreate());
+        f->show();
+        QVERIFY(decodeur.AttendreLancement());
+        QVERIFY(f->ImageDemarrageEnAttente());
+        QElapsedTimer duree;
+        duree.start();
+        QVERIFY(f->close());
+        QVERIFY(!f->ImageDemarrageEnAttente());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        f.reset(); // the worker ends with the window
+        QVERIFY2(duree.elapsed() < 3000, qPrintable(QString::number(duree.elapsed())));
+        QVERIFY(decodeur.Arrete());
+        QVERIFY(banc.plateforme.journal.isEmpty());
+        QCOMPARE(LireFichier(banc.ini()), texte);
+    }
+
+    // Nor for a step waiting for its picture: the step is given up with its helper. The step
+    // made the picture the one to save, as it would have been once in.
+    void laFermetureNAttendPasUnPas() {
+        Banc banc;
+        DecodeurBloque decodeur(banc);
+        const QString depart = banc.EcrireImage(QStringLiteral("p0.jpg"), 320, 240, 1);
+        // A HEIF photo named .jpg: the helper decodes it.
+        const QString suivante = banc.chemin(QStringLiteral("p1.jpg"));
+        EcrireFichier(suivante, QByteArray("\0\0\0\x18"
+                                           "ftypheic\0\0\0\0mif1heic",
+                                           24) +
+                                    QByteArray(4096, '\0'));
+        banc.EcrireIni(kFocales, depart, 50, "nFormats=1\r\n");
+        TfmMain& f = banc.Demarrer();
+        if (!QTest::qWaitForWindowActive(&f))
+            qWarning("the main window did not become active");
+        QKeyEvent tenue(QEvent::KeyPress, Qt::Key_Right, Qt::AltModifier, QString(), true);
+        QApplication::sendEvent(tbZoom(f), &tenue);
+        QVERIFY(f.PasEnAttente());
+        QVERIFY(decodeur.AttendreLancement());
+        banc.plateforme.reponsesOuiNon = {true};
+        QElapsedTimer duree;
+        duree.start();
+        QVERIFY(f.close());
+        QVERIFY(!f.PasEnAttente());
+        f.Anticipation()->AttendreRepos();
+        QVERIFY2(duree.elapsed() < 3000, qPrintable(QString::number(duree.elapsed())));
+        QVERIFY(decodeur.Arrete());
+        QCOMPARE(banc.plateforme.journal,
+                 QStringList{QStringLiteral("Attention: Sauvegarder les modifications ?")});
+        QVERIFY(LireFichier(banc.ini()).contains("cFicImage=" + suivante.toUtf8() + "\r\n"));
     }
 
     void uneImageDeDemarrageIllisibleResteSilencieuse() {

@@ -9,6 +9,7 @@
 #include "widgets/OutilsDialogue.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -158,8 +159,29 @@ private slots:
         QVERIFY(outils->isVisible());
         const QRect zone = outils->screen()->availableGeometry();
         QVERIFY(zone.contains(outils->frameGeometry()));
-        // The main window still closes, and the program with it.
+        // The main window still closes, and says so (the program ends on it); the tool window
+        // goes with it and takes the close every window gets as the program ends.
+        QSignalSpy fermee(m.f, &TfmMain::Fermee);
         QVERIFY(m.f->close());
+        QCOMPARE(fermee.count(), 1);
+        QVERIFY(!outils->isVisible());
+        QCloseEvent finale;
+        QApplication::sendEvent(outils, &finale);
+        QVERIFY(finale.isAccepted());
+    }
+
+    // A close the exit save refuses leaves both windows up, and the program running.
+    void unEnregistrementRefuseGardeLesDeuxFenetres() {
+        Montage m;
+        m.banc.plateforme.reponsesOuiNon = {true};
+        m.f->Modele().Modifie = true;
+        QVERIFY(QFile::setPermissions(m.banc.ini(), QFileDevice::ReadOwner));
+        QSignalSpy fermee(m.f, &TfmMain::Fermee);
+        QVERIFY(!m.f->close());
+        QCOMPARE(fermee.count(), 0);
+        QVERIFY(m.f->isVisible());
+        QVERIFY(m.f->FenetreOutils()->isVisible());
+        QVERIFY(!m.f->FenetreOutils()->close());
     }
 
     void lesChampsBornesPrennentLaBorne_data() {

@@ -2,13 +2,18 @@
 // own tool and libjpeg, the containers' and the raw files' orientation, the focal lengths, the
 // reduced preview, hostile files, a helper that crashes, hangs or answers garbage, and one
 // helper per kind.
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -22,6 +27,7 @@
 #include "imaging/LecteurImage.h"
 #include "imaging/LecteurJpeg.h"
 #include "imaging/LecteursIsoles.h"
+#include "imaging/SourceOctets.h"
 #include "test_bloc_exif.h"
 #include "test_fichiers_isoles.h"
 #include "test_lecteur_outils.h"
@@ -313,6 +319,65 @@ TEST_F(LecteursIsoles, DecodeurQuiEchoue) {
         TamponImage image;
         EXPECT_THROW(DecoderIsole(genre, fichier, image, nullptr), Erreur);
         DefinirExecutableDecodeur(genre, vrai);
+    }
+}
+
+// A helper that never answers is stopped at once when its decode is no longer wanted (the way
+// the decode-ahead worker gives a decode up, through LireImage too), or when every helper is
+// killed (what the program does on a signal that ends it): no process is left.
+TEST_F(LecteursIsoles, UnDecodeurQuiNeRepondPasSArrete) {
+    const std::string fichier = Chemin("photo.nef");
+    std::ofstream(fichier) << "contenu";
+    const std::string pid = Chemin("pid");
+    const std::string faux = Chemin("faux-decodeur");
+    std::ofstream(faux) << "#!/bin/sh\necho $$ > '" << pid << "'\nexec sleep 30\n";
+    fs::permissions(faux, fs::perms::owner_all);
+    DefinirExecutableDecodeur(GenreIsole::Raw, faux);
+    enum class Arret { Annulation, AnnulationParLireImage, ArreterDecodeurs };
+    for (const Arret arret :
+         {Arret::Annulation, Arret::AnnulationParLireImage, Arret::ArreterDecodeurs}) {
+        SCOPED_TRACE(static_cast<int>(arret));
+        fs::remove(pid);
+        std::atomic<bool> annulation{false};
+        // Stops the helper once it runs (it has noted its pid).
+        std::thread arreteur([&] {
+            for (int i = 0; i < 2000 && !fs::exists(pid); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (arret == Arret::ArreterDecodeurs)
+                ArreterDecodeurs();
+            else
+                annulation = true;
+        });
+        TamponImage image;
+        image.dimensionner(4, 4);
+        std::string resultat;
+        const auto debut = std::chrono::steady_clock::now();
+        try {
+            if (arret == Arret::AnnulationParLireImage)
+                LireImage(fichier, image, nullptr, {true, &annulation});
+            else
+                DecoderIsole(GenreIsole::Raw, fichier, image, nullptr, kDelaiDecodeurMs,
+                             &annulation);
+            resultat = "decoded";
+        } catch (const DecodageInterrompu&) {
+            resultat = "interrompu";
+        } catch (const Erreur& e) {
+            resultat = e.what();
+        }
+        const auto fin = std::chrono::steady_clock::now();
+        arreteur.join();
+        EXPECT_EQ(resultat, arret == Arret::ArreterDecodeurs
+                                ? fichier + " : le décodeur s'est arrêté (signal 9)"
+                                : "interrompu");
+        EXPECT_TRUE(image.vide());
+        // The 30 s of the helper were not waited for.
+        EXPECT_LT(fin - debut, std::chrono::seconds(10));
+        pid_t lu = 0;
+        std::ifstream(pid) >> lu;
+        ASSERT_GT(lu, 0);
+        EXPECT_EQ(::kill(lu, 0), -1);
+        EXPECT_EQ(errno, ESRCH);
     }
 }
 

@@ -21,12 +21,13 @@ QString Banc::chemin(const QString& nom) const {
     return dossier_.filePath(nom);
 }
 
-void Banc::EcrireIni(const std::vector<FocaleBanc>& focales, const QString& ficImage, int delai) {
+void Banc::EcrireIni(const std::vector<FocaleBanc>& focales, const QString& ficImage, int delai,
+                     const QByteArray& cles) {
     QByteArray texte = "[GENERAL]\r\ncFicImage=" + ficImage.toUtf8() +
                        "\r\nnCoulCourCadre=255\r\nnCoulAutrCadre=16777215\r\nnDelaiAnim=" +
                        QByteArray::number(delai) +
                        "\r\nnNbFoc=" + QByteArray::number(static_cast<int>(focales.size())) +
-                       "\r\n[SPECIFICATIONS]\r\n";
+                       "\r\n" + cles + "[SPECIFICATIONS]\r\n";
     int i = 1;
     for (const FocaleBanc& f : focales) {
         const QByteArray n = QByteArray::number(i++);

@@ -28,9 +28,10 @@ public:
     QString ini() const;
     QString chemin(const QString& nom) const;
 
-    // The configuration file with the given focal lengths and picture.
+    // The configuration file with the given focal lengths and picture; `cles`: further
+    // [GENERAL] lines ("nFormats=1\r\n"), after nNbFoc where the new keys go.
     void EcrireIni(const std::vector<FocaleBanc>& focales, const QString& ficImage = QString(),
-                   int delai = 50);
+                   int delai = 50, const QByteArray& cles = QByteArray());
     // Writes a picture whose pixel (x, y) is Motif(x, y, graine); the extension chooses the
     // format (".bmp" 24 bits, ".jpg" JPEG). Returns its path.
     QString EcrireImage(const QString& nom, int largeur, int hauteur, int graine = 0);
