@@ -24,8 +24,9 @@ cmake --build build-release -j"$(nproc)" --target test_imaging bench_chargement 
 (cd build-release && ctest --output-on-failure -j"$(nproc)" --timeout 600 -R '^imaging\.' \
     --no-tests=error)
 
-# The decode-ahead queue and the rows shared among threads under ThreadSanitizer, in a small
-# build of its own (Debian's Qt is not built for it).
-cmake -S tests/tsan -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build-tsan -j"$(nproc)"
-TSAN_OPTIONS=halt_on_error=1 build-tsan/test_decodage_tsan
+# The decode-ahead queue, the rows shared among threads and the JPEG reader's threads under
+# ThreadSanitizer, in a build of their own without Qt (Debian's is not built for it).
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVANE_TESTS=OFF -DZELVANE_TSAN=ON \
+    -DZELVANE_WERROR=ON
+cmake --build build-tsan -j"$(nproc)" --target test_decodage_tsan
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/tsan/test_decodage_tsan

@@ -19,7 +19,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 dpkg-deb -x "$paquet" "$tmp"
 version=$(QT_QPA_PLATFORM=offscreen "$tmp/usr/bin/zelvane" --version)
-[ "$version" = "Zelvane 1.00" ] || { echo "--version printed: $version" >&2; exit 1; }
+attendue="Zelvane $(dpkg-deb -f "$paquet" Version)"
+[ "$version" = "$attendue" ] || { echo "--version printed: $version, not $attendue" >&2; exit 1; }
 code=0
 QT_QPA_PLATFORM=offscreen "$tmp/usr/bin/zelvane" --inconnue >/dev/null 2>&1 || code=$?
 [ "$code" -eq 2 ] || { echo "an unknown option ended with $code, not 2" >&2; exit 1; }

@@ -1,8 +1,8 @@
 #include "app/Enregistrement.h"
 
 #include "app/Main_fm.h"
+#include "base/Erreur.h"
 #include "core/EcritureAtomique.h"
-#include "core/Erreur.h"
 #include "core/FichierIni.h"
 #include "core/NomEnregistrement.h"
 #include "imaging/EcrivainsImage.h"

@@ -18,7 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "core/Erreur.h"
+#include "base/Erreur.h"
 #include "imaging/Descripteur.h"
 
 extern char** environ;
