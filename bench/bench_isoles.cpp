@@ -31,7 +31,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "core/Erreur.h"
+#include "base/Erreur.h"
 #include "imaging/DecodeurIsole.h"
 #include "imaging/InfosImage.h"
 #include "imaging/LecteursIsoles.h"

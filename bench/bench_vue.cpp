@@ -6,7 +6,7 @@
 // pyramid, for 24 and 100 megapixels. The ratios and their targets are printed at the end, from
 // the single runs or, when only aggregates are reported, from their medians.
 #include "OptionJeu.h"
-#include "core/Ajustement.h"
+#include "base/Ajustement.h"
 #include "core/Geometrie.h"
 #include "imaging/RenduVue.h"
 #include "imaging/TamponImage.h"

@@ -2,7 +2,7 @@
 # binary by dpkg-shlibdeps, plus what is loaded at run time and so cannot be seen there.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zelvane)
-set(CPACK_PACKAGE_VERSION 1.00)
+set(CPACK_PACKAGE_VERSION ${ZELVANE_VERSION})
 set(CPACK_PACKAGE_CONTACT "Zelvane developers <zelvane@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "see what each focal length would have framed on a photo")
 # CPack puts the summary first, as the synopsis line: the text below is the long description.

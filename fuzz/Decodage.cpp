@@ -6,7 +6,7 @@
 #include <jpeglib.h>
 
 #include "Commun.h"
-#include "core/Erreur.h"
+#include "base/Erreur.h"
 #include "imaging/LecteurJpeg.h"
 
 namespace zelvane::fuzz {

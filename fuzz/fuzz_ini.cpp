@@ -16,7 +16,7 @@
 #include <QStringList>
 
 #include "Commun.h"
-#include "core/Erreur.h"
+#include "base/Erreur.h"
 #include "core/FichierIni.h"
 
 namespace {

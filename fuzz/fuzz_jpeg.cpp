@@ -9,7 +9,7 @@
 
 #include "Commun.h"
 #include "Decodage.h"
-#include "core/Erreur.h"
+#include "base/Erreur.h"
 #include "imaging/LecteurJpeg.h"
 #include "imaging/SourceOctets.h"
 

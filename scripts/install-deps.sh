@@ -13,14 +13,16 @@ for role in "$@"; do
     case "$role" in
         run) paquets+=(libqt6svg6) ;;
         test) paquets+=(libqt6svg6 libgtest-dev libjpeg-turbo-progs xvfb xauth x11-utils
-                       openbox xdotool wmctrl python3 clang-format libbenchmark-dev
+                       openbox xdotool wmctrl python3 clang-format libbenchmark-dev lld
                        webp libtiff-tools imagemagick libheif-examples libtiff-dev libtsan2) ;;
         bench) paquets+=(libbenchmark-dev libopencv-dev) ;;
         fuzz) paquets+=(clang libclang-rt-14-dev libjpeg-turbo-progs valgrind
                        imagemagick libtiff-tools webp libheif-examples) ;;
         shots) paquets+=(xvfb xauth imagemagick xdotool) ;;
         chrono) paquets+=(xvfb xauth xdotool openbox libjpeg-turbo-progs imagemagick python3) ;;
-        paquet) paquets+=(libqt6svg6 dpkg-dev file lintian desktop-file-utils appstream) ;;
+        # The package's build in scripts/verifier-paquet.sh also compiles the benchmarks.
+        paquet) paquets+=(libqt6svg6 dpkg-dev file lintian desktop-file-utils appstream
+                          libbenchmark-dev) ;;
         *) echo "unknown role: $role" >&2; exit 2 ;;
     esac
 done

@@ -1,7 +1,7 @@
 #include "app/Enregistrement.h"
 
+#include "base/Erreur.h"
 #include "core/EcritureAtomique.h"
-#include "core/Erreur.h"
 #include "core/FichierIni.h"
 #include "core/NomEnregistrement.h"
 #include "imaging/EcrivainsImage.h"

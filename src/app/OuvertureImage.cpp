@@ -1,8 +1,8 @@
 #include "app/OuvertureImage.h"
 
 #include "app/Main_fm.h"
+#include "base/Erreur.h"
 #include "core/CheminFs.h"
-#include "core/Erreur.h"
 #include "imaging/LecteurImage.h"
 
 #include <QFileInfo>

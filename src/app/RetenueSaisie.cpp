@@ -7,13 +7,6 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-// Qt's own entry for offering a key to the shortcuts before the focused control, exported by
-// QtGui (its test library delivers typed keys through it): the access keys of the captions
-// ("&Image") are shortcuts, which a key handed to a control directly would miss.
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
-                                               Qt::KeyboardModifiers mods, const QString& text,
-                                               bool autorep, ushort count);
-
 namespace zelvane {
 
 namespace {
@@ -63,7 +56,11 @@ void RetenueSaisie::Programmer() {
 bool RetenueSaisie::eventFilter(QObject* objet, QEvent* evenement) {
     if (!retient_ && file_.empty())
         return false;
-    if (evenement == rejoue_ || raccourci_ || !objet->isWidgetType())
+    if (evenement == rejoue_) {
+        raccourci_ = false; // the shortcuts have had the key: it is now the control's
+        return false;
+    }
+    if (raccourci_ || !objet->isWidgetType())
         return false; // a window passes its input on to its controls, where it is held
     const bool rien = file_.empty();
     switch (evenement->type()) {
@@ -125,17 +122,13 @@ void RetenueSaisie::RejouerSuivante() {
     rejoue_ = evenement;
     if (type == QEvent::KeyPress)
         NoterChrono("rendue"); // the "touche" that follows is this key's second
-    bool pris = false;
-    if (type == QEvent::KeyPress) {
-        const auto* touche = static_cast<const QKeyEvent*>(evenement);
-        raccourci_ = true;
-        pris = qt_sendShortcutOverrideEvent(cible, touche->timestamp(), touche->key(),
-                                            touche->modifiers(), touche->text(),
-                                            touche->isAutoRepeat(), touche->count());
-        raccourci_ = false;
-    }
-    if (!pris)
-        QCoreApplication::sendEvent(cible, evenement);
+    // A key press sent by the program (not spontaneous) is offered to the shortcuts first, as a
+    // typed one is: the access keys of the captions ("&Image") are shortcuts. The check comes
+    // before any event filter, as a ShortcutOverride of its own, let through until the press
+    // reaches the filter (a shortcut that takes the key keeps it from the control).
+    raccourci_ = type == QEvent::KeyPress;
+    QCoreApplication::sendEvent(cible, evenement);
+    raccourci_ = false;
     rejoue_ = nullptr;
 }
 

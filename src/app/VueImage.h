@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/Ajustement.h"
+#include "base/Ajustement.h"
 #include "imaging/Pyramide.h"
 
 namespace zelvane {

@@ -1,6 +1,6 @@
 #include "core/EcritureAtomique.h"
 
-#include "core/Erreur.h"
+#include "base/Erreur.h"
 
 #include <QFile>
 #include <QRandomGenerator>

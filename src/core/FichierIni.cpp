@@ -1,8 +1,8 @@
 #include "core/FichierIni.h"
 
+#include "base/Erreur.h"
 #include "core/CheminFs.h"
 #include "core/Entier.h"
-#include "core/Erreur.h"
 #include "core/Temporaires.h"
 
 #include <QCryptographicHash>

@@ -7,9 +7,9 @@
 
 #include <libheif/heif.h>
 
-#include "core/Erreur.h"
+#include "base/Erreur.h"
 #include "decodeur/Decodeur.h"
-#include "imaging/LecteurImage.h"
+#include "imaging/LimitesImage.h"
 #include "imaging/Metadonnees.h"
 
 namespace zelvane {

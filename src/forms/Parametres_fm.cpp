@@ -1,7 +1,7 @@
 #include "forms/Parametres_fm.h"
 
+#include "base/Erreur.h"
 #include "core/Entier.h"
-#include "core/Erreur.h"
 #include "core/FichierIni.h"
 #include "core/Optique.h"
 #include "forms/ParametresCouleurs.h"

@@ -19,7 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "core/Erreur.h"
+#include "base/Erreur.h"
 #include "imaging/Descripteur.h"
 #include "imaging/SourceOctets.h"
 

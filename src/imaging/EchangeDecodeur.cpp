@@ -5,9 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "core/Erreur.h"
-#include "imaging/LecteurImage.h"
+#include "base/Erreur.h"
 #include "imaging/LecteurJpeg.h"
+#include "imaging/LimitesImage.h"
 
 namespace zelvane {
 

@@ -1,6 +1,6 @@
 #include "imaging/EcrivainsImage.h"
 
-#include "core/Erreur.h"
+#include "base/Erreur.h"
 
 #include <algorithm>
 #include <cctype>

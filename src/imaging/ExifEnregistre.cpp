@@ -9,6 +9,8 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "imaging/Metadonnees.h"
+
 namespace zelvane {
 
 namespace {
@@ -82,8 +84,7 @@ std::vector<std::uint8_t> Encoder(const Exiv2::ExifData& exif, Exiv2::ByteOrder 
 
 std::vector<std::uint8_t> BlocExifEnregistre(const std::string& cheminOriginal,
                                              const ChangementsExif& changements) {
-    // exiv2 reports what it finds odd on the standard error; a save has no use for it.
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    RendreExiv2Muet();
     try {
         auto image = Exiv2::ImageFactory::open(cheminOriginal);
         image->readMetadata();

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Erreur.h"
-#include "imaging/LecteurImage.h"
+#include "base/Erreur.h"
+#include "imaging/LimitesImage.h"
 
 namespace zelvane {
 

@@ -3,7 +3,6 @@
 // and every refusal is an Erreur whose text can be shown as it is.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -16,14 +15,6 @@
 #include "imaging/TamponImage.h"
 
 namespace zelvane {
-
-// Largest store we agree to hold, in bytes as it really takes them (rows padded to an even
-// length): 1.5 GB, 500 megapixels of ordinary proportions. Medium-format photos are about 150;
-// anything beyond is refused from its header, before any allocation.
-constexpr std::int64_t kOctetsImageMax = 1'500'000'000;
-// The store and the decoder's own memory together stay within this: libjpeg gets what the
-// store leaves of it (a progressive file holds its coefficients for the whole picture).
-constexpr std::int64_t kMemoireDecodageMax = kOctetsImageMax / 2 * 3;
 
 // Opens the file, reads its header first and decodes it as it goes with the reader of its
 // extension ("jpg" or "jpeg" for JPEG, "bmp" for Windows bitmaps, in any letter case), filling
@@ -59,11 +50,5 @@ void LireImage(const std::string& chemin, TamponImage& destination, InfosImage* 
 // Whether LireImage has a reader for this file's name (its extension, any letter case); with
 // `options.formats`, also for a file whose first bytes a reader knows.
 bool TypeImageLu(const std::string& chemin, OptionsLecture options = {});
-
-// Shared by the readers. VerifierDimensions refuses sizes that are not positive or whose store
-// would exceed kOctetsImageMax, with the size in the message; DimensionnerTampon checks the
-// same, then sizes the store, turning a failed allocation into an Erreur.
-void VerifierDimensions(std::int64_t largeur, std::int64_t hauteur);
-void DimensionnerTampon(TamponImage& destination, std::int64_t largeur, std::int64_t hauteur);
 
 } // namespace zelvane

@@ -18,8 +18,8 @@
 // jerror.h after jpeglib.h: it gives the message codes as an enum.
 #include <jerror.h>
 
-#include "core/Erreur.h"
-#include "imaging/LecteurImage.h"
+#include "base/Erreur.h"
+#include "imaging/LimitesImage.h"
 #include "imaging/TamponImage.h"
 
 namespace zelvane {

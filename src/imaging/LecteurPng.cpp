@@ -8,8 +8,8 @@
 
 #include <png.h>
 
-#include "core/Erreur.h"
-#include "imaging/LecteurImage.h"
+#include "base/Erreur.h"
+#include "imaging/LimitesImage.h"
 #include "imaging/PixelsLus.h"
 
 namespace zelvane {

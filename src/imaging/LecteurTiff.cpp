@@ -10,8 +10,8 @@
 
 #include <tiffio.h>
 
-#include "core/Erreur.h"
-#include "imaging/LecteurImage.h"
+#include "base/Erreur.h"
+#include "imaging/LimitesImage.h"
 #include "imaging/PixelsLus.h"
 
 namespace zelvane {

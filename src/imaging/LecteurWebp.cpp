@@ -6,8 +6,8 @@
 
 #include <webp/decode.h>
 
-#include "core/Erreur.h"
-#include "imaging/LecteurImage.h"
+#include "base/Erreur.h"
+#include "imaging/LimitesImage.h"
 #include "imaging/PixelsLus.h"
 
 namespace zelvane {

@@ -11,16 +11,6 @@ namespace zelvane {
 
 namespace {
 
-// exiv2 writes its warnings about damaged blocks to the standard error: a viewer shows the
-// picture and keeps quiet about its metadata.
-void RendreMuet() {
-    static std::once_flag fait;
-    std::call_once(fait, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::LogMsg::setHandler(nullptr);
-    });
-}
-
 // The first value of a tag as a number, or NaN when the tag is absent, empty or not a number.
 double Valeur(const Exiv2::ExifData& donnees, const char* cle) {
     const auto it = donnees.findKey(Exiv2::ExifKey(cle));
@@ -45,10 +35,18 @@ void LireFocales(const Exiv2::ExifData& donnees, InfosImage& infos, bool premier
 
 } // namespace
 
+void RendreExiv2Muet() {
+    static std::once_flag fait;
+    std::call_once(fait, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::LogMsg::setHandler(nullptr);
+    });
+}
+
 void LireExif(const std::uint8_t* octets, std::size_t taille, InfosImage& infos) {
     if (octets == nullptr || taille == 0)
         return;
-    RendreMuet();
+    RendreExiv2Muet();
     try {
         Exiv2::ExifData donnees;
         Exiv2::ExifParser::decode(donnees, octets, static_cast<std::uint32_t>(taille));
@@ -65,7 +63,7 @@ void LireExif(const std::uint8_t* octets, std::size_t taille, InfosImage& infos)
 void LireFocalesFichier(const std::uint8_t* octets, std::size_t taille, InfosImage& infos) {
     if (octets == nullptr || taille == 0 || taille > static_cast<std::size_t>(LONG_MAX))
         return;
-    RendreMuet();
+    RendreExiv2Muet();
     try {
         // HEIF and CR3 files are ISO media containers, which exiv2 reads only when asked to.
         Exiv2::enableBMFF(true);

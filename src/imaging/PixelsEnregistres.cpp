@@ -1,6 +1,6 @@
 #include "imaging/PixelsEnregistres.h"
 
-#include "imaging/LecteurImage.h"
+#include "imaging/LimitesImage.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/Ajustement.h"
+#include "base/Ajustement.h"
 #include "imaging/Bandes.h"
 #include "imaging/SimdCibles.h"
 

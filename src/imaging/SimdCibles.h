@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cstddef>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// The kernels are compiled for each set with GCC's target pragmas: clang (the fuzz targets' build)
+// takes the portable code.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define ZELVANE_SIMD_X86 1
 #include <immintrin.h>
 #endif

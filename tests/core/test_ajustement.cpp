@@ -1,7 +1,7 @@
 // The fitted view: scale and centring for pictures smaller, wider and taller than the window,
 // and the mapping of mouse positions back to picture pixels, checked through the pan and band
 // arithmetic: the same gestures drawn at scales 1, 1/2 and 0.3137 choose the same frames.
-#include "core/Ajustement.h"
+#include "base/Ajustement.h"
 #include "core/Geometrie.h"
 
 #include <gtest/gtest.h>

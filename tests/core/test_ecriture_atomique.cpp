@@ -1,7 +1,7 @@
 // The atomic write of whole files (saved pictures): the new bytes or the old file, never a part,
 // and no temporary file left behind, whichever step fails.
+#include "base/Erreur.h"
 #include "core/EcritureAtomique.h"
-#include "core/Erreur.h"
 
 #include <gtest/gtest.h>
 

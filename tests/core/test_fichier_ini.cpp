@@ -1,4 +1,4 @@
-#include "core/Erreur.h"
+#include "base/Erreur.h"
 #include "core/FichierIni.h"
 
 #include <gtest/gtest.h>

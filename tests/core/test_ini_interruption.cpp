@@ -4,7 +4,7 @@
 //
 // ZELVANE_INTERRUPTIONS sets the number of kills (100 by default) for a longer run by hand.
 
-#include "core/Erreur.h"
+#include "base/Erreur.h"
 #include "core/FichierIni.h"
 
 #include <gtest/gtest.h>

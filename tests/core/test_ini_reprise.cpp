@@ -1,6 +1,6 @@
 // The configuration file after trouble: what a killed save left behind is cleared at the next
 // start, and what is not a regular file is never waited on nor written to.
-#include "core/Erreur.h"
+#include "base/Erreur.h"
 #include "core/FichierIni.h"
 
 #include <gtest/gtest.h>

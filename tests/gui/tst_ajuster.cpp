@@ -2,7 +2,7 @@
 // (an old file without it saved as before), refitting on resize, and the mouse working in
 // picture pixels through the scale.
 #include "app/VueImage.h"
-#include "core/Ajustement.h"
+#include "base/Ajustement.h"
 #include "support/Banc.h"
 #include "support/Controles.h"
 

@@ -3,7 +3,7 @@
 // check that every caption fits its control.
 #pragma once
 
-#include "core/Erreur.h"
+#include "base/Erreur.h"
 #include "core/FichierIni.h"
 #include "support/PlateformeTest.h"
 

@@ -1,6 +1,6 @@
 // Saving pictures: which pixels a save takes from the view's state, the three writers read back
 // by independent decoders, and the Exif block a saved JPEG carries.
-#include "core/Erreur.h"
+#include "base/Erreur.h"
 #include "imaging/EcrivainsImage.h"
 #include "imaging/ExifEnregistre.h"
 #include "imaging/LecteurBmp.h"

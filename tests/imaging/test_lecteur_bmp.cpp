@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Erreur.h"
+#include "base/Erreur.h"
 #include "imaging/LecteurBmp.h"
 #include "test_lecteur_outils.h"
 

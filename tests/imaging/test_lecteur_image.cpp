@@ -13,8 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/Erreur.h"
+#include "base/Erreur.h"
 #include "imaging/LecteurImage.h"
+#include "imaging/LimitesImage.h"
 #include "test_lecteur_outils.h"
 
 namespace zelvane::test {

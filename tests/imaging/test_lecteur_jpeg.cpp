@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
-#include "core/Erreur.h"
+#include "base/Erreur.h"
 #include "imaging/LecteurImage.h"
 #include "imaging/LecteurJpeg.h"
 #include "test_lecteur_outils.h"

@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "core/Erreur.h"
+#include "base/Erreur.h"
 #include "imaging/DecodeurIsole.h"
 #include "imaging/FormatsImage.h"
 #include "imaging/LecteurImage.h"

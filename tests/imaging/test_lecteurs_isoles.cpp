@@ -21,7 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/Erreur.h"
+#include "base/Erreur.h"
 #include "imaging/DecodeurIsole.h"
 #include "imaging/EchangeDecodeur.h"
 #include "imaging/LecteurImage.h"

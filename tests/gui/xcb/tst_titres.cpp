@@ -4,7 +4,7 @@
 // dialogs; a timer answers each modal window once its caption is read.
 #include "app/Application.h"
 #include "app/Main_fm.h"
-#include "core/Erreur.h"
+#include "base/Erreur.h"
 #include "forms/TraitementImage_fm.h"
 #include "support/Banc.h"
 #include "support/Controles.h"

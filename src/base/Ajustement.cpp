@@ -1,4 +1,4 @@
-#include "core/Ajustement.h"
+#include "base/Ajustement.h"
 
 #include <algorithm>
 #include <cmath>
