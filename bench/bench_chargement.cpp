@@ -35,11 +35,11 @@
 #include <unistd.h>
 
 #include "Mediane.h"
-#include "imaging/LecteurImage.h"
-#include "imaging/LecteurJpeg.h"
-#include "imaging/Orientation.h"
-#include "imaging/Pyramide.h"
-#include "imaging/SourceOctets.h"
+#include "imaging/lecture/LecteurImage.h"
+#include "imaging/lecture/LecteurJpeg.h"
+#include "imaging/lecture/Orientation.h"
+#include "imaging/lecture/SourceOctets.h"
+#include "imaging/rendu/Pyramide.h"
 
 namespace {
 

@@ -27,9 +27,9 @@
 
 #include "Mediane.h"
 #include "app/Enregistrement.h"
-#include "imaging/EcrivainsImage.h"
-#include "imaging/ExifEnregistre.h"
-#include "imaging/PixelsEnregistres.h"
+#include "imaging/ecriture/EcrivainsImage.h"
+#include "imaging/ecriture/ExifEnregistre.h"
+#include "imaging/ecriture/PixelsEnregistres.h"
 
 namespace {
 

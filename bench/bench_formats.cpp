@@ -24,7 +24,7 @@
 #include <webp/decode.h>
 #include <webp/encode.h>
 
-#include "imaging/LecteurImage.h"
+#include "imaging/lecture/LecteurImage.h"
 
 namespace {
 

@@ -32,9 +32,9 @@
 #include <unistd.h>
 
 #include "base/Erreur.h"
-#include "imaging/DecodeurIsole.h"
-#include "imaging/InfosImage.h"
-#include "imaging/LecteursIsoles.h"
+#include "imaging/lecture/DecodeurIsole.h"
+#include "imaging/lecture/InfosImage.h"
+#include "imaging/lecture/LecteursIsoles.h"
 #include "test_fichiers_isoles.h"
 #include "test_lecteur_outils.h"
 

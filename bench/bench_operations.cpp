@@ -32,14 +32,14 @@
 // threads work, and the table gives the medians and their ratio. The machine being shared, note
 // its load (uptime) with the figures.
 #include "OptionJeu.h"
-#include "imaging/AffecterCouleurSi.h"
 #include "imaging/Bandes.h"
-#include "imaging/ContrasteLuminosite.h"
-#include "imaging/EffetsCouleurs.h"
-#include "imaging/Filtres.h"
-#include "imaging/Miroirs.h"
 #include "imaging/SimdCibles.h"
 #include "imaging/TamponImage.h"
+#include "imaging/retouche/AffecterCouleurSi.h"
+#include "imaging/retouche/ContrasteLuminosite.h"
+#include "imaging/retouche/EffetsCouleurs.h"
+#include "imaging/retouche/Filtres.h"
+#include "imaging/retouche/Miroirs.h"
 
 #include <benchmark/benchmark.h>
 

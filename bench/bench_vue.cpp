@@ -8,8 +8,8 @@
 #include "OptionJeu.h"
 #include "base/Ajustement.h"
 #include "core/Geometrie.h"
-#include "imaging/RenduVue.h"
 #include "imaging/TamponImage.h"
+#include "imaging/rendu/RenduVue.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 
 #include "Commun.h"
 #include "base/Erreur.h"
-#include "imaging/LecteurJpeg.h"
+#include "imaging/lecture/LecteurJpeg.h"
 
 namespace zelvane::fuzz {
 

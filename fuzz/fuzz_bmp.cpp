@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Decodage.h"
-#include "imaging/LecteurBmp.h"
+#include "imaging/lecture/LecteurBmp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t taille) {
     using namespace zelvane;

@@ -11,9 +11,9 @@
 #include <jpeglib.h>
 
 #include "Commun.h"
-#include "imaging/LecteurJpeg.h"
-#include "imaging/Metadonnees.h"
-#include "imaging/Orientation.h"
+#include "imaging/lecture/LecteurJpeg.h"
+#include "imaging/lecture/Metadonnees.h"
+#include "imaging/lecture/Orientation.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "Commun.h"
 #include "Decodage.h"
-#include "imaging/FormatsImage.h"
-#include "imaging/LecteurImage.h"
+#include "imaging/lecture/FormatsImage.h"
+#include "imaging/lecture/LecteurImage.h"
 
 namespace {
 

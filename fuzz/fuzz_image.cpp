@@ -14,7 +14,7 @@
 
 #include "Commun.h"
 #include "Decodage.h"
-#include "imaging/LecteurImage.h"
+#include "imaging/lecture/LecteurImage.h"
 
 namespace {
 

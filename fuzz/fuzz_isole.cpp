@@ -10,8 +10,8 @@
 #include "Commun.h"
 #include "Decodage.h"
 #include "decodeur/Decodeur.h"
-#include "imaging/EchangeDecodeur.h"
-#include "imaging/SourceOctets.h"
+#include "imaging/lecture/EchangeDecodeur.h"
+#include "imaging/lecture/SourceOctets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t taille) {
     using namespace zelvane;

@@ -10,8 +10,8 @@
 #include "Commun.h"
 #include "Decodage.h"
 #include "base/Erreur.h"
-#include "imaging/LecteurJpeg.h"
-#include "imaging/SourceOctets.h"
+#include "imaging/lecture/LecteurJpeg.h"
+#include "imaging/lecture/SourceOctets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t taille) {
     using namespace zelvane;

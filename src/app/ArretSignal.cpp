@@ -1,7 +1,7 @@
 #include "app/ArretSignal.h"
 
 #include "core/Temporaires.h"
-#include "imaging/DecodeurIsole.h"
+#include "imaging/lecture/DecodeurIsole.h"
 
 #include <csignal>
 #include <pthread.h>

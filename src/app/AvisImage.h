@@ -2,7 +2,7 @@
 // it decoded, and said to be so.
 #pragma once
 
-#include "imaging/InfosImage.h"
+#include "imaging/lecture/InfosImage.h"
 
 #include <QString>
 

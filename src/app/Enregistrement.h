@@ -2,7 +2,7 @@
 // retouched photo, or the frames overlay) as a JPEG, PNG or bitmap file.
 #pragma once
 
-#include "imaging/PixelsEnregistres.h"
+#include "imaging/ecriture/PixelsEnregistres.h"
 
 #include <QString>
 

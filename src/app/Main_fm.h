@@ -6,10 +6,10 @@
 #include "core/Focale.h"
 #include "core/Geometrie.h"
 #include "core/OptionsOptique.h"
-#include "imaging/FormatsImage.h"
-#include "imaging/InfosImage.h"
-#include "imaging/RenduVue.h"
 #include "imaging/TamponImage.h"
+#include "imaging/lecture/FormatsImage.h"
+#include "imaging/lecture/InfosImage.h"
+#include "imaging/rendu/RenduVue.h"
 #include "model/Clavier.h"
 #include "model/Visionneuse.h"
 

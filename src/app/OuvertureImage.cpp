@@ -3,7 +3,7 @@
 #include "app/Main_fm.h"
 #include "base/Erreur.h"
 #include "core/CheminFs.h"
-#include "imaging/LecteurImage.h"
+#include "imaging/lecture/LecteurImage.h"
 
 #include <QFileInfo>
 #include <QMimeData>

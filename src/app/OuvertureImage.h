@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "imaging/FormatsImage.h"
+#include "imaging/lecture/FormatsImage.h"
 
 class QMimeData;
 

@@ -1,7 +1,7 @@
 #include "app/RelaisDecodage.h"
 
 #include "app/Chrono.h"
-#include "imaging/LecteurImage.h"
+#include "imaging/lecture/LecteurImage.h"
 
 #include <new>
 #include <utility>

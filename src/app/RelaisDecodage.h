@@ -3,8 +3,8 @@
 // kept here and handed to the window when the window attaches.
 #pragma once
 
-#include "imaging/DecodageAnticipe.h"
-#include "imaging/LecteurImage.h"
+#include "imaging/lecture/DecodageAnticipe.h"
+#include "imaging/lecture/LecteurImage.h"
 
 #include <atomic>
 #include <functional>

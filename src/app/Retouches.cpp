@@ -5,12 +5,12 @@
 #include "forms/EffetsCouleurs_fm.h"
 #include "forms/FiltrePerso_fm.h"
 #include "forms/TraitementImage_fm.h"
-#include "imaging/AffecterCouleurSi.h"
-#include "imaging/ContrasteLuminosite.h"
-#include "imaging/EffetsCouleurs.h"
-#include "imaging/Filtres.h"
-#include "imaging/Miroirs.h"
 #include "imaging/TamponImage.h"
+#include "imaging/retouche/AffecterCouleurSi.h"
+#include "imaging/retouche/ContrasteLuminosite.h"
+#include "imaging/retouche/EffetsCouleurs.h"
+#include "imaging/retouche/Filtres.h"
+#include "imaging/retouche/Miroirs.h"
 #include "widgets/Plateforme.h"
 
 namespace zelvane {

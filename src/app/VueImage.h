@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "base/Ajustement.h"
-#include "imaging/Pyramide.h"
+#include "imaging/rendu/Pyramide.h"
 
 namespace zelvane {
 

@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "imaging/EchangeDecodeur.h"
+#include "imaging/lecture/EchangeDecodeur.h"
 
 namespace zelvane {
 

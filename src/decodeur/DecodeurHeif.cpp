@@ -9,8 +9,8 @@
 
 #include "base/Erreur.h"
 #include "decodeur/Decodeur.h"
-#include "imaging/LimitesImage.h"
-#include "imaging/Metadonnees.h"
+#include "imaging/lecture/LimitesImage.h"
+#include "imaging/lecture/Metadonnees.h"
 
 namespace zelvane {
 

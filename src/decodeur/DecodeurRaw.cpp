@@ -8,7 +8,7 @@
 #include <libraw/libraw.h>
 
 #include "decodeur/Decodeur.h"
-#include "imaging/Metadonnees.h"
+#include "imaging/lecture/Metadonnees.h"
 
 namespace zelvane {
 

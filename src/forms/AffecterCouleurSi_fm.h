@@ -4,7 +4,7 @@
 // composée"), which 17 examples can fill in.
 #pragma once
 
-#include "imaging/AffecterCouleurSi.h"
+#include "imaging/retouche/AffecterCouleurSi.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 // green, blue), each in per cent from -100 to 100, with "&Défaut" to put them all back to 0.
 #pragma once
 
-#include "imaging/ContrasteLuminosite.h"
+#include "imaging/retouche/ContrasteLuminosite.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 // one channel assignment, one channel exchange), each with at most one button down.
 #pragma once
 
-#include "imaging/EffetsCouleurs.h"
+#include "imaging/retouche/EffetsCouleurs.h"
 
 #include <QDialog>
 

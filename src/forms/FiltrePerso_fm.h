@@ -2,7 +2,7 @@
 // examples, and OK only while the coefficients do not sum to 0 (their sum is the divisor).
 #pragma once
 
-#include "imaging/Filtres.h"
+#include "imaging/retouche/Filtres.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "forms/ParametresCouleurs.h"
 
-#include "imaging/RenduVue.h"
+#include "imaging/rendu/RenduVue.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -7,9 +7,9 @@
 #include "core/Focale.h"
 #include "core/Geometrie.h"
 #include "core/OptionsOptique.h"
-#include "imaging/InfosImage.h"
-#include "imaging/RenduVue.h"
 #include "imaging/TamponImage.h"
+#include "imaging/lecture/InfosImage.h"
+#include "imaging/rendu/RenduVue.h"
 
 #include <QString>
 #include <Qt>

@@ -1,8 +1,8 @@
 #include "widgets/Apercu.h"
 
 #include "core/CheminFs.h"
-#include "imaging/LecteurImage.h"
 #include "imaging/TamponImage.h"
+#include "imaging/lecture/LecteurImage.h"
 
 #include <QFileInfo>
 #include <QImage>

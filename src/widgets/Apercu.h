@@ -3,7 +3,7 @@
 
 #include <QLabel>
 
-#include "imaging/FormatsImage.h"
+#include "imaging/lecture/FormatsImage.h"
 
 namespace zelvane {
 

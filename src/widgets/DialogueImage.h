@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "imaging/FormatsImage.h"
+#include "imaging/lecture/FormatsImage.h"
 
 class QWidget;
 

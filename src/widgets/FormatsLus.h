@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "imaging/FormatsImage.h"
+#include "imaging/lecture/FormatsImage.h"
 
 namespace zelvane {
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "imaging/FormatsImage.h"
+#include "imaging/lecture/FormatsImage.h"
 
 class QWidget;
 

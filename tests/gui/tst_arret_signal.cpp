@@ -5,7 +5,7 @@
 #include "app/ArretSignal.h"
 #include "core/CheminFs.h"
 #include "core/EcritureAtomique.h"
-#include "imaging/DecodeurIsole.h"
+#include "imaging/lecture/DecodeurIsole.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,9 +4,9 @@
 #include "app/VueImage.h"
 #include "core/FichierIni.h"
 #include "forms/TraitementImage_fm.h"
-#include "imaging/EcrivainsImage.h"
-#include "imaging/LecteurJpeg.h"
-#include "imaging/PixelsEnregistres.h"
+#include "imaging/ecriture/EcrivainsImage.h"
+#include "imaging/ecriture/PixelsEnregistres.h"
+#include "imaging/lecture/LecteurJpeg.h"
 #include "support/Banc.h"
 #include "support/Controles.h"
 

@@ -3,7 +3,7 @@
 #include "app/VueImage.h"
 #include "forms/FiltrePerso_fm.h"
 #include "forms/TraitementImage_fm.h"
-#include "imaging/Filtres.h"
+#include "imaging/retouche/Filtres.h"
 #include "support/Banc.h"
 #include "support/Controles.h"
 

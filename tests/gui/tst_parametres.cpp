@@ -3,7 +3,7 @@
 #include "core/FichierIni.h"
 #include "forms/ParametresCouleurs.h"
 #include "forms/Parametres_fm.h"
-#include "imaging/RenduVue.h"
+#include "imaging/rendu/RenduVue.h"
 #include "support/Banc.h"
 #include "support/Controles.h"
 #include "widgets/OutilsDialogue.h"

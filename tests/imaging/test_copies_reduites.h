@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "imaging/Pyramide.h"
 #include "imaging/TamponImage.h"
+#include "imaging/rendu/Pyramide.h"
 
 namespace zelvane::test {
 

@@ -1,9 +1,9 @@
 // The queue of pictures decoded ahead, with a decoder of its own: each file holds "width height
 // seed" and decodes to a store whose bytes follow from the seed. Built also under
 // ThreadSanitizer on its own (tests/tsan), where the handover between threads is checked.
-#include "imaging/DecodageAnticipe.h"
-#include "imaging/Orientation.h"
-#include "imaging/SourceOctets.h"
+#include "imaging/lecture/DecodageAnticipe.h"
+#include "imaging/lecture/Orientation.h"
+#include "imaging/lecture/SourceOctets.h"
 #include "test_copies_reduites.h"
 
 #include <gtest/gtest.h>

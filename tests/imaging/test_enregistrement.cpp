@@ -1,12 +1,12 @@
 // Saving pictures: which pixels a save takes from the view's state, the three writers read back
 // by independent decoders, and the Exif block a saved JPEG carries.
 #include "base/Erreur.h"
-#include "imaging/EcrivainsImage.h"
-#include "imaging/ExifEnregistre.h"
-#include "imaging/LecteurBmp.h"
-#include "imaging/LecteurJpeg.h"
-#include "imaging/PixelsEnregistres.h"
-#include "imaging/RenduVue.h"
+#include "imaging/ecriture/EcrivainsImage.h"
+#include "imaging/ecriture/ExifEnregistre.h"
+#include "imaging/ecriture/PixelsEnregistres.h"
+#include "imaging/lecture/LecteurBmp.h"
+#include "imaging/lecture/LecteurJpeg.h"
+#include "imaging/rendu/RenduVue.h"
 #include "test_jpeg_reference.h"
 
 #include <exiv2/exiv2.hpp>

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Erreur.h"
-#include "imaging/LecteurBmp.h"
+#include "imaging/lecture/LecteurBmp.h"
 #include "test_lecteur_outils.h"
 
 namespace zelvane::test {

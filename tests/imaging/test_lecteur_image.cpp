@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "base/Erreur.h"
-#include "imaging/LecteurImage.h"
-#include "imaging/LimitesImage.h"
+#include "imaging/lecture/LecteurImage.h"
+#include "imaging/lecture/LimitesImage.h"
 #include "test_lecteur_outils.h"
 
 namespace zelvane::test {

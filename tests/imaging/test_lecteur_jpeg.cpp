@@ -15,8 +15,8 @@
 #include <jpeglib.h>
 
 #include "base/Erreur.h"
-#include "imaging/LecteurImage.h"
-#include "imaging/LecteurJpeg.h"
+#include "imaging/lecture/LecteurImage.h"
+#include "imaging/lecture/LecteurJpeg.h"
 #include "test_lecteur_outils.h"
 
 namespace zelvane::test {

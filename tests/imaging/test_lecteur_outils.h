@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
-#include "imaging/SourceOctets.h"
 #include "imaging/TamponImage.h"
+#include "imaging/lecture/SourceOctets.h"
 
 namespace zelvane::test {
 

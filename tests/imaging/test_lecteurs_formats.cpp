@@ -19,12 +19,12 @@
 #include <zlib.h>
 
 #include "base/Erreur.h"
-#include "imaging/DecodeurIsole.h"
-#include "imaging/FormatsImage.h"
-#include "imaging/LecteurImage.h"
-#include "imaging/Orientation.h"
-#include "imaging/Pyramide.h"
-#include "imaging/SourceOctets.h"
+#include "imaging/lecture/DecodeurIsole.h"
+#include "imaging/lecture/FormatsImage.h"
+#include "imaging/lecture/LecteurImage.h"
+#include "imaging/lecture/Orientation.h"
+#include "imaging/lecture/SourceOctets.h"
+#include "imaging/rendu/Pyramide.h"
 #include "test_bloc_exif.h"
 #include "test_copies_reduites.h"
 #include "test_lecteur_outils.h"

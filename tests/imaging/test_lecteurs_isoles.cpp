@@ -22,12 +22,12 @@
 #include <unistd.h>
 
 #include "base/Erreur.h"
-#include "imaging/DecodeurIsole.h"
-#include "imaging/EchangeDecodeur.h"
-#include "imaging/LecteurImage.h"
-#include "imaging/LecteurJpeg.h"
-#include "imaging/LecteursIsoles.h"
-#include "imaging/SourceOctets.h"
+#include "imaging/lecture/DecodeurIsole.h"
+#include "imaging/lecture/EchangeDecodeur.h"
+#include "imaging/lecture/LecteurImage.h"
+#include "imaging/lecture/LecteurJpeg.h"
+#include "imaging/lecture/LecteursIsoles.h"
+#include "imaging/lecture/SourceOctets.h"
 #include "test_bloc_exif.h"
 #include "test_fichiers_isoles.h"
 #include "test_lecteur_outils.h"

@@ -1,4 +1,4 @@
-#include "imaging/AffecterCouleurSi.h"
+#include "imaging/retouche/AffecterCouleurSi.h"
 
 #include "imaging/SimdCibles.h"
 #include "test_op_commun.h"

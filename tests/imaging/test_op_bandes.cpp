@@ -2,12 +2,12 @@
 // of the pass on one thread: for heights that do not divide into the bands, fewer rows than
 // bands, odd widths with padding, the middle row of an odd height, and sizes either side of the
 // threshold.
-#include "imaging/AffecterCouleurSi.h"
 #include "imaging/Bandes.h"
-#include "imaging/ContrasteLuminosite.h"
-#include "imaging/EffetsCouleurs.h"
-#include "imaging/Miroirs.h"
 #include "imaging/SimdCibles.h"
+#include "imaging/retouche/AffecterCouleurSi.h"
+#include "imaging/retouche/ContrasteLuminosite.h"
+#include "imaging/retouche/EffetsCouleurs.h"
+#include "imaging/retouche/Miroirs.h"
 #include "test_op_commun.h"
 
 #include <functional>

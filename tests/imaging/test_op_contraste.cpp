@@ -1,4 +1,4 @@
-#include "imaging/ContrasteLuminosite.h"
+#include "imaging/retouche/ContrasteLuminosite.h"
 
 #include "imaging/SimdCibles.h"
 #include "test_op_commun.h"

@@ -1,4 +1,4 @@
-#include "imaging/EffetsCouleurs.h"
+#include "imaging/retouche/EffetsCouleurs.h"
 
 #include "imaging/SimdCibles.h"
 #include "test_op_commun.h"

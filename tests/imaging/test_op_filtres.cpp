@@ -1,7 +1,7 @@
-#include "imaging/Filtres.h"
+#include "imaging/retouche/Filtres.h"
 
 #include "imaging/SimdCibles.h"
-#include "imaging/SimdDivision.h"
+#include "imaging/retouche/SimdDivision.h"
 #include "test_op_commun.h"
 
 #include <random>

@@ -1,4 +1,4 @@
-#include "imaging/Miroirs.h"
+#include "imaging/retouche/Miroirs.h"
 
 #include "imaging/SimdCibles.h"
 #include "test_op_commun.h"

@@ -14,10 +14,10 @@
 #include <unistd.h>
 
 #include "imaging/Bandes.h"
-#include "imaging/LecteurImage.h"
-#include "imaging/LecteurJpeg.h"
-#include "imaging/Metadonnees.h"
-#include "imaging/Orientation.h"
+#include "imaging/lecture/LecteurImage.h"
+#include "imaging/lecture/LecteurJpeg.h"
+#include "imaging/lecture/Metadonnees.h"
+#include "imaging/lecture/Orientation.h"
 #include "test_bloc_exif.h"
 #include "test_lecteur_outils.h"
 

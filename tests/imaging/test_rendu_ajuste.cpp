@@ -3,10 +3,10 @@
 // picture, an enlarged crop keeps its pixel replication, outlines stay one device pixel wide at
 // the scaled edges, and any rectangle of the view renders the same pixels.
 #include "imaging/Bandes.h"
-#include "imaging/Orientation.h"
-#include "imaging/Pyramide.h"
-#include "imaging/RenduVue.h"
 #include "imaging/SimdCibles.h"
+#include "imaging/lecture/Orientation.h"
+#include "imaging/rendu/Pyramide.h"
+#include "imaging/rendu/RenduVue.h"
 #include "test_copies_reduites.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The view renderer against a deliberately naive full-bitmap reading of the view: draw the whole
 // picture, copy the crop stretched over all of it, draw the frame outlines one after the other,
 // invert the band. Every pixel of every case must agree.
-#include "imaging/RenduVue.h"
 #include "imaging/SimdCibles.h"
+#include "imaging/rendu/RenduVue.h"
 
 #include <gtest/gtest.h>
 

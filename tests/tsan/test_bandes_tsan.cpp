@@ -3,7 +3,7 @@
 // never touch a call already returned), and the pyramid made in bands equals the one made on one
 // thread.
 #include "imaging/Bandes.h"
-#include "imaging/Pyramide.h"
+#include "imaging/rendu/Pyramide.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // not take place leaves the first decoder alone, and a decode given up from another thread stops
 // all of them before the store goes. (libjpeg itself is not instrumented: what is watched is our
 // side, the padding of odd rows included.)
-#include "imaging/LecteurImage.h"
-#include "imaging/LecteurJpeg.h"
+#include "imaging/lecture/LecteurImage.h"
+#include "imaging/lecture/LecteurJpeg.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

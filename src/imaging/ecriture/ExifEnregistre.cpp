@@ -1,0 +1,120 @@
+#include "imaging/ecriture/ExifEnregistre.h"
+
+#include <exiv2/exiv2.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <new>
+#include <numeric>
+#include <stdexcept>
+
+#include "imaging/lecture/Metadonnees.h"
+
+namespace zelvane {
+
+namespace {
+
+// A JPEG marker holds 65533 bytes after its length, "Exif\0\0" included.
+constexpr std::size_t kTailleMaxApp1 = 65533;
+constexpr std::array<std::uint8_t, 6> kEnteteExif = {'E', 'x', 'i', 'f', 0, 0};
+
+// A value of a rational tag as a number; 0 when absent or unusable.
+double Nombre(const Exiv2::ExifData& exif, const char* cle) {
+    const auto it = exif.findKey(Exiv2::ExifKey(cle));
+    if (it == exif.end() || it->count() == 0)
+        return 0;
+    const Exiv2::Rational r = it->toRational();
+    if (r.second == 0)
+        return 0;
+    const double v = static_cast<double>(r.first) / r.second;
+    return std::isfinite(v) && v > 0 ? v : 0;
+}
+
+// Millimetres as the exact rational of their hundredths ("4,3" gives 43/10).
+Exiv2::URational Millimetres(double valeur) {
+    const auto centiemes =
+        static_cast<std::uint32_t>(std::clamp(std::llround(valeur * 100), 1LL, 0xFFFFFFFFLL));
+    const std::uint32_t d = std::gcd(centiemes, 100u);
+    return {centiemes / d, 100u / d};
+}
+
+void Remplacer(Exiv2::ExifData& exif, const char* cle, std::uint32_t valeur) {
+    const auto it = exif.findKey(Exiv2::ExifKey(cle));
+    if (it != exif.end())
+        exif[cle] = valeur;
+}
+
+void MettreAJour(Exiv2::ExifData& exif, const ChangementsExif& c) {
+    exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(1);
+    exif["Exif.Photo.PixelXDimension"] = static_cast<std::uint32_t>(c.largeur);
+    exif["Exif.Photo.PixelYDimension"] = static_cast<std::uint32_t>(c.hauteur);
+    // Only a TIFF-style writer puts these in a JPEG's Exif; where they are, they must agree.
+    Remplacer(exif, "Exif.Image.ImageWidth", static_cast<std::uint32_t>(c.largeur));
+    Remplacer(exif, "Exif.Image.ImageLength", static_cast<std::uint32_t>(c.hauteur));
+    // The thumbnail shows the photo as it was, uncropped and unretouched.
+    Exiv2::ExifThumb(exif).erase();
+    if (!c.recadrage)
+        return;
+
+    const double focale = Nombre(exif, "Exif.Photo.FocalLength");
+    const double focale35 = Nombre(exif, "Exif.Photo.FocalLengthIn35mmFilm");
+    // What the frame enlarges: the focal lengths' own ratio when both are known, else the
+    // crop's (the frame's text is not a number, or the camera gave no focal length).
+    const double rapport = c.focaleCadre && focale > 0 ? *c.focaleCadre / focale : c.agrandissement;
+    if (c.focaleCadre)
+        exif["Exif.Photo.FocalLength"] = Millimetres(*c.focaleCadre);
+    else if (focale > 0)
+        exif["Exif.Photo.FocalLength"] = Millimetres(focale * rapport);
+    if (focale35 > 0)
+        exif["Exif.Photo.FocalLengthIn35mmFilm"] =
+            static_cast<std::uint16_t>(std::clamp(std::lround(focale35 * rapport), 1L, 65535L));
+}
+
+std::vector<std::uint8_t> Encoder(const Exiv2::ExifData& exif, Exiv2::ByteOrder ordre) {
+    Exiv2::Blob tiff;
+    Exiv2::ExifParser::encode(tiff, nullptr, 0, ordre, exif);
+    std::vector<std::uint8_t> bloc(kEnteteExif.size() + tiff.size());
+    std::copy(kEnteteExif.begin(), kEnteteExif.end(), bloc.begin());
+    std::copy(tiff.begin(), tiff.end(), bloc.begin() + kEnteteExif.size());
+    return bloc;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> BlocExifEnregistre(const std::string& cheminOriginal,
+                                             const ChangementsExif& changements) {
+    RendreExiv2Muet();
+    try {
+        auto image = Exiv2::ImageFactory::open(cheminOriginal);
+        image->readMetadata();
+        Exiv2::ExifData exif = image->exifData();
+        if (exif.empty())
+            return {};
+        MettreAJour(exif, changements);
+        const Exiv2::ByteOrder ordre = image->byteOrder() == Exiv2::invalidByteOrder
+                                           ? Exiv2::littleEndian
+                                           : image->byteOrder();
+        std::vector<std::uint8_t> bloc = Encoder(exif, ordre);
+        if (bloc.size() > kTailleMaxApp1) {
+            // The maker note is what makes a block large; without it the rest still fits.
+            for (auto it = exif.begin(); it != exif.end();) {
+                if (it->key() == "Exif.Photo.MakerNote" ||
+                    Exiv2::ExifTags::isMakerGroup(it->groupName()))
+                    it = exif.erase(it);
+                else
+                    ++it;
+            }
+            bloc = Encoder(exif, ordre);
+            if (bloc.size() > kTailleMaxApp1)
+                return {};
+        }
+        return bloc;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return {}; // not a file exiv2 reads, or a damaged block: saved without
+    }
+}
+
+} // namespace zelvane
