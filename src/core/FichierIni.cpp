@@ -120,8 +120,10 @@ bool OperationsFichier::copierDroits(int fd, const Etat& modele) {
     // Keep the owner where we may (a privileged process replacing another user's file), else at
     // least the group; an ordinary user replacing a file of its own has nothing to change.
     if (st.st_uid != modele.proprietaire || st.st_gid != modele.groupe) {
-        if (::fchown(fd, modele.proprietaire, modele.groupe) != 0)
-            (void)::fchown(fd, static_cast<uid_t>(-1), modele.groupe);
+        if (::fchown(fd, modele.proprietaire, modele.groupe) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), modele.groupe) != 0) {
+            // Neither: the file keeps the owner and group a new file gets, as a copy would.
+        }
     }
     return ::fchmod(fd, modele.mode) == 0;
 }

@@ -25,7 +25,11 @@ namespace zelvane::test {
 using Octets = std::vector<std::uint8_t>;
 
 inline std::string Donnee(const std::string& relatif) {
-    return std::string(ZELVANE_TEST_DATA) + "/" + relatif;
+    // Appended rather than added: GCC 12 at -O2 sees a copy out of bounds in the sum of a
+    // temporary and a literal (a false -Warray-bounds).
+    std::string chemin = ZELVANE_TEST_DATA;
+    chemin += '/';
+    return chemin += relatif;
 }
 
 // The bytes the readers allocate (store blocks and their own buffers) while one is alive.
