@@ -47,7 +47,9 @@ int Enfant(const QString& dossier) {
         }
     });
     const std::filesystem::path pid = VersCheminFs(dossier + QStringLiteral("/pid")).toStdString();
-    for (int i = 0; i < 6000 && !std::filesystem::exists(pid); ++i)
+    // Ready once the helper has written its pid and the program counts it among its helpers
+    // (it may start running before it is counted).
+    for (int i = 0; i < 6000 && (!std::filesystem::exists(pid) || DecodeursEnCours() == 0); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::puts("pret");
     std::fflush(stdout);

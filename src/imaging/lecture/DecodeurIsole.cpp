@@ -295,6 +295,13 @@ void Decoder(GenreIsole genre, const std::string& chemin, TamponImage& destinati
 
 } // namespace
 
+std::size_t DecodeursEnCours() noexcept {
+    std::size_t n = 0;
+    for (const std::atomic<pid_t>& place : gEnfants)
+        n += place.load() > 0 ? 1 : 0;
+    return n;
+}
+
 void ArreterDecodeurs() noexcept {
     for (std::atomic<pid_t>& place : gEnfants) {
         const pid_t pid = place.load();

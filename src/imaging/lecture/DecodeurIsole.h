@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 
 #include "imaging/TamponImage.h"
@@ -42,5 +43,8 @@ void DecoderIsole(GenreIsole genre, const std::string& chemin, TamponImage& dest
 // Kills every helper running now (their decodes then fail). Async-signal-safe: for a signal
 // handler that ends the program, so that no helper outlives it.
 void ArreterDecodeurs() noexcept;
+// How many helpers ArreterDecodeurs would stop now (a helper may run a moment before it is
+// counted).
+std::size_t DecodeursEnCours() noexcept;
 
 } // namespace zelvane
