@@ -21,5 +21,5 @@ int main(int argc, char** argv) {
     zelvane::NoterChrono("qapplication");
     zelvane::PreparerApplication(application);
     zelvane::NoterChrono("preparee");
-    return zelvane::ExecuterProgramme(application, std::move(relais));
+    return zelvane::ExecuterProgramme(application, argc, argv, std::move(relais));
 }

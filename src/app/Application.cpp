@@ -68,13 +68,6 @@ void PreparerApplication(QApplication& application) {
 
 namespace {
 
-QStringList Arguments(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
-
 // What ends the program at once: printed, the exit code returned.
 int Repondre(const LigneCommande& ligne) {
     std::fputs(ligne.sortie.toLocal8Bit().constData(), stdout);
@@ -85,7 +78,7 @@ int Repondre(const LigneCommande& ligne) {
 } // namespace
 
 std::optional<int> RepondreLigneCommande(int argc, char** argv) {
-    const LigneCommande ligne = AnalyserLigneCommande(Arguments(argc, argv));
+    const LigneCommande ligne = AnalyserLigneCommande(ArgumentsProcessus(argc, argv));
     if (ligne.demarrer)
         return std::nullopt;
     return Repondre(ligne);
@@ -94,7 +87,7 @@ std::optional<int> RepondreLigneCommande(int argc, char** argv) {
 std::unique_ptr<RelaisDecodage> LancerDecodageDemarrage(int argc, char** argv) {
     if (!qEnvironmentVariableIsEmpty("ZELVANE_SANS_ANTICIPATION"))
         return nullptr;
-    const QStringList arguments = Arguments(argc, argv);
+    const QStringList arguments = ArgumentsProcessus(argc, argv);
     // Where the application object will look: the executable's folder, as the system has it.
     std::error_code erreur;
     const std::filesystem::path executable =
@@ -116,9 +109,11 @@ std::unique_ptr<RelaisDecodage> LancerDecodageDemarrage(int argc, char** argv) {
     return relais;
 }
 
-int ExecuterProgramme(QApplication& application, std::unique_ptr<RelaisDecodage> relais) {
-    // The line again, without the options the application object took out of it.
-    const LigneCommande ligne = AnalyserLigneCommande(QApplication::arguments());
+int ExecuterProgramme(QApplication& application, int argc, char** argv,
+                      std::unique_ptr<RelaisDecodage> relais) {
+    // The line again, without the options the application object took out of it (its own
+    // arguments() would have turned a Latin-1 name into replacement characters).
+    const LigneCommande ligne = AnalyserLigneCommande(ArgumentsProcessus(argc, argv));
     if (!ligne.demarrer)
         return Repondre(ligne);
     const ConfigurationRetenue configuration = PreparerConfiguration(CandidatsConfigurationPour(

@@ -24,7 +24,9 @@ void PreparerApplication(QApplication& application);
 
 // Creates the main window, runs start-up and the event loop, which ends when the main window
 // closes, whatever other windows are up; returns the exit code.
-// `relais`: the worker LancerDecodageDemarrage started, or null.
-int ExecuterProgramme(QApplication& application, std::unique_ptr<RelaisDecodage> relais = {});
+// `argc` and `argv` as the application object left them; `relais`: the worker
+// LancerDecodageDemarrage started, or null.
+int ExecuterProgramme(QApplication& application, int argc, char** argv,
+                      std::unique_ptr<RelaisDecodage> relais = {});
 
 } // namespace zelvane

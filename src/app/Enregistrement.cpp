@@ -1,6 +1,7 @@
 #include "app/Enregistrement.h"
 
 #include "base/Erreur.h"
+#include "core/CheminFs.h"
 #include "core/EcritureAtomique.h"
 #include "core/FichierIni.h"
 #include "core/NomEnregistrement.h"
@@ -41,8 +42,8 @@ QIcon IconeEnregistrer() {
 bool MemeFichier(const QString& a, const QString& b) {
     struct stat sa {};
     struct stat sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+    return ::stat(VersCheminFs(a).constData(), &sa) == 0 &&
+           ::stat(VersCheminFs(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
 
@@ -112,6 +113,9 @@ void EnregistrerVue(QWidget* fenetre, const Visionneuse& modele, const FichierIn
             return;
     }
 
+    // What a save killed earlier left in this folder goes now (only our own temporaries).
+    NettoyerTemporaires(VersCheminFs(cible.absolutePath()) + '/');
+
     TamponImage copie;
     const ZoneOctets zone = PixelsAEnregistrer(image, etat, copie);
     OctetsEncodes octets;
@@ -129,7 +133,7 @@ void EnregistrerVue(QWidget* fenetre, const Visionneuse& modele, const FichierIn
             changements.focaleCadre = nombre->valeur;
         changements.agrandissement = static_cast<double>(image.largeur()) / zone.largeur;
         const std::vector<std::uint8_t> exif =
-            BlocExifEnregistre(QFile::encodeName(modele.FicImage).toStdString(), changements);
+            BlocExifEnregistre(VersCheminFs(modele.FicImage).toStdString(), changements);
         EnregistrerJpeg(chemin, zone, BornerQualiteJpeg(qualite), exif);
         return;
     }

@@ -479,7 +479,11 @@ bool TfmMain::FormClose() {
         return true;
     try {
         // One atomic replacement of the file: on failure nothing of the save reaches it.
-        m.EnregistrerReglages(*FichierIniOuvert);
+        if (!m.EnregistrerReglages(*FichierIniOuvert))
+            plateforme().Information(this, QStringLiteral("Zelvane"),
+                                     tr("Chemin impossible à enregistrer dans %1 : %2")
+                                         .arg(QFileInfo(FichierIniOuvert->chemin()).fileName(),
+                                              CheminLisible(m.FicImage)));
     } catch (const std::exception& e) {
         plateforme().ErreurStandard(this, QString::fromUtf8(e.what()));
         return false; // the window stays open and Modifie stays set

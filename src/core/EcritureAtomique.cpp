@@ -1,17 +1,14 @@
 #include "core/EcritureAtomique.h"
 
 #include "base/Erreur.h"
+#include "core/CheminFs.h"
 
-#include <QFile>
-#include <QRandomGenerator>
-
-#include <cerrno>
 #include <fcntl.h>
 
 namespace zelvane {
 
 FichierAtomique::FichierAtomique(const QString& chemin, OperationsFichier& operations)
-    : chemin_(chemin), ops_(operations), cible_(QFile::encodeName(chemin)) {
+    : chemin_(chemin), ops_(operations), cible_(VersCheminFs(chemin)) {
     if (cible_.isEmpty())
         echec();
     OperationsFichier::Etat etat;
@@ -23,14 +20,8 @@ FichierAtomique::FichierAtomique(const QString& chemin, OperationsFichier& opera
 
     const qsizetype barre = cible_.lastIndexOf('/');
     dossier_ = barre < 0 ? QByteArray(".") : cible_.left(barre + 1);
-    const QByteArray prefixe = (barre < 0 ? QByteArray() : dossier_) + '.' + cible_.mid(barre + 1);
-    for (int essai = 0; essai < 16 && fd_ < 0; ++essai) {
-        temporaire_ =
-            prefixe + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        fd_ = ops_.creer(temporaire_);
-        if (fd_ < 0 && errno != EEXIST)
-            break;
-    }
+    fd_ = CreerTemporaire(ops_, barre < 0 ? QByteArray() : dossier_, cible_.mid(barre + 1),
+                          temporaire_);
     if (fd_ < 0)
         echec();
     if (present && !ops_.copierDroits(fd_, etat))
@@ -50,7 +41,8 @@ void FichierAtomique::echec() {
         ops_.supprimer(temporaire_);
         fd_ = -1;
     }
-    throw Erreur(QStringLiteral("Ne peut écrire dans %1").arg(chemin_).toStdString());
+    throw Erreur(
+        QStringLiteral("Ne peut écrire dans %1").arg(CheminLisible(chemin_)).toStdString());
 }
 
 void FichierAtomique::ecrire(const void* octets, std::size_t taille) {

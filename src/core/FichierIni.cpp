@@ -533,21 +533,6 @@ namespace {
 
 constexpr int kAgeMinimalTemporaire = 60; // seconds
 
-// Creates a new temporary file ".<base>.<random>" in the folder (ending in '/', or empty for the
-// current one); -1 when the folder takes none.
-int CreerTemporaire(OperationsFichier& ops, const QByteArray& dossier, const QByteArray& base,
-                    QByteArray& temporaire) {
-    int fd = -1;
-    for (int essai = 0; essai < 16 && fd < 0; ++essai) {
-        temporaire = dossier + '.' + base + '.' +
-                     QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        fd = ops.creer(temporaire);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    return fd;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The in-place write's copy: before a file is rewritten in place (its folder taking no
 // temporary file), its old text is kept in the user's state folder with what the new one will
@@ -650,24 +635,53 @@ void RestaurerCopie(OperationsFichier& ops, const QByteArray& chemin) {
         ops.supprimer(chemin);
 }
 
-// Whether a name is one of our temporaries for the file named `base`: "." base "." and the
-// random part in base 36.
-bool EstTemporaireDe(const char* nom, const QByteArray& base) {
-    const QByteArray n(nom);
-    const QByteArray prefixe = '.' + base + '.';
-    if (!n.startsWith(prefixe) || n.size() == prefixe.size())
+} // namespace
+
+int CreerTemporaire(OperationsFichier& ops, const QByteArray& dossier, const QByteArray& base,
+                    QByteArray& temporaire) {
+    int fd = -1;
+    for (int essai = 0; essai < 16 && fd < 0; ++essai) {
+        temporaire = dossier + '.' + base + kMarqueTemporaire +
+                     QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        fd = ops.creer(temporaire);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    return fd;
+}
+
+namespace {
+
+bool Base36(QByteArrayView texte) {
+    if (texte.isEmpty())
         return false;
-    for (qsizetype i = prefixe.size(); i < n.size(); ++i) {
-        const char c = n[i];
+    for (const char c : texte)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')))
             return false;
-    }
     return true;
 }
 
-// Removes the leftovers of killed saves in one folder: temporaries no running save holds locked
-// (a save locks its temporary from creating it to renaming it) and not written to lately (the
-// lock is taken just after the file appears).
+// Whether a name is one of our temporaries: "." base ".zelvane-" and the random part in base 36
+// (any base when `base` is empty); for a given base, also the shape without the marker that
+// earlier versions gave them.
+bool EstTemporaireDe(const char* nom, const QByteArray& base) {
+    const QByteArrayView n(nom);
+    if (base.isEmpty()) {
+        const qsizetype marque = n.lastIndexOf(kMarqueTemporaire);
+        return n.startsWith('.') && marque > 1 &&
+               Base36(n.sliced(marque + qsizetype(sizeof kMarqueTemporaire) - 1));
+    }
+    const QByteArray prefixe = '.' + base;
+    if (!n.startsWith(prefixe))
+        return false;
+    const QByteArrayView reste = n.sliced(prefixe.size());
+    if (reste.startsWith(kMarqueTemporaire))
+        return Base36(reste.sliced(qsizetype(sizeof kMarqueTemporaire) - 1));
+    return reste.startsWith('.') && Base36(reste.sliced(1));
+}
+
+} // namespace
+
 void NettoyerTemporaires(const QByteArray& dossier, const QByteArray& base) {
     DIR* rep = ::opendir(dossier.isEmpty() ? "." : dossier.constData());
     if (rep == nullptr)
@@ -690,8 +704,6 @@ void NettoyerTemporaires(const QByteArray& dossier, const QByteArray& base) {
     }
     ::closedir(rep);
 }
-
-} // namespace
 
 QByteArray DossierEtatParDefaut() {
     QByteArray base = qgetenv("XDG_STATE_HOME");
@@ -877,6 +889,10 @@ std::vector<TFoc> LireFocales(const FichierIni& fichier) {
     return focales;
 }
 
+bool CheminEnregistrable(const QString& chemin) {
+    return !ContientFinDeLigne(chemin);
+}
+
 QString LireFicImage(const FichierIni& fichier) {
     const FichierIni::Document doc = fichier.lireDocument();
     const QString valeur = doc.Valeur(u"GENERAL", u"cFicImage");
@@ -895,10 +911,13 @@ QString LireFicImage(const FichierIni& fichier) {
 namespace {
 
 template <typename Acces>
-void Enregistrer(FichierIni& fichier, const QString& ficImage, int coulCour, int coulAutr,
+bool Enregistrer(FichierIni& fichier, const QString& ficImage, int coulCour, int coulAutr,
                  int delai, std::size_t nombre, Acces foc, ClesSupplementaires supplementaires) {
     FichierIni::Lot lot(fichier);
-    lot.WriteString(QStringLiteral("GENERAL"), QStringLiteral("cFicImage"), ficImage);
+    // A name the file cannot hold would make the whole save fail: the former one stays.
+    const bool image = CheminEnregistrable(ficImage);
+    if (image)
+        lot.WriteString(QStringLiteral("GENERAL"), QStringLiteral("cFicImage"), ficImage);
     lot.WriteInteger(QStringLiteral("GENERAL"), QStringLiteral("nCoulCourCadre"), coulCour);
     lot.WriteInteger(QStringLiteral("GENERAL"), QStringLiteral("nCoulAutrCadre"), coulAutr);
     lot.WriteInteger(QStringLiteral("GENERAL"), QStringLiteral("nDelaiAnim"), delai);
@@ -918,22 +937,23 @@ void Enregistrer(FichierIni& fichier, const QString& ficImage, int coulCour, int
     lot.RemplacerSection(QStringLiteral("SPECIFICATIONS"), std::move(cles));
     lot.Enregistrer();
     fichier.Flush();
+    return image;
 }
 
 } // namespace
 
-void EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
+bool EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
                               int coulAutr, int delai, std::span<const TFoc* const> focales,
                               ClesSupplementaires supplementaires) {
-    Enregistrer(
+    return Enregistrer(
         fichier, ficImage, coulCour, coulAutr, delai, focales.size(),
         [&focales](std::size_t i) -> const TFoc& { return *focales[i]; }, supplementaires);
 }
 
-void EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
+bool EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
                               int coulAutr, int delai, std::span<const TFoc> focales,
                               ClesSupplementaires supplementaires) {
-    Enregistrer(
+    return Enregistrer(
         fichier, ficImage, coulCour, coulAutr, delai, focales.size(),
         [&focales](std::size_t i) -> const TFoc& { return focales[i]; }, supplementaires);
 }

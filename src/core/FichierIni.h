@@ -61,6 +61,22 @@ public:
     virtual void synchroniserDossier(const QByteArray& dossier);
 };
 
+// Temporary files of whole-file writes are named ".<name>.zelvane-<random>" beside the file:
+// ours and nobody else's, whatever the folder. A write holds its temporary locked (flock) from
+// creating it to renaming it.
+inline constexpr char kMarqueTemporaire[] = ".zelvane-";
+
+// Creates a new temporary file for the file named `base` in the folder (ending in '/', or empty
+// for the current one), its path in `temporaire`; -1 when the folder takes none.
+int CreerTemporaire(OperationsFichier& operations, const QByteArray& dossier,
+                    const QByteArray& base, QByteArray& temporaire);
+
+// Removes the leftovers of killed writes from one folder (ending in '/', or empty for the
+// current one): temporaries no running write holds locked, last written a minute ago or more.
+// Those of the file named `base` (also in the shape earlier versions gave them, without the
+// marker), or every one bearing the marker when `base` is empty. Nothing else is touched.
+void NettoyerTemporaires(const QByteArray& dossier, const QByteArray& base = {});
+
 // The configuration file at one path. Opening never fails: a missing or unreadable file reads
 // as the callers' defaults. Every read parses the file as it is on disk at that moment; every
 // write rewrites the whole file through a temporary file in the same folder, synchronised to
@@ -114,6 +130,10 @@ private:
     friend std::vector<TFoc> LireFocales(const FichierIni& fichier);
     friend QString LireFicImage(const FichierIni& fichier);
 
+    // Whether a picture path can be a value of the file: one holding a line break cannot (it would
+    // read back cut, the rest as a line of its own).
+    bool CheminEnregistrable(const QString& chemin);
+
     struct Operation {
         enum class Genre { Ecrire, Effacer, Remplacer } genre;
         QString section;
@@ -160,6 +180,10 @@ private:
 // the bytes when they name a file, the text otherwise.
 QString LireFicImage(const FichierIni& fichier);
 
+// Whether a picture path can be a value of the file: one holding a line break cannot (it would
+// read back cut, the rest as a line of its own).
+bool CheminEnregistrable(const QString& chemin);
+
 // At start, before the file is read: undoes or completes what a save killed part-way left. An
 // in-place write that did not finish is undone from the copy of the old text in the state
 // folder (unless the new text is there whole), and temporaries (".<name>.<random>", beside the
@@ -191,10 +215,12 @@ using ClesSupplementaires = std::span<const std::pair<QString, QString>>;
 // file has it, else at the end of GENERAL), then SPECIFICATIONS erased and rewritten with
 // nSelect%d, cFoc%d and nAngle%d for each record, then a flush. Throws Erreur on failure,
 // leaving the file as it was. Without extra keys the file is written as it always was.
-void EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
+// A picture path the file cannot hold (CheminEnregistrable) leaves cFicImage as it was and the
+// rest is saved: false then.
+bool EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
                               int coulAutr, int delai, std::span<const TFoc* const> focales,
                               ClesSupplementaires supplementaires = {});
-void EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
+bool EnregistrerConfiguration(FichierIni& fichier, const QString& ficImage, int coulCour,
                               int coulAutr, int delai, std::span<const TFoc> focales,
                               ClesSupplementaires supplementaires = {});
 

@@ -1,8 +1,15 @@
 #include "core/LigneCommande.h"
 
+#include "core/CheminFs.h"
 #include "core/Version.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
 
 namespace zelvane {
 
@@ -67,6 +74,24 @@ QString TexteAide(const QString& programme) {
         .arg(programme);
 }
 
+// The current folder as the system has it, its bytes kept (Qt's own would turn a Latin-1 byte
+// into a replacement character).
+QString DossierCourant() {
+    std::vector<char> tampon(4096);
+    while (::getcwd(tampon.data(), tampon.size()) == nullptr) {
+        if (errno != ERANGE || tampon.size() > (1u << 20))
+            return QDir::currentPath();
+        tampon.resize(tampon.size() * 2);
+    }
+    return DepuisCheminFs(tampon.data());
+}
+
+QString CheminAbsolu(const QString& chemin) {
+    if (chemin.startsWith(u'/'))
+        return QDir::cleanPath(chemin);
+    return QDir::cleanPath(DossierCourant() + u'/' + chemin);
+}
+
 } // namespace
 
 LigneCommande AnalyserLigneCommande(const QStringList& arguments) {
@@ -119,8 +144,15 @@ LigneCommande AnalyserLigneCommande(const QStringList& arguments) {
     // The saved picture path is a full one; a name relative to the shell's folder would
     // point elsewhere at the next start.
     if (!fichiers.isEmpty() && !fichiers.first().isEmpty())
-        resultat.image = QFileInfo(fichiers.first()).absoluteFilePath();
+        resultat.image = CheminAbsolu(fichiers.first());
     return resultat;
+}
+
+QStringList ArgumentsProcessus(int argc, const char* const* argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << DepuisCheminFs(argv[i]);
+    return arguments;
 }
 
 } // namespace zelvane

@@ -13,7 +13,8 @@ struct LigneCommande {
     int codeSortie = 0;
     QString sortie; // for the standard output
     QString erreur; // for the standard error
-    // The picture named on the line, as an absolute path; empty when none was named.
+    // The picture named on the line, as an absolute path (a relative one is taken from the
+    // current folder, its bytes kept); empty when none was named.
     QString image;
 };
 
@@ -22,5 +23,9 @@ struct LigneCommande {
 // options (-platform, -style...), which are passed over. Needs no application object. The
 // picture's existence is not checked here: start-up reports what its load says.
 LigneCommande AnalyserLigneCommande(const QStringList& arguments);
+
+// The process's arguments as text, each a file name's bytes kept whole (CheminFs): a Latin-1
+// name typed in a shell reaches the picture it names.
+QStringList ArgumentsProcessus(int argc, const char* const* argv);
 
 } // namespace zelvane

@@ -135,7 +135,7 @@ void Visionneuse::LireReglages(const FichierIni& ini) {
     DefinirFocales(std::move(liste));
 }
 
-void Visionneuse::EnregistrerReglages(FichierIni& ini) const {
+bool Visionneuse::EnregistrerReglages(FichierIni& ini) const {
     std::vector<const TFoc*> enregistrements;
     enregistrements.reserve(ListeFoc.size());
     for (const auto& r : ListeFoc)
@@ -145,8 +145,8 @@ void Visionneuse::EnregistrerReglages(FichierIni& ini) const {
         supplementaires.emplace_back(QStringLiteral("nAjuster"), QString::number(Ajuster ? 1 : 0));
     if (Formats.aEcrire)
         supplementaires.emplace_back(QStringLiteral("nFormats"), QString::number(Formats.valeur));
-    EnregistrerConfiguration(ini, FicImage, CoulCourCadre, CoulAutrCadre, DelaiAnim,
-                             enregistrements, supplementaires);
+    return EnregistrerConfiguration(ini, FicImage, CoulCourCadre, CoulAutrCadre, DelaiAnim,
+                                    enregistrements, supplementaires);
 }
 
 void Visionneuse::DefinirFocales(std::vector<std::unique_ptr<TFoc>> liste) {

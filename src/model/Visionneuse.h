@@ -171,8 +171,9 @@ public:
     void LireReglages(const FichierIni& ini);
     // The exit save, one atomic replacement of the file; a key beyond the original ones is
     // written only when the file had it or the user changed it. Throws Erreur when the file
-    // cannot be written (nothing of the save reaches it then).
-    void EnregistrerReglages(FichierIni& ini) const;
+    // cannot be written (nothing of the save reaches it then). False when the picture's path
+    // could not be kept in the file (a line break in its name): the rest is saved.
+    bool EnregistrerReglages(FichierIni& ini) const;
     // Takes the focal lengths read from the configuration file; ListeFocSel the selected ones.
     void DefinirFocales(std::vector<std::unique_ptr<TFoc>> liste);
     // The zoom positions and every frame's margins for the picture and the optics now.

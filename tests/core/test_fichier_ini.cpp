@@ -945,6 +945,29 @@ TEST_F(AvecDossier, LaSauvegardeDeSortieCreeUnFichierAbsent) {
               "nCoulAutrCadre=16777215\r\nnDelaiAnim=50\r\nnNbFoc=0\r\n");
 }
 
+// A picture whose name holds a line break: the rest of the exit save goes on, cFicImage keeps
+// its former value (or stays absent), and the caller is told.
+TEST_F(AvecDossier, UnCheminAvecSautDeLigneLaisseLAncienneImage) {
+    const TFoc foc{1, "24", 84, 0, 0};
+    for (const char* nom : {"/a\nb.jpg", "/a\rb.jpg", "/fin\r\n"}) {
+        SCOPED_TRACE(nom);
+        for (const bool avant : {true, false}) {
+            EcrireOctets(chemin, avant ? "[GENERAL]\ncFicImage=/ancienne.jpg\nnDelaiAnim=80\n"
+                                       : "[GENERAL]\nnDelaiAnim=80\n");
+            FichierIni ini(chemin);
+            EXPECT_FALSE(EnregistrerConfiguration(ini, QString::fromUtf8(nom), 1, 2, 30,
+                                                  std::vector<TFoc>{foc}));
+            FichierIni relu(chemin);
+            EXPECT_EQ(relu.ReadString("GENERAL", "cFicImage", "absente"),
+                      avant ? "/ancienne.jpg" : "absente");
+            EXPECT_EQ(relu.ReadInteger("GENERAL", "nDelaiAnim", 0), 30);
+            EXPECT_EQ(LireFocales(relu).size(), 1u);
+        }
+    }
+    FichierIni ini(chemin);
+    EXPECT_TRUE(EnregistrerConfiguration(ini, "/a b.jpg", 1, 2, 30, std::vector<TFoc>{foc}));
+}
+
 TEST_F(AvecDossier, LesFocalesSeRelisentCommeEcrites) {
     const std::vector<TFoc> focales = {
         {1, "24", 84, 0, 0}, {0, "", 0, 0, 0}, {1, " 35 ", -3, 0, 0}, {7, "猫", 2147483647, 0, 0}};

@@ -65,7 +65,9 @@ TEST_F(Reprise, UnTubeALaPlaceDuFichierSeLitCommeAbsentEtNEstPasEcrit) {
 // what is not ours stay.
 TEST_F(Reprise, LesTemporairesAbandonnesSontRetiresLesAutresGardes) {
     Poser(QStringLiteral("Zelvane.INI"), "[GENERAL]\r\n");
-    const QString abandonne = Poser(QStringLiteral(".Zelvane.INI.1x7k2p"), "[GEN");
+    const QString abandonne = Poser(QStringLiteral(".Zelvane.INI.zelvane-1x7k2p"), "[GEN");
+    // The shape earlier versions gave them, without the marker.
+    const QString ancienneForme = Poser(QStringLiteral(".Zelvane.INI.1x7k2p"), "[GEN");
     const QString verrouille = Poser(QStringLiteral(".Zelvane.INI.9zz0"), "[GENERAL]");
     const QString recent = Poser(QStringLiteral(".Zelvane.INI.abc"), "x", false);
     const QString autreFichier = Poser(QStringLiteral(".Autre.INI.1x7k2p"), "x");
@@ -81,9 +83,42 @@ TEST_F(Reprise, LesTemporairesAbandonnesSontRetiresLesAutresGardes) {
     ::close(fd);
 
     EXPECT_FALSE(QFileInfo::exists(abandonne));
+    EXPECT_FALSE(QFileInfo::exists(ancienneForme));
     for (const QString& c : {verrouille, recent, autreFichier, autreNom, sansHasard, chemin})
         EXPECT_TRUE(QFileInfo::exists(c)) << c.toStdString();
     EXPECT_TRUE(QFileInfo(dossier.filePath(QStringLiteral(".Zelvane.INI.d1"))).isDir());
+}
+
+// A picture's folder: only the leftovers bearing the program's marker go, whatever picture they
+// were for; other programs' temporaries of the same shape stay, as do the running and the recent.
+TEST_F(Reprise, UnDossierDePhotosPerdSeulementNosTemporairesAbandonnes) {
+    const QString photo = Poser(QStringLiteral("IMG_1.jpg"), "photo");
+    const std::vector<QString> partis = {
+        Poser(QStringLiteral(".IMG_1.jpg.zelvane-1x7k2p"), "x"),
+        Poser(QStringLiteral(".recadrage 85 mm.png.zelvane-a0"), "x"),
+        Poser(QString::fromUtf8(".été.bmp.zelvane-zz"), "x"),
+    };
+    const std::vector<QString> gardes = {
+        photo,
+        Poser(QStringLiteral(".IMG_1.jpg.1x7k2p"), "x"),      // another program's
+        Poser(QStringLiteral(".IMG_1.jpg.zelvane-ABC"), "x"), // not our random part
+        Poser(QStringLiteral(".IMG_1.jpg.zelvane-"), "x"),
+        Poser(QStringLiteral("..zelvane-1x"), "x"), // no name before the marker
+        Poser(QStringLiteral("IMG_2.jpg.zelvane-1x"), "x"),
+        Poser(QStringLiteral(".IMG_3.jpg.zelvane-recent"), "x", false),
+        Poser(QStringLiteral(".IMG_4.jpg.zelvane-verrou"), "x"),
+    };
+    const int fd = ::open(QFile::encodeName(gardes.back()).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+    zelvane::NettoyerTemporaires(QFile::encodeName(dossier.path()) + '/');
+    ::close(fd);
+
+    for (const QString& c : partis)
+        EXPECT_FALSE(QFileInfo::exists(c)) << c.toStdString();
+    for (const QString& c : gardes)
+        EXPECT_TRUE(QFileInfo::exists(c)) << c.toStdString();
 }
 
 // A save holds its temporary locked while it writes it: a start meanwhile leaves it alone,

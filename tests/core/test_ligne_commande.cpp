@@ -1,8 +1,12 @@
 // The command line: what starts, what prints and exits, and with which code.
+#include "core/CheminFs.h"
 #include "core/LigneCommande.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zelvane;
 
@@ -117,6 +121,25 @@ TEST(LigneCommande, AideSansTexteDeQt) {
         << aide.sortie.toStdString();
     for (const char* anglais : {"Displays", "help-all", "Usage:", "Options:", "Arguments:"})
         EXPECT_FALSE(aide.sortie.contains(QLatin1String(anglais))) << anglais;
+}
+
+// A Latin-1 name typed in a shell, alone or relative to a Latin-1 folder: the path keeps its bytes.
+TEST(LigneCommande, NomsLatin1GardentLeursOctets) {
+    const char* absolu[] = {"zelvane", "/photos/caf\xe9.jpg"};
+    EXPECT_EQ(VersCheminFs(AnalyserLigneCommande(ArgumentsProcessus(2, absolu)).image),
+              QByteArray("/photos/caf\xe9.jpg"));
+
+    QTemporaryDir racine;
+    ASSERT_TRUE(racine.isValid());
+    const QByteArray dossier = VersCheminFs(racine.path()) + "/\xe9t\xe9";
+    ASSERT_EQ(::mkdir(dossier.constData(), 0700), 0);
+    const QString ici = QDir::currentPath();
+    ASSERT_EQ(::chdir(dossier.constData()), 0);
+    const char* relatif[] = {"zelvane", "-platform", "xcb", "sous/../caf\xe9.jpg"};
+    const LigneCommande ligne = AnalyserLigneCommande(ArgumentsProcessus(4, relatif));
+    ASSERT_EQ(::chdir(VersCheminFs(ici).constData()), 0);
+    EXPECT_TRUE(ligne.demarrer);
+    EXPECT_EQ(VersCheminFs(ligne.image), dossier + "/caf\xe9.jpg");
 }
 
 } // namespace

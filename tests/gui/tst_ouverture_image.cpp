@@ -131,6 +131,33 @@ private slots:
         QVERIFY(ini.readAll().contains("cFicImage=" + nouvelle.toUtf8() + "\r\n"));
     }
 
+    // A picture whose name holds a line break: the file cannot keep its path, the rest is saved,
+    // the former picture stays in the file, the user is told and the window closes.
+    void laSortieGardeLAncienneImageQuandLeCheminEstImpossible() {
+        Banc banc;
+        const QString ancienne = banc.EcrireImage(QStringLiteral("ancienne.jpg"), 16, 16);
+        const QString nouvelle = banc.EcrireImage(QStringLiteral("deux\nlignes.jpg"), 16, 16);
+        banc.EcrireIni(kFocales, ancienne);
+        {
+            TfmMain fenetre(banc.ini());
+            fenetre.DefinirImageDemarrage(nouvelle);
+            QVERIFY(fenetre.FormCreate());
+            fenetre.show();
+            QVERIFY(fenetre.close());
+        }
+        QCOMPARE(
+            banc.plateforme.journal,
+            (QStringList{QStringLiteral("Attention: Sauvegarder les modifications ?"),
+                         QStringLiteral("Information: Zelvane: Chemin impossible à enregistrer "
+                                        "dans Zelvane.INI : ") +
+                             nouvelle}));
+        QFile ini(banc.ini());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray texte = ini.readAll();
+        QVERIFY(texte.contains("cFicImage=" + ancienne.toUtf8() + "\r\n"));
+        QVERIFY(texte.contains("nNbFoc="));
+    }
+
     void depot_data() {
         QTest::addColumn<QStringList>("deposes");
         QTest::addColumn<QString>("ouverte"); // empty: refused

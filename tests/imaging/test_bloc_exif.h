@@ -40,6 +40,25 @@ public:
         return octets_;
     }
 
+    // IFD0 (orientation 1) and an Exif IFD whose one entry, FocalLength, has any type: `donnees`
+    // are its value's bytes, stored after the directory (in the block's byte order already).
+    std::vector<std::uint8_t> ConstruireFocale(std::uint32_t type, std::uint32_t nombre,
+                                               const std::vector<std::uint8_t>& donnees) {
+        Mot16(2);
+        Entree(0x0112, 3, 1, 1);
+        const std::uint32_t ifdExif = 8 + 2 + 2 * 12 + 4;
+        Entree(0x8769, 4, 1, ifdExif);
+        Mot32(0);
+        Mot16(1);
+        Mot16(0x920A);
+        Mot16(type);
+        Mot32(nombre);
+        Mot32(ifdExif + 2 + 12 + 4);
+        Mot32(0);
+        octets_.insert(octets_.end(), donnees.begin(), donnees.end());
+        return octets_;
+    }
+
 private:
     void Mot16(std::uint32_t v) {
         const std::uint8_t a = v & 0xFF, b = (v >> 8) & 0xFF;

@@ -86,11 +86,26 @@ TEST_F(LireImageFichier, RefuseLesTypesInconnus) {
     }
 }
 
+// The JPEG with its quantisation tables' marker renamed to an application marker that is skipped:
+// the first frame refers to a table never defined.
+Octets SansTablesDeQuantification(Octets jpeg) {
+    for (std::size_t i = 2; i + 3 < jpeg.size();) {
+        if (jpeg[i] != 0xFF)
+            break;
+        if (jpeg[i + 1] == 0xDB)
+            jpeg[i + 1] = 0xEE;
+        i += 2 + (static_cast<std::size_t>(jpeg[i + 2]) << 8 | jpeg[i + 3]);
+    }
+    return jpeg;
+}
+
 // Each refusal names the file, and says what is wrong.
 TEST_F(LireImageFichier, RefuseCeQuiNEstPasUneImageLisible) {
     fs::create_directory(dossier_ / "dossier.jpg");
     // A named pipe must not make the reading wait for a writer.
     ASSERT_EQ(::mkfifo((dossier_ / "tube.jpg").c_str(), 0600), 0);
+    // A link to itself: the system's "Too many levels of symbolic links" is said in French.
+    fs::create_symlink(dossier_ / "boucle.jpg", dossier_ / "boucle.jpg");
     const struct {
         const char* nom;
         Octets contenu; // not written when empty and the name is not "vide.jpg"
@@ -99,11 +114,15 @@ TEST_F(LireImageFichier, RefuseCeQuiNEstPasUneImageLisible) {
         {"dossier.jpg", {}, "dossier"},
         {"tube.jpg", {}, "pas un fichier ordinaire"},
         {"absent.jpg", {}, "introuvable"},
+        {"boucle.jpg", {}, "trop de liens symboliques"},
         {"vide.jpg", {}, "vide"},
         {"png.jpg", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D}, "PNG"},
         {"bitmap.jpg", LireOctets(Donnee("bmpsuite/g/rgb24.bmp")), "BMP"},
         {"photo.bmp", LireOctets(Donnee("jpeg/testorig.jpg")), "JPEG"},
-        {"coupe.jpg", {0xFF, 0xD8}, "Image JPEG illisible"},
+        {"coupe.jpg", {0xFF, 0xD8}, "Image JPEG illisible ("},
+        // libjpeg's own English words stay inside the parentheses.
+        {"sans-table.jpg", SansTablesDeQuantification(LireOctets(Donnee("jpeg/testorig.jpg"))),
+         "Image JPEG illisible (Quantization table"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -107,6 +109,46 @@ TEST(LireExif, BlocsEtValeursInutilisables) {
     }
     EXPECT_EQ(Lire(boucle).orientation, 3);
     EXPECT_EQ(Lire(vide).orientation, 0);
+}
+
+// A focal length is a rational in (1, 5000] mm: text, placeholders and wrapped-round values are
+// no focal length.
+TEST(LireExif, FocalesAdmises) {
+    const auto rationnel = [](std::uint32_t numerateur, std::uint32_t denominateur) {
+        Octets o;
+        for (const std::uint32_t v : {numerateur, denominateur})
+            for (int i = 0; i < 4; ++i)
+                o.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        return o;
+    };
+    const struct {
+        const char* cas;
+        std::uint32_t type;
+        Octets donnees;
+        double attendue;
+    } cas[] = {
+        {"50 mm", 5, rationnel(500, 10), 50.0},
+        {"signed 35 mm", 10, rationnel(35, 1), 35.0},
+        {"4.2 mm phone", 5, rationnel(420, 100), 4.2},
+        {"5000 mm", 5, rationnel(5000, 1), 5000.0},
+        {"5001 mm", 5, rationnel(5001, 1), 0},
+        {"zero", 5, rationnel(0, 1), 0},
+        {"1.0 placeholder", 5, rationnel(1, 1), 0},
+        {"wrapped round", 5, rationnel(4294967295u, 1), 0},
+        {"zero denominator", 5, rationnel(50, 0), 0},
+        {"ASCII 50mm", 2, {'5', '0', 'm', 'm', 0, 0, 0, 0}, 0},
+        {"SHORT", 3, {50, 0, 0, 0, 0, 0, 0, 0}, 0},
+    };
+    for (const auto& c : cas) {
+        const std::uint32_t nombre = c.type == 2 ? 5 : 1;
+        EXPECT_DOUBLE_EQ(Lire(BlocExif().ConstruireFocale(c.type, nombre, c.donnees)).focale,
+                         c.attendue)
+            << c.cas;
+    }
+    for (const auto& [equivalent, attendue] :
+         std::initializer_list<std::pair<int, double>>{{24, 24}, {1, 0}, {65535, 0}})
+        EXPECT_DOUBLE_EQ(Lire(BlocExif().Construire(1, 50, equivalent)).focale35, attendue)
+            << equivalent;
 }
 
 // ---- Turning the store ------------------------------------------------------------------------

@@ -23,10 +23,6 @@ struct ErreurComplete : Erreur {
     throw ErreurComplete(chemin + " : réponse du décodeur illisible");
 }
 
-double Focale(double valeur) {
-    return std::isfinite(valeur) && valeur > 0 && valeur < 1e6 ? valeur : 0;
-}
-
 void LirePixels(const EnteteReponse& entete, const std::string& chemin, const std::uint8_t* donnees,
                 TamponImage& destination) {
     VerifierDimensions(entete.largeur, entete.hauteur);
@@ -112,8 +108,8 @@ void LireReponse(GenreIsole genre, const std::string& chemin, SourceOctets& fich
         default:
             Illisible(chemin);
         }
-        infos->focale = Focale(entete.focale);
-        infos->focale35 = Focale(entete.focale35);
+        infos->focale = FocaleAdmise(entete.focale);
+        infos->focale35 = FocaleAdmise(entete.focale35);
     } catch (const ErreurComplete&) {
         destination.liberer();
         throw;

@@ -8,9 +8,10 @@ struct InfosImage {
     // Exif orientation as read from the file (1 to 8; 0 when absent or unusable). The store
     // already holds the upright picture: nothing after the load turns it again.
     int orientation = 0;
-    // Exif FocalLength in millimetres as the camera wrote it; 0 when absent.
+    // Exif FocalLength in millimetres as the camera wrote it; 0 when absent or not a focal length
+    // (FocaleAdmise).
     double focale = 0;
-    // Exif FocalLengthIn35mmFilm in millimetres; 0 when absent.
+    // Exif FocalLengthIn35mmFilm in millimetres; 0 when absent or not a focal length.
     double focale35 = 0;
     // The coded data ended before the last row or the last scan: what decoded is shown.
     bool tronquee = false;
@@ -18,5 +19,14 @@ struct InfosImage {
     // with the store's size.
     bool apercuReduit = false;
 };
+
+// The longest focal length taken from a file, in millimetres.
+inline constexpr double kFocaleMaxMm = 5000;
+
+// A focal length a file gives is one in (1, 5000] mm; anything else (0, the 1.0 some phones write
+// as a placeholder, a wrapped-round 4.29e9, NaN) is no focal length at all: 0.
+constexpr double FocaleAdmise(double mm) {
+    return mm > 1 && mm <= kFocaleMaxMm ? mm : 0;
+}
 
 } // namespace zelvane

@@ -509,7 +509,7 @@ bool DecoderPremierePasse(Decodeur* d, TamponImage* destination) {
 }
 
 // What a user reads: the cases a user can meet get their own French text, the rest carry
-// libjpeg's own message.
+// libjpeg's own message as a detail.
 std::string Explication(const Decodeur& d, SourceOctets& entree) {
     if (d.tropDeScans)
         return "Image JPEG progressive de plus de " + std::to_string(kScansMaxJpeg) +
@@ -550,7 +550,8 @@ std::string Explication(const Decodeur& d, SourceOctets& entree) {
     case JERR_INPUT_EMPTY:
         return "Fichier vide";
     default:
-        return std::string("Image JPEG illisible : ") + d.message;
+        // libjpeg speaks English: its message is the detail, in parentheses.
+        return std::string("Image JPEG illisible (") + d.message + ")";
     }
 }
 

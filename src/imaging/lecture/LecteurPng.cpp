@@ -161,7 +161,7 @@ struct Liberation {
 std::string Explication(const LecturePng& l) {
     if (l.epuisee)
         return "Fichier PNG tronqué";
-    return std::string("Image PNG illisible : ") + l.message;
+    return std::string("Image PNG illisible (") + l.message + ")";
 }
 
 } // namespace

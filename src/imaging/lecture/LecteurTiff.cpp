@@ -157,8 +157,9 @@ void EchangerRougeBleu(std::uint8_t* ligne, int largeur) {
 [[noreturn]] void Refus(const FichierTiff& f, const char* quoi) {
     if (f.court)
         throw Erreur("Fichier TIFF tronqué");
-    throw Erreur(std::string("Image TIFF illisible (") + quoi + ")" +
-                 (f.message.empty() ? std::string() : " : " + f.message));
+    // libtiff's own message, in English, is a detail inside the parentheses.
+    throw Erreur(std::string("Image TIFF illisible (") + quoi +
+                 (f.message.empty() ? std::string() : " : " + f.message) + ")");
 }
 
 Format LireFormat(TIFF* tif, const FichierTiff& f) {
@@ -246,12 +247,11 @@ void LireFocales(TIFF* tif, InfosImage& infos) {
             if (TIFFGetField(tif, EXIFTAG_FOCALLENGTH, &d) != 0)
                 focale = d;
         }
-        if (std::isfinite(focale) && focale > 0)
-            infos.focale = focale;
+        infos.focale = FocaleAdmise(focale);
     }
     std::uint16_t focale35 = 0;
-    if (TIFFGetField(tif, EXIFTAG_FOCALLENGTHIN35MMFILM, &focale35) != 0 && focale35 > 0)
-        infos.focale35 = focale35;
+    if (TIFFGetField(tif, EXIFTAG_FOCALLENGTHIN35MMFILM, &focale35) != 0)
+        infos.focale35 = FocaleAdmise(focale35);
 }
 
 } // namespace

@@ -20,15 +20,43 @@ double Valeur(const Exiv2::ExifData& donnees, const char* cle) {
     return std::isfinite(v) ? v : std::nan("");
 }
 
-// The focal lengths found in the Exif data, when positive. TIFF/EP raw files may carry the
-// focal length in their first directory instead (`premierRepertoire`).
+// A focal length of the given tag: FocalLength is a rational, FocalLengthIn35mmFilm an integer.
+// Text ("50mm", whose first character would read as 53) or any other type is absent, as is a
+// value FocaleAdmise refuses.
+double Focale(const Exiv2::ExifData& donnees, const char* cle, bool rationnel) {
+    const auto it = donnees.findKey(Exiv2::ExifKey(cle));
+    if (it == donnees.end() || it->count() == 0)
+        return 0;
+    const Exiv2::Value& valeur = it->value();
+    // The fraction itself: exiv2's toFloat goes through a float (4.2 would read 4.1999998).
+    const auto quotient = [](const auto& v) {
+        const auto [numerateur, denominateur] = v.value_.at(0);
+        return denominateur == 0
+                   ? 0.0
+                   : static_cast<double>(numerateur) / static_cast<double>(denominateur);
+    };
+    if (!rationnel) {
+        const Exiv2::TypeId type = valeur.typeId();
+        return type == Exiv2::unsignedShort || type == Exiv2::unsignedLong
+                   ? FocaleAdmise(static_cast<double>(valeur.toLong(0)))
+                   : 0;
+    }
+    if (const auto* v = dynamic_cast<const Exiv2::URationalValue*>(&valeur))
+        return FocaleAdmise(quotient(*v));
+    if (const auto* v = dynamic_cast<const Exiv2::RationalValue*>(&valeur))
+        return FocaleAdmise(quotient(*v));
+    return 0;
+}
+
+// The focal lengths found in the Exif data. TIFF/EP raw files may carry the focal length in
+// their first directory instead (`premierRepertoire`).
 void LireFocales(const Exiv2::ExifData& donnees, InfosImage& infos, bool premierRepertoire) {
-    double focale = Valeur(donnees, "Exif.Photo.FocalLength");
-    if (!(focale > 0) && premierRepertoire)
-        focale = Valeur(donnees, "Exif.Image.FocalLength");
+    double focale = Focale(donnees, "Exif.Photo.FocalLength", true);
+    if (focale == 0 && premierRepertoire)
+        focale = Focale(donnees, "Exif.Image.FocalLength", true);
     if (focale > 0)
         infos.focale = focale;
-    const double focale35 = Valeur(donnees, "Exif.Photo.FocalLengthIn35mmFilm");
+    const double focale35 = Focale(donnees, "Exif.Photo.FocalLengthIn35mmFilm", false);
     if (focale35 > 0)
         infos.focale35 = focale35;
 }
