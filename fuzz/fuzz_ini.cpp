@@ -307,8 +307,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
     const bool focalesPossibles = std::none_of(focales.begin(), focales.end(),
                                                [](const TFoc& f) { return FinDeLigne(f.Focale); });
     const QString image = Valeur((options >> 5) ^ 1, lignes, brut);
-    if (Ecrire(disque, panne, focalesPossibles && !FinDeLigne(image),
-               [&] { EnregistrerConfiguration(ini, image, 255, 16777215, 50, focales); })) {
+    // A picture path the file cannot hold is left out, the former one kept, the rest saved.
+    const QString imageAvant =
+        ini.ReadString(QStringLiteral("GENERAL"), QStringLiteral("cFicImage"), kAbsent);
+    bool imageEcrite = true;
+    if (Ecrire(disque, panne, focalesPossibles, [&] {
+            imageEcrite = EnregistrerConfiguration(ini, image, 255, 16777215, 50, focales);
+        })) {
+        if (imageEcrite == FinDeLigne(image))
+            fuzz::Echec("the exit save misjudged the picture path");
         const std::vector<TFoc> relues = LireFocales(ini);
         if (relues.size() != focales.size())
             fuzz::Echec("the exit save does not read back: count");
@@ -318,7 +325,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* octets, std::size_t ta
                 relues[i].Angle != focales[i].Angle)
                 fuzz::Echec("the exit save does not read back: record " + std::to_string(i + 1));
         if (ini.ReadString(QStringLiteral("GENERAL"), QStringLiteral("cFicImage"), kAbsent) !=
-            image.left(FichierIni::kLongueurMaxValeur))
+            (imageEcrite ? image.left(FichierIni::kLongueurMaxValeur) : imageAvant))
             fuzz::Echec("the exit save does not read back: cFicImage");
     }
     return 0;

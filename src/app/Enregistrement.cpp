@@ -131,6 +131,8 @@ void EnregistrerVue(QWidget* fenetre, const Visionneuse& modele, const FichierIn
         changements.recadrage = contenu == ContenuVue::Recadrage;
         if (const auto nombre = LireNombreFocale(focale))
             changements.focaleCadre = nombre->valeur;
+        changements.focaleReference = modele.FocaleReference();
+        changements.facteurCapteur = modele.Optique.Facteur();
         changements.agrandissement = static_cast<double>(image.largeur()) / zone.largeur;
         const std::vector<std::uint8_t> exif =
             BlocExifEnregistre(VersCheminFs(modele.FicImage).toStdString(), changements);

@@ -1,5 +1,6 @@
 #include "core/Optique.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -68,10 +69,17 @@ std::optional<int> AngleDeChamp(double focale, double facteur) {
     return static_cast<int>(std::nearbyint(degres));
 }
 
-std::optional<double> FocaleReferenceExif(double focale, double focale35, double facteur) {
-    if (focale35 > 0 && std::isfinite(focale35) && facteur > 0)
+std::optional<double> FocaleReferenceExif(double focale, double focale35, double facteurPhoto,
+                                          double facteur, bool formatChoisi) {
+    if (!(facteur > 0) || !std::isfinite(facteur))
+        return std::nullopt;
+    if (focale35 > 0 && std::isfinite(focale35))
         return focale35 / facteur;
-    if (focale > 0 && std::isfinite(focale))
+    if (!(focale > 0) || !std::isfinite(focale))
+        return std::nullopt;
+    if (facteurPhoto > 0 && std::isfinite(facteurPhoto))
+        return focale * facteurPhoto / facteur;
+    if (formatChoisi)
         return focale;
     return std::nullopt;
 }
@@ -93,15 +101,19 @@ std::vector<std::size_t> FocalesPlusLongues(double f0, std::span<const TFoc* con
     return indices;
 }
 
-QString TexteReference(bool exif, const QString& focale, int largeur, int hauteur) {
+QString TexteReference(bool exif, const QString& focale, int largeur, int hauteur,
+                       double focaleSansEquivalent) {
     const std::optional<double> valeur = LireFocale(focale);
     const QString texteFocale = valeur ? TexteFocale(*valeur) : focale.trimmed();
     const long long pixels = static_cast<long long>(std::max(largeur, 0)) * std::max(hauteur, 0);
     const long long dixiemes = (pixels + 50000) / 100000;
     const QString mpx = QStringLiteral("%1,%2").arg(dixiemes / 10).arg(dixiemes % 10);
+    QString origine = exif ? QStringLiteral("Exif") : QStringLiteral("liste");
+    if (!exif && focaleSansEquivalent > 0)
+        origine = QCoreApplication::translate("Optique", "liste ; Exif %1 mm sans équivalent 35 mm")
+                      .arg(TexteFocale(focaleSansEquivalent));
     return QStringLiteral("%1 : %2 mm (%3) · %4 × %5 · %6 Mpx")
-        .arg(exif ? QStringLiteral("Photo") : QStringLiteral("Référence"), texteFocale,
-             exif ? QStringLiteral("Exif") : QStringLiteral("liste"))
+        .arg(exif ? QStringLiteral("Photo") : QStringLiteral("Référence"), texteFocale, origine)
         .arg(largeur)
         .arg(hauteur)
         .arg(mpx);

@@ -34,10 +34,13 @@ double FacteurCapteur(int index);
 // positive number.
 std::optional<int> AngleDeChamp(double focale, double facteur);
 
-// The reference focal length a photo's Exif gives, expressed on the chosen format:
-// FocalLengthIn35mmFilm / facteur when that tag is positive, else FocalLength as it stands
-// (the photo is taken to come from that format), else nothing.
-std::optional<double> FocaleReferenceExif(double focale, double focale35, double facteur);
+// The reference focal length a photo's Exif gives, expressed on the chosen format (crop factor
+// `facteur`): FocalLengthIn35mmFilm / facteur when that tag is positive; else FocalLength times
+// the crop factor of the photo's own sensor (`facteurPhoto`, from its focal plane tags) over
+// facteur; else, when a format is chosen (`formatChoisi`), FocalLength as it stands (the photo is
+// taken to come from that format); else nothing: a bare FocalLength says nothing of the frame.
+std::optional<double> FocaleReferenceExif(double focale, double focale35, double facteurPhoto,
+                                          double facteur, bool formatChoisi);
 
 // A focal length as the window shows it: whole millimetres without decimals ("26"), otherwise
 // one decimal with a comma ("28,8").
@@ -52,7 +55,10 @@ std::vector<std::size_t> FocalesPlusLongues(double f0, std::span<const TFoc* con
 // "Photo : 26 mm (Exif) · 2880 × 1920 · 5,5 Mpx" for an Exif reference,
 // "Référence : 24 mm (liste) · 6000 × 4000 · 24,0 Mpx" for the list's first entry. focale is
 // the reference's text: when it reads as a number it is shown as TexteFocale shows it.
-// Megapixels have one decimal with a comma, halves rounded up.
-QString TexteReference(bool exif, const QString& focale, int largeur, int hauteur);
+// Megapixels have one decimal with a comma, halves rounded up. `focaleSansEquivalent`, when
+// positive, is the photo's FocalLength that could not be the reference, said in the list's
+// parentheses: "Référence : 24 mm (liste ; Exif 4,2 mm sans équivalent 35 mm) · ...".
+QString TexteReference(bool exif, const QString& focale, int largeur, int hauteur,
+                       double focaleSansEquivalent = 0);
 
 } // namespace zelvane

@@ -167,7 +167,8 @@ void Visionneuse::CalculerCadres() {
     const double facteur = Optique.Facteur();
     const std::optional<double> f0 =
         Optique.ReferenceExif()
-            ? FocaleReferenceExif(InfosPhoto.focale, InfosPhoto.focale35, facteur)
+            ? FocaleReferenceExif(InfosPhoto.focale, InfosPhoto.focale35, InfosPhoto.facteurCapteur,
+                                  facteur, Optique.capteur.valeur != 0)
             : std::nullopt;
     FocaleExif = f0.value_or(0);
     if (f0) {
@@ -375,7 +376,23 @@ QString Visionneuse::TexteFocaleA(int index) const {
 }
 
 QString Visionneuse::TexteAngleA(int index) const {
-    return QStringLiteral("%1°").arg(ListeFocSel.at(static_cast<std::size_t>(index))->Angle);
+    const TFoc* r = ListeFocSel.at(static_cast<std::size_t>(index));
+    // Frames as a lens frames them on a chosen format: every position's angle is that format's,
+    // whatever a former calculation left in the list.
+    if (ModeCadresCourant() == ModeCadres::Optique && Optique.capteur.valeur != 0) {
+        const double focale = r == &FocalePhoto ? FocaleExif : LireFocale(r->Focale).value_or(0);
+        if (const std::optional<int> angle = AngleDeChamp(focale, Optique.Facteur()))
+            return QStringLiteral("%1°").arg(*angle);
+    }
+    return QStringLiteral("%1°").arg(r->Angle);
+}
+
+std::optional<double> Visionneuse::FocaleReference() const {
+    if (FocaleExif > 0)
+        return FocaleExif;
+    if (ListeFocSel.empty())
+        return std::nullopt;
+    return LireFocale(ListeFocSel.front()->Focale);
 }
 
 QString Visionneuse::TexteReferenceA(int index) const {
@@ -389,8 +406,11 @@ QString Visionneuse::TexteReferenceA(int index) const {
     const auto reste = [](int taille, int marge) {
         return static_cast<int>(std::clamp(taille - 2LL * marge, 0LL, 1LL * taille));
     };
+    // The photo's focal length that could not be the reference is said, when it was asked for.
+    const double sansEquivalent =
+        FocaleExif == 0 && Optique.ReferenceExif() ? InfosPhoto.focale : 0;
     return TexteReference(FocaleExif > 0, ListeFocSel.at(0)->Focale, reste(w, r->MargeX),
-                          reste(h, r->MargeY));
+                          reste(h, r->MargeY), sansEquivalent);
 }
 
 bool Visionneuse::ArreterAnimation() {

@@ -216,6 +216,9 @@ public:
     QString TexteFocaleA(int index) const;
     QString TexteAngleA(int index) const;
     QString TexteReferenceA(int index) const;
+    // The focal length the frames are measured from, in the list's units: the photo's own
+    // (FocaleExif) or the list's first position's; nothing when that is not a number.
+    std::optional<double> FocaleReference() const;
 
     // The animation's next position, or nullopt when it must stop.
     std::optional<int> EtapeAnimation() { return Animation.Avancer(Maximum()); }

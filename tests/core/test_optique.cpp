@@ -193,13 +193,14 @@ INSTANTIATE_TEST_SUITE_P(
 struct CasExif {
     const char* nom;
     double focale, focale35;
+    double facteurPhoto; // the photo's own sensor, from its focal plane tags (0: unknown)
     int capteur;
     double f0;                  // 0: no Exif reference
     std::vector<int> positions; // focal lengths after the photo's own
 };
 void PrintTo(const CasExif& c, std::ostream* os) {
-    *os << c.nom << ": FocalLength " << c.focale << ", 35 mm " << c.focale35 << ", format "
-        << c.capteur;
+    *os << c.nom << ": FocalLength " << c.focale << ", 35 mm " << c.focale35 << ", sensor x"
+        << c.facteurPhoto << ", format " << c.capteur;
 }
 
 class ExifTest : public testing::TestWithParam<CasExif> {};
@@ -211,8 +212,8 @@ TEST_P(ExifTest, Liste24_35_50_85) {
     for (const TFoc& r : liste)
         selection.push_back(&r);
 
-    const std::optional<double> f0 =
-        FocaleReferenceExif(c.focale, c.focale35, FacteurCapteur(c.capteur));
+    const std::optional<double> f0 = FocaleReferenceExif(c.focale, c.focale35, c.facteurPhoto,
+                                                         FacteurCapteur(c.capteur), c.capteur != 0);
     if (c.f0 == 0) {
         EXPECT_FALSE(f0.has_value());
         return;
@@ -227,16 +228,24 @@ TEST_P(ExifTest, Liste24_35_50_85) {
 
 INSTANTIATE_TEST_SUITE_P(
     Optique, ExifTest,
-    testing::Values(CasExif{"Equivalent26", 4.3, 26, 0, 26, {35, 50, 85}},
+    testing::Values(CasExif{"Equivalent26", 4.3, 26, 0, 0, 26, {35, 50, 85}},
                     // Strictly longer: the 35 mm entry is the photo itself.
-                    CasExif{"Equivalent35", 0, 35, 0, 35, {50, 85}},
-                    CasExif{"FocaleSurApsC", 50, 0, 2, 50, {85}},
-                    CasExif{"Equivalent75SurApsC", 50, 75, 2, 50, {85}},
-                    CasExif{"Equivalent24x36Explicite", 0, 26, 1, 26, {35, 50, 85}},
+                    CasExif{"Equivalent35", 0, 35, 0, 0, 35, {50, 85}},
+                    // The 35 mm tag wins over the focal plane.
+                    CasExif{"EquivalentEtPlanFocal", 4.3, 26, 6.0, 0, 26, {35, 50, 85}},
+                    CasExif{"FocaleSurApsC", 50, 0, 0, 2, 50, {85}},
+                    CasExif{"Equivalent75SurApsC", 50, 75, 0, 2, 50, {85}},
+                    CasExif{"Equivalent24x36Explicite", 0, 26, 0, 1, 26, {35, 50, 85}},
+                    // A Canon body without the 35 mm tag: its sensor (x1,6) from the focal plane
+                    // makes 30 mm a 48 mm, whatever the setting; on APS-C (x1,5) that is 32.
+                    CasExif{"PlanFocalSansFormat", 30, 0, 1.6, 0, 48, {50, 85}},
+                    CasExif{"PlanFocalSurApsC", 30, 0, 1.6, 2, 32, {35, 50, 85}},
                     // Longer than every entry: the photo is the one position.
-                    CasExif{"PlusLongueQueTout", 200, 0, 0, 200, {}},
-                    CasExif{"SansBalise", 0, 0, 0, 0, {}},
-                    CasExif{"BalisesNegatives", -4, -26, 0, 0, {}}),
+                    CasExif{"PlusLongueQueTout", 200, 0, 0, 1, 200, {}},
+                    // A bare FocalLength with no format chosen says nothing of the frame.
+                    CasExif{"FocaleSeuleSansFormat", 4.2, 0, 0, 0, 0, {}},
+                    CasExif{"SansBalise", 0, 0, 0, 0, 0, {}},
+                    CasExif{"BalisesNegatives", -4, -26, 0, 0, 0, {}}),
     NomDuCas<CasExif>);
 
 TEST(Optique, EntreeNonNumeriqueEcartee) {
@@ -349,6 +358,16 @@ INSTANTIATE_TEST_SUITE_P(
                     CasTexte{"TexteLibre", false, " grand-angle ", 100, 100,
                              "Référence : grand-angle mm (liste) · 100 × 100 · 0,0 Mpx"}),
     NomDuCas<CasTexte>);
+
+// The photo's focal length that could not be the reference is said in the list's parentheses.
+TEST(Optique, ReferenceDeListeAvecFocaleSansEquivalent) {
+    EXPECT_EQ(TexteReference(false, QStringLiteral("24"), 4000, 3000, 4.2),
+              QString::fromUtf8("Référence : 24 mm (liste ; Exif 4,2 mm sans équivalent 35 mm) · "
+                                "4000 × 3000 · 12,0 Mpx"));
+    // An Exif reference has no such note.
+    EXPECT_EQ(TexteReference(true, QStringLiteral("26"), 4000, 3000, 4.2),
+              QString::fromUtf8("Photo : 26 mm (Exif) · 4000 × 3000 · 12,0 Mpx"));
+}
 
 } // namespace
 } // namespace zelvane

@@ -264,7 +264,9 @@ private slots:
         Exiv2::ExifData& exif = relu->exifData();
         QCOMPARE(exif["Exif.Image.Make"].toString(), std::string("Fabricant"));
         QCOMPARE(exif["Exif.Photo.FocalLength"].toString(), std::string("85/1"));
-        QCOMPARE(exif["Exif.Photo.FocalLengthIn35mmFilm"].toString(), std::string("128"));
+        // The list's 24 mm is the reference, on no chosen format: the 85 mm frame is 85 mm in
+        // 35 mm terms, and 24 x 85 / 24 of this camera.
+        QCOMPARE(exif["Exif.Photo.FocalLengthIn35mmFilm"].toString(), std::string("85"));
         QCOMPARE(exif["Exif.Image.Orientation"].toString(), std::string("1"));
         QCOMPARE(exif["Exif.Photo.PixelXDimension"].toString(), std::string("324"));
         QCOMPARE(exif["Exif.Photo.PixelYDimension"].toString(), std::string("244"));

@@ -239,12 +239,19 @@ private slots:
         QTest::newRow("équivalent 75 sur APS-C")
             << 2 << 33.0 << 75.0 << QStringList{"50:0:0", "85:185:123"} << "32°"
             << "Photo : 50 mm (Exif) · 900 × 600 · 0,5 Mpx";
+        // FocalLength alone is taken on the chosen format; with none chosen it is no reference
+        // and the line says why.
         QTest::newRow("focale décimale")
-            << 0 << 28.8 << 0.0 << QStringList{"28,8:0:0", "35:79:53", "50:191:127", "85:297:198"}
+            << 1 << 28.8 << 0.0 << QStringList{"28,8:0:0", "35:79:53", "50:191:127", "85:297:198"}
             << "74°"
             << "Photo : 28,8 mm (Exif) · 900 × 600 · 0,5 Mpx";
-        QTest::newRow("plus longue que tout") << 0 << 300.0 << 0.0 << QStringList{"300:0:0"} << "8°"
+        QTest::newRow("plus longue que tout") << 1 << 300.0 << 0.0 << QStringList{"300:0:0"} << "8°"
                                               << "Photo : 300 mm (Exif) · 900 × 600 · 0,5 Mpx";
+        QTest::newRow("focale sans équivalent")
+            << 0 << 4.2 << 0.0 << QStringList{"24:0:0", "35:112:75", "50:203:135", "85:300:200"}
+            << "84°"
+            << "Référence : 24 mm (liste ; Exif 4,2 mm sans équivalent 35 mm) · 900 × 600 · 0,5 "
+               "Mpx";
         QTest::newRow("sans balise")
             << 0 << 0.0 << 0.0 << QStringList{"24:0:0", "35:112:75", "50:203:135", "85:300:200"}
             << "84°"
@@ -314,7 +321,7 @@ private slots:
     void unePositionSeule() {
         Montage m(kQuatre, {{QStringLiteral("nFocaleExif"), 1}});
         TfmMain& f = *m.f;
-        m.Exif(300, 0);
+        m.Exif(300, 300);
         QCOMPARE(tbZoom(f)->maximum(), 0);
         m.banc.Glisser(QAbstractSlider::SliderSingleStepAdd);
         QCOMPARE(tbZoom(f)->value(), 0);

@@ -59,6 +59,31 @@ public:
         return octets_;
     }
 
+    // A camera without the 35 mm tag: FocalLength, the pixel dimensions it wrote and the focal
+    // plane tags (resolutions as numerator / denominator, the unit as its Exif code).
+    std::vector<std::uint8_t> ConstruirePlanFocal(std::uint32_t focaleDixiemes,
+                                                  std::uint32_t pixelsX, std::uint32_t pixelsY,
+                                                  std::uint32_t resXNum, std::uint32_t resXDen,
+                                                  std::uint32_t resYNum, std::uint32_t resYDen,
+                                                  std::uint32_t unite) {
+        Mot16(1);
+        const std::uint32_t ifdExif = 8 + 2 + 12 + 4;
+        Entree(0x8769, 4, 1, ifdExif);
+        Mot32(0);
+        const std::uint32_t donnees = ifdExif + 2 + 6 * 12 + 4;
+        Mot16(6);
+        Entree(0x920A, 5, 1, donnees);
+        Entree(0xA002, 4, 1, pixelsX);
+        Entree(0xA003, 4, 1, pixelsY);
+        Entree(0xA20E, 5, 1, donnees + 8);
+        Entree(0xA20F, 5, 1, donnees + 16);
+        Entree(0xA210, 3, 1, unite);
+        Mot32(0);
+        for (const std::uint32_t v : {focaleDixiemes, 10u, resXNum, resXDen, resYNum, resYDen})
+            Mot32(v);
+        return octets_;
+    }
+
 private:
     void Mot16(std::uint32_t v) {
         const std::uint8_t a = v & 0xFF, b = (v >> 8) & 0xFF;

@@ -390,7 +390,7 @@ void EtiquettesAppareil(Exiv2::ExifData& exif) {
 
 TEST_F(Exif, LaPhotoEntiereGardeSesEtiquettesRedresseeEtSansVignette) {
     const std::string chemin = Photo(EtiquettesAppareil);
-    const Exiv2::ExifData exif = Relire(BlocExifEnregistre(chemin, {64, 48, false, {}, 1}));
+    const Exiv2::ExifData exif = Relire(BlocExifEnregistre(chemin, {64, 48, false, {}, 1, {}, 1}));
     EXPECT_EQ(Valeur(exif, "Exif.Image.Orientation"), "1");
     EXPECT_EQ(Valeur(exif, "Exif.Image.Make"), "Fabricant");
     EXPECT_EQ(Valeur(exif, "Exif.Photo.DateTimeOriginal"), "2024:05:01 10:20:30");
@@ -422,40 +422,104 @@ TEST_P(FocaleDuCadre, UnRecadragePorteLaFocaleQuIlSimule) {
     EXPECT_EQ(Valeur(exif, "Exif.Photo.PixelYDimension"), std::to_string(c.changements.hauteur));
 }
 
+// The photo's tags (24 mm, 36 mm in 35 mm terms: a 1.5 crop body), the frame and the reference in
+// the list's units, the chosen format's crop factor.
 INSTANTIATE_TEST_SUITE_P(
     Cas, FocaleDuCadre,
     testing::Values(
-        // 24 mm photo (36 mm equivalent), the 85 mm frame: 85 mm, 36 x 85 / 24 = 127.5 -> 128.
-        CasFocale{"focale_numerique", EtiquettesAppareil, {18, 13, true, 85.0, 3.5}, "85/1", "128"},
-        CasFocale{"focale_decimale", EtiquettesAppareil, {30, 22, true, 4.3, 2}, "43/10", "6"},
+        // Exif reference on APS-C (x1,5): 36 / 1.5 = 24 mm; the 85 mm frame enlarges 85 / 24.
+        CasFocale{"reference_exif_aps_c",
+                  EtiquettesAppareil,
+                  {18, 13, true, 85.0, 3.5, 24.0, 1.5},
+                  "85/1",
+                  "128"},
+        // No format chosen: the reference is the 35 mm tag, 36; 24 x 85 / 36 = 56.67 mm.
+        CasFocale{"reference_exif_sans_format",
+                  EtiquettesAppareil,
+                  {18, 13, true, 85.0, 3.5, 36.0, 1},
+                  "5667/100",
+                  "85"},
+        // A 1-inch compact, 8.8 mm (24 mm in 35 mm terms), no format chosen: the 85 mm crop is
+        // 8.8 x 85 / 24 = 31.2 mm, 85 mm in 35 mm terms.
+        CasFocale{"compact_un_pouce",
+                  [](Exiv2::ExifData& e) {
+                      e["Exif.Photo.FocalLength"] = Exiv2::URational(88, 10);
+                      e["Exif.Photo.FocalLengthIn35mmFilm"] = static_cast<std::uint16_t>(24);
+                  },
+                  {18, 13, true, 85.0, 3.5, 24.0, 1},
+                  "3117/100",
+                  "85"},
+        // The list's first entry as the reference (24), on Micro 4/3 (x2): the 50 mm frame is
+        // 24 x 50 / 24 = 50 mm of this camera and 100 mm in 35 mm terms.
+        CasFocale{"reference_liste_micro_4_3",
+                  EtiquettesAppareil,
+                  {30, 22, true, 50.0, 2, 24.0, 2},
+                  "50/1",
+                  "100"},
+        CasFocale{
+            "focale_decimale", EtiquettesAppareil, {30, 22, true, 4.3, 2, 2.15, 1}, "48/1", "4"},
         // "50 macro": by the crop's enlargement, 24 x 2 = 48 mm, 72 mm equivalent.
-        CasFocale{"texte_non_numerique", EtiquettesAppareil, {32, 24, true, {}, 2}, "48/1", "72"},
-        // No focal length from the camera: the frame's own, the 35 mm one by the enlargement.
+        CasFocale{"texte_non_numerique",
+                  EtiquettesAppareil,
+                  {32, 24, true, {}, 2, 24.0, 1},
+                  "48/1",
+                  "72"},
+        // No focal length from the camera: none written; the 35 mm one is the frame's.
         CasFocale{"sans_focale_d_origine",
                   [](Exiv2::ExifData& e) {
                       e["Exif.Photo.FocalLengthIn35mmFilm"] = static_cast<std::uint16_t>(50);
                   },
-                  {20, 15, true, 100.0, 3},
+                  {20, 15, true, 100.0, 3, 50.0, 1},
+                  "absent",
+                  "100"},
+        // No 35 mm tag in the photo: the crop has one all the same.
+        CasFocale{"sans_equivalent_d_origine",
+                  [](Exiv2::ExifData& e) { e["Exif.Photo.FocalLength"] = Exiv2::URational(50, 1); },
+                  {20, 15, true, 100.0, 3, 50.0, 1.6},
                   "100/1",
-                  "150"},
+                  "160"},
         CasFocale{"ni_focale_ni_nombre",
                   [](Exiv2::ExifData& e) { e["Exif.Image.Make"] = "Fabricant"; },
-                  {20, 15, true, {}, 3},
+                  {20, 15, true, {}, 3, {}, 1},
                   "absent",
                   "absent"}),
     NomDuCas<CasFocale>);
 
+// The focal plane tags give the sensor's size: true of the saved pixels for the whole picture
+// (turned a quarter with them here: orientation 6), gone from a crop.
+TEST_F(Exif, LePlanFocalSuitLesPixelsOuDisparait) {
+    const std::string chemin = Photo([](Exiv2::ExifData& e) {
+        EtiquettesAppareil(e);
+        e["Exif.Photo.FocalPlaneXResolution"] = Exiv2::URational(4000, 1);
+        e["Exif.Photo.FocalPlaneYResolution"] = Exiv2::URational(3000, 1);
+        e["Exif.Photo.FocalPlaneResolutionUnit"] = static_cast<std::uint16_t>(2);
+    });
+    const Exiv2::ExifData entiere =
+        Relire(BlocExifEnregistre(chemin, {48, 64, false, {}, 1, {}, 1}));
+    EXPECT_EQ(Valeur(entiere, "Exif.Photo.FocalPlaneXResolution"), "3000000/1000");
+    EXPECT_EQ(Valeur(entiere, "Exif.Photo.FocalPlaneYResolution"), "4000000/1000");
+    // Half the size: half the pixels per inch.
+    const Exiv2::ExifData reduite =
+        Relire(BlocExifEnregistre(chemin, {24, 32, false, {}, 1, {}, 1}));
+    EXPECT_EQ(Valeur(reduite, "Exif.Photo.FocalPlaneXResolution"), "1500000/1000");
+    const Exiv2::ExifData recadree =
+        Relire(BlocExifEnregistre(chemin, {18, 13, true, 85.0, 3.5, 24.0, 1.5}));
+    for (const char* cle : {"Exif.Photo.FocalPlaneXResolution", "Exif.Photo.FocalPlaneYResolution",
+                            "Exif.Photo.FocalPlaneResolutionUnit"})
+        EXPECT_EQ(Valeur(recadree, cle), "absent") << cle;
+}
+
 TEST_F(Exif, UnePhotoSansExifNEnDonnePas) {
-    EXPECT_TRUE(BlocExifEnregistre(Photo({}), {64, 48, false, {}, 1}).empty());
-    EXPECT_TRUE(BlocExifEnregistre(Photo({}), {20, 15, true, 85.0, 3}).empty());
+    EXPECT_TRUE(BlocExifEnregistre(Photo({}), {64, 48, false, {}, 1, {}, 1}).empty());
+    EXPECT_TRUE(BlocExifEnregistre(Photo({}), {20, 15, true, 85.0, 3, {}, 1}).empty());
 }
 
 TEST_F(Exif, UnFichierIlisibleOuAbsentNEnDonnePas) {
     const std::string texte = (dossier / "texte.jpg").string();
     std::ofstream(texte) << "pas une image";
-    EXPECT_TRUE(BlocExifEnregistre(texte, {64, 48, false, {}, 1}).empty());
-    EXPECT_TRUE(
-        BlocExifEnregistre((dossier / "absent.jpg").string(), {64, 48, false, {}, 1}).empty());
+    EXPECT_TRUE(BlocExifEnregistre(texte, {64, 48, false, {}, 1, {}, 1}).empty());
+    EXPECT_TRUE(BlocExifEnregistre((dossier / "absent.jpg").string(), {64, 48, false, {}, 1, {}, 1})
+                    .empty());
 }
 
 // A maker note that would not fit a JPEG marker is left out; the rest is kept.
@@ -467,7 +531,8 @@ TEST_F(Exif, UneNoteDuFabricantTropGrandeEstLaissee) {
         note.read(octets.data(), static_cast<long>(octets.size()));
         e.add(Exiv2::ExifKey("Exif.Photo.MakerNote"), &note);
     });
-    const std::vector<std::uint8_t> bloc = BlocExifEnregistre(chemin, {64, 48, false, {}, 1});
+    const std::vector<std::uint8_t> bloc =
+        BlocExifEnregistre(chemin, {64, 48, false, {}, 1, {}, 1});
     ASSERT_FALSE(bloc.empty());
     EXPECT_LE(bloc.size(), 65533u);
     const Exiv2::ExifData exif = Relire(bloc);
@@ -480,7 +545,8 @@ TEST_F(Exif, LeJpegEnregistreSeRelitAvecSonExif) {
     const std::string chemin = Photo(EtiquettesAppareil);
     const TamponImage image = ImageAleatoire(24, 16, 11);
     const ZoneOctets zone{image.octets(), image.octetsParLigne(), 24, 16};
-    const std::vector<std::uint8_t> bloc = BlocExifEnregistre(chemin, {24, 16, true, 85.0, 2.5});
+    const std::vector<std::uint8_t> bloc =
+        BlocExifEnregistre(chemin, {24, 16, true, 85.0, 2.5, 24.0, 1.5});
     const OctetsEncodes avec = EncoderJpeg(zone, 92, bloc);
     const std::string sortie = (dossier / "sortie.jpg").string();
     std::ofstream(sortie, std::ios::binary)

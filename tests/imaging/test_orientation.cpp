@@ -3,6 +3,7 @@
 // damaged or lie, which never stop a picture from loading.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -149,6 +150,44 @@ TEST(LireExif, FocalesAdmises) {
          std::initializer_list<std::pair<int, double>>{{24, 24}, {1, 0}, {65535, 0}})
         EXPECT_DOUBLE_EQ(Lire(BlocExif().Construire(1, 50, equivalent)).focale35, attendue)
             << equivalent;
+}
+
+// The sensor's crop factor from the focal plane tags of real bodies, against their published
+// sensor sizes (43.27 mm over the diagonal), within 2 %.
+TEST(FacteurCapteurExif, AppareilsReels) {
+    const struct {
+        const char* appareil;
+        double resX, resY;
+        int unite;
+        double pixelsX, pixelsY;
+        double largeurMm, hauteurMm; // published
+    } cas[] = {
+        {"EOS D30, small size", 1614.35, 1613.45, 2, 1440, 960, 22.7, 15.1},
+        {"Digital IXUS 800 IS", 12515.556, 12497.041, 2, 2816, 2112, 5.76, 4.29},
+        {"PowerShot SD800 IS", 13653.333, 13633.136, 2, 3072, 2304, 5.76, 4.29},
+        // The same 36 x 24 sensor told in each unit.
+        {"24 x 36 in cm", 1666.67, 1666.67, 3, 6000, 4000, 36, 24},
+        {"24 x 36 in mm", 166.667, 166.667, 4, 6000, 4000, 36, 24},
+        {"24 x 36 in micrometres", 0.166667, 0.166667, 5, 6000, 4000, 36, 24},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.appareil);
+        const double publie = 43.27 / std::hypot(c.largeurMm, c.hauteurMm);
+        EXPECT_NEAR(FacteurCapteurExif(c.resX, c.resY, c.unite, c.pixelsX, c.pixelsY), publie,
+                    0.02 * publie);
+    }
+    // Missing or absurd values give nothing: a sensor of 100 m, of 1 micrometre.
+    EXPECT_EQ(FacteurCapteurExif(0, 1613.45, 2, 1440, 960), 0);
+    EXPECT_EQ(FacteurCapteurExif(1614.35, 1613.45, 2, 0, 960), 0);
+    EXPECT_EQ(FacteurCapteurExif(0.001, 0.001, 4, 100000, 1000), 0);
+    EXPECT_EQ(FacteurCapteurExif(1e6, 1e6, 4, 1, 1), 0);
+
+    // Read from a block: the compact's 17.3 mm is its 105 mm in 35 mm terms.
+    const InfosImage infos =
+        Lire(BlocExif().ConstruirePlanFocal(173, 3072, 2304, 40960, 3, 40900, 3, 2));
+    EXPECT_DOUBLE_EQ(infos.focale, 17.3);
+    EXPECT_EQ(infos.focale35, 0);
+    EXPECT_NEAR(infos.focale * infos.facteurCapteur, 105, 1.5);
 }
 
 // ---- Turning the store ------------------------------------------------------------------------

@@ -54,10 +54,11 @@ TEST(Visionneuse, PositionsSelonLaSelectionEtLaReferenceExif) {
     EXPECT_EQ(m.TexteFocaleA(2), QStringLiteral("200mm"));
     EXPECT_EQ(m.TexteAngleA(1), QStringLiteral("24°"));
 
-    // A photo taken at 70 mm, its Exif focal length the reference: position 0 is the photo
-    // itself, then only the longer entries, and the frames are the lens's.
+    // A photo taken at 70 mm on 24 x 36, its Exif focal length the reference: position 0 is the
+    // photo itself, then only the longer entries, and the frames are the lens's.
     m.Optique.focaleExif.valeur = 1;
     m.InfosPhoto.focale = 70;
+    m.InfosPhoto.focale35 = 70;
     m.CalculerCadres();
     ASSERT_EQ(m.ListeFocSel.size(), 3u);
     EXPECT_EQ(m.ListeFocSel[0], &m.FocalePhoto);
@@ -69,6 +70,79 @@ TEST(Visionneuse, PositionsSelonLaSelectionEtLaReferenceExif) {
     // No picture yet: no reference line.
     Visionneuse vide;
     EXPECT_TRUE(vide.TexteReferenceA(0).isEmpty());
+}
+
+// The angle shown for each position, and the reference line, as the optics settings and the
+// photo's tags have them.
+TEST(Visionneuse, AnglesEtReferenceSelonLeFormatEtLesBalises) {
+    const struct {
+        const char* cas;
+        int cadresExacts, focaleExif, capteur;
+        double focale, focale35, facteurPhoto;
+        std::vector<const char*> angles;
+        const char* debutReference;
+    } cas[] = {
+        // The list's angles stand while the frames are not the lens's or no format is chosen.
+        {"liste", 0, 0, 2, 0, 0, 0, {"46°", "24°", "12°"}, "Référence : 50 mm (liste) ·"},
+        {"optique_sans_format",
+         1,
+         0,
+         0,
+         0,
+         0,
+         0,
+         {"46°", "24°", "12°"},
+         "Référence : 50 mm (liste)"},
+        // Lens frames on APS-C (x1,5): that format's angles, whatever the list holds.
+        {"optique_aps_c", 1, 0, 2, 0, 0, 0, {"32°", "16°", "8°"}, "Référence : 50 mm (liste)"},
+        // A 1-inch compact (8.8 mm, 24 mm in 35 mm terms) on "1 pouce": 24 / 2.7 = 8.9 mm.
+        {"compact_un_pouce",
+         0,
+         1,
+         5,
+         8.8,
+         24,
+         0,
+         {"84°", "18°", "9°", "5°"},
+         "Photo : 8,9 mm (Exif)"},
+        // No 35 mm tag, a x1,6 sensor from the focal plane tags: 30 mm is a 48 mm.
+        {"plan_focal", 0, 1, 0, 30, 0, 1.6, {"49°", "46°", "24°", "12°"}, "Photo : 48 mm (Exif)"},
+        // A bare FocalLength, no format chosen: the list's reference, and why.
+        {"focale_seule",
+         0,
+         1,
+         0,
+         4.2,
+         0,
+         0,
+         {"46°", "24°", "12°"},
+         "Référence : 50 mm (liste ; Exif 4,2 mm sans équivalent 35 mm) ·"},
+        {"focale_seule_non_demandee",
+         0,
+         0,
+         0,
+         4.2,
+         0,
+         0,
+         {"46°", "24°", "12°"},
+         "Référence : 50 mm (liste) ·"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        Visionneuse m = Modele();
+        m.Optique.cadresExacts.valeur = c.cadresExacts;
+        m.Optique.focaleExif.valeur = c.focaleExif;
+        m.Optique.capteur.valeur = c.capteur;
+        m.InfosPhoto.focale = c.focale;
+        m.InfosPhoto.focale35 = c.focale35;
+        m.InfosPhoto.facteurCapteur = c.facteurPhoto;
+        m.CalculerCadres();
+        ASSERT_EQ(m.ListeFocSel.size(), c.angles.size());
+        for (std::size_t i = 0; i < c.angles.size(); ++i)
+            EXPECT_EQ(m.TexteAngleA(static_cast<int>(i)), QString::fromUtf8(c.angles[i])) << i;
+        EXPECT_TRUE(m.TexteReferenceA(0).startsWith(QString::fromUtf8(c.debutReference)))
+            << m.TexteReferenceA(0).toStdString();
+    }
 }
 
 struct CasVue {

@@ -45,7 +45,46 @@ void Remplacer(Exiv2::ExifData& exif, const char* cle, std::uint32_t valeur) {
         exif[cle] = valeur;
 }
 
+void Supprimer(Exiv2::ExifData& exif, const char* cle) {
+    const auto it = exif.findKey(Exiv2::ExifKey(cle));
+    if (it != exif.end())
+        exif.erase(it);
+}
+
+constexpr const char* kPlanFocal[] = {"Exif.Photo.FocalPlaneXResolution",
+                                      "Exif.Photo.FocalPlaneYResolution",
+                                      "Exif.Photo.FocalPlaneResolutionUnit"};
+
+// The focal plane's resolutions follow the saved pixels of the whole picture: swapped when it
+// was turned a quarter, scaled when its size changed. Without the original pixel dimensions
+// nothing can be told: dropped.
+void AjusterPlanFocal(Exiv2::ExifData& exif, const ChangementsExif& c, double pixelsX,
+                      double pixelsY, bool quart) {
+    const double resX = Nombre(exif, kPlanFocal[0]);
+    const double resY = Nombre(exif, kPlanFocal[1]);
+    if (resX == 0 && resY == 0)
+        return;
+    if (resX == 0 || resY == 0 || pixelsX == 0 || pixelsY == 0) {
+        for (const char* cle : kPlanFocal)
+            Supprimer(exif, cle);
+        return;
+    }
+    // Upright sides of the sensor in the unit, the saved pixels spread over them.
+    const double cote1 = (quart ? pixelsY / resY : pixelsX / resX);
+    const double cote2 = (quart ? pixelsX / resX : pixelsY / resY);
+    const auto rationnel = [](double v) {
+        return Exiv2::URational{
+            static_cast<std::uint32_t>(std::clamp(std::llround(v * 1000), 1LL, 0xFFFFFFFFLL)),
+            1000u};
+    };
+    exif[kPlanFocal[0]] = rationnel(c.largeur / cote1);
+    exif[kPlanFocal[1]] = rationnel(c.hauteur / cote2);
+}
+
 void MettreAJour(Exiv2::ExifData& exif, const ChangementsExif& c) {
+    const double orientation = Nombre(exif, "Exif.Image.Orientation");
+    const double pixelsX = Nombre(exif, "Exif.Photo.PixelXDimension");
+    const double pixelsY = Nombre(exif, "Exif.Photo.PixelYDimension");
     exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(1);
     exif["Exif.Photo.PixelXDimension"] = static_cast<std::uint32_t>(c.largeur);
     exif["Exif.Photo.PixelYDimension"] = static_cast<std::uint32_t>(c.hauteur);
@@ -54,21 +93,29 @@ void MettreAJour(Exiv2::ExifData& exif, const ChangementsExif& c) {
     Remplacer(exif, "Exif.Image.ImageLength", static_cast<std::uint32_t>(c.hauteur));
     // The thumbnail shows the photo as it was, uncropped and unretouched.
     Exiv2::ExifThumb(exif).erase();
-    if (!c.recadrage)
+    if (!c.recadrage) {
+        AjusterPlanFocal(exif, c, pixelsX, pixelsY, orientation >= 5 && orientation <= 8);
         return;
+    }
 
     const double focale = Nombre(exif, "Exif.Photo.FocalLength");
     const double focale35 = Nombre(exif, "Exif.Photo.FocalLengthIn35mmFilm");
-    // What the frame enlarges: the focal lengths' own ratio when both are known, else the
-    // crop's (the frame's text is not a number, or the camera gave no focal length).
-    const double rapport = c.focaleCadre && focale > 0 ? *c.focaleCadre / focale : c.agrandissement;
-    if (c.focaleCadre)
-        exif["Exif.Photo.FocalLength"] = Millimetres(*c.focaleCadre);
-    else if (focale > 0)
+    // What the frame enlarges: its focal length over the reference's when both are numbers,
+    // else the crop's own enlargement.
+    const double rapport = c.focaleCadre && c.focaleReference && *c.focaleReference > 0
+                               ? *c.focaleCadre / *c.focaleReference
+                               : c.agrandissement;
+    if (focale > 0)
         exif["Exif.Photo.FocalLength"] = Millimetres(focale * rapport);
-    if (focale35 > 0)
+    const double equivalent = c.focaleCadre && c.focaleReference ? *c.focaleCadre * c.facteurCapteur
+                              : focale35 > 0                     ? focale35 * rapport
+                                                                 : 0;
+    if (equivalent > 0)
         exif["Exif.Photo.FocalLengthIn35mmFilm"] =
-            static_cast<std::uint16_t>(std::clamp(std::lround(focale35 * rapport), 1L, 65535L));
+            static_cast<std::uint16_t>(std::clamp(std::lround(equivalent), 1L, 65535L));
+    // The crop's sensor is no camera's: its 35 mm focal length says it all.
+    for (const char* cle : kPlanFocal)
+        Supprimer(exif, cle);
 }
 
 std::vector<std::uint8_t> Encoder(const Exiv2::ExifData& exif, Exiv2::ByteOrder ordre) {

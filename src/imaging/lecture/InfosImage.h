@@ -13,12 +13,18 @@ struct InfosImage {
     double focale = 0;
     // Exif FocalLengthIn35mmFilm in millimetres; 0 when absent or not a focal length.
     double focale35 = 0;
+    // Crop factor of the camera's sensor from the Exif focal plane tags (FacteurCapteurExif);
+    // 0 when they do not give one.
+    double facteurCapteur = 0;
     // The coded data ended before the last row or the last scan: what decoded is shown.
     bool tronquee = false;
     // The picture is a preview the camera embedded, smaller than its sensor: the caption says so
     // with the store's size.
     bool apercuReduit = false;
 };
+
+// Diagonal of the 24 x 36 format, in millimetres.
+inline constexpr double kDiagonale24x36Mm = 43.27;
 
 // The longest focal length taken from a file, in millimetres.
 inline constexpr double kFocaleMaxMm = 5000;

@@ -12,6 +12,7 @@
 
 #include "base/Erreur.h"
 #include "imaging/lecture/LimitesImage.h"
+#include "imaging/lecture/Metadonnees.h"
 #include "imaging/lecture/PixelsLus.h"
 
 namespace zelvane {
@@ -230,28 +231,42 @@ Format LireFormat(TIFF* tif, const FichierTiff& f) {
     return fmt;
 }
 
-// The Exif directory's focal lengths; the picture's directory is read no more after this.
+// A rational tag of the current directory as a number (libtiff hands it as a float or a double
+// depending on the tag); 0 when absent.
+double Rationnel(TIFF* tif, ttag_t tag) {
+    const TIFFField* champ = TIFFFieldWithTag(tif, tag);
+    if (champ == nullptr)
+        return 0;
+    if (TIFFFieldSetGetSize(champ) == 4) {
+        float f = 0;
+        if (TIFFGetField(tif, tag, &f) != 0)
+            return f;
+    } else if (TIFFFieldSetGetSize(champ) == 8) {
+        double d = 0;
+        if (TIFFGetField(tif, tag, &d) != 0)
+            return d;
+    }
+    return 0;
+}
+
+// The Exif directory's focal lengths and focal plane; the picture's directory is read no more
+// after this.
 void LireFocales(TIFF* tif, InfosImage& infos) {
     toff_t decalage = 0;
     if (TIFFGetField(tif, TIFFTAG_EXIFIFD, &decalage) == 0 || !TIFFReadEXIFDirectory(tif, decalage))
         return;
-    const TIFFField* champ = TIFFFieldWithTag(tif, EXIFTAG_FOCALLENGTH);
-    if (champ != nullptr) {
-        double focale = 0;
-        if (TIFFFieldSetGetSize(champ) == 4) {
-            float f = 0;
-            if (TIFFGetField(tif, EXIFTAG_FOCALLENGTH, &f) != 0)
-                focale = f;
-        } else if (TIFFFieldSetGetSize(champ) == 8) {
-            double d = 0;
-            if (TIFFGetField(tif, EXIFTAG_FOCALLENGTH, &d) != 0)
-                focale = d;
-        }
-        infos.focale = FocaleAdmise(focale);
-    }
+    infos.focale = FocaleAdmise(Rationnel(tif, EXIFTAG_FOCALLENGTH));
     std::uint16_t focale35 = 0;
     if (TIFFGetField(tif, EXIFTAG_FOCALLENGTHIN35MMFILM, &focale35) != 0)
         infos.focale35 = FocaleAdmise(focale35);
+    std::uint16_t unite = 2;
+    std::uint32_t pixelsX = 0, pixelsY = 0;
+    TIFFGetField(tif, EXIFTAG_FOCALPLANERESOLUTIONUNIT, &unite);
+    TIFFGetField(tif, EXIFTAG_PIXELXDIMENSION, &pixelsX);
+    TIFFGetField(tif, EXIFTAG_PIXELYDIMENSION, &pixelsY);
+    infos.facteurCapteur =
+        FacteurCapteurExif(Rationnel(tif, EXIFTAG_FOCALPLANEXRESOLUTION),
+                           Rationnel(tif, EXIFTAG_FOCALPLANEYRESOLUTION), unite, pixelsX, pixelsY);
 }
 
 } // namespace

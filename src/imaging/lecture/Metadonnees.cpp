@@ -48,6 +48,25 @@ double Focale(const Exiv2::ExifData& donnees, const char* cle, bool rationnel) {
     return 0;
 }
 
+// A positive rational or integer tag as a number; 0 otherwise.
+double Positif(const Exiv2::ExifData& donnees, const char* cle) {
+    const auto it = donnees.findKey(Exiv2::ExifKey(cle));
+    if (it == donnees.end() || it->count() == 0)
+        return 0;
+    switch (it->typeId()) {
+    case Exiv2::unsignedShort:
+    case Exiv2::unsignedLong:
+    case Exiv2::unsignedRational:
+    case Exiv2::signedRational: {
+        const Exiv2::Rational r = it->toRational(0);
+        const double v = r.second == 0 ? 0 : static_cast<double>(r.first) / r.second;
+        return std::isfinite(v) && v > 0 ? v : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
 // The focal lengths found in the Exif data. TIFF/EP raw files may carry the focal length in
 // their first directory instead (`premierRepertoire`).
 void LireFocales(const Exiv2::ExifData& donnees, InfosImage& infos, bool premierRepertoire) {
@@ -59,9 +78,41 @@ void LireFocales(const Exiv2::ExifData& donnees, InfosImage& infos, bool premier
     const double focale35 = Focale(donnees, "Exif.Photo.FocalLengthIn35mmFilm", false);
     if (focale35 > 0)
         infos.focale35 = focale35;
+    const double unite = Positif(donnees, "Exif.Photo.FocalPlaneResolutionUnit");
+    const double facteur =
+        FacteurCapteurExif(Positif(donnees, "Exif.Photo.FocalPlaneXResolution"),
+                           Positif(donnees, "Exif.Photo.FocalPlaneYResolution"),
+                           static_cast<int>(unite), Positif(donnees, "Exif.Photo.PixelXDimension"),
+                           Positif(donnees, "Exif.Photo.PixelYDimension"));
+    if (facteur > 0)
+        infos.facteurCapteur = facteur;
 }
 
 } // namespace
+
+double FacteurCapteurExif(double resolutionX, double resolutionY, int unite, double pixelsX,
+                          double pixelsY) {
+    double mm = 25.4;
+    switch (unite) {
+    case 3:
+        mm = 10;
+        break;
+    case 4:
+        mm = 1;
+        break;
+    case 5:
+        mm = 0.001;
+        break;
+    default:
+        break;
+    }
+    for (const double v : {resolutionX, resolutionY, pixelsX, pixelsY})
+        if (!(v > 0) || !std::isfinite(v))
+            return 0;
+    const double diagonale = std::hypot(pixelsX / resolutionX * mm, pixelsY / resolutionY * mm);
+    const double facteur = kDiagonale24x36Mm / diagonale;
+    return facteur >= 0.3 && facteur <= 15 ? facteur : 0;
+}
 
 void RendreExiv2Muet() {
     static std::once_flag fait;

@@ -15,8 +15,17 @@ namespace zelvane {
 // another is inside exiv2 (the decode-ahead worker reads while a save writes).
 void RendreExiv2Muet();
 
+// The crop factor of a camera's sensor from its Exif tags: FocalPlaneXResolution and
+// FocalPlaneYResolution (pixels per `unite`: 2 inch, 3 cm, 4 mm, 5 micrometre; any other code
+// reads as the inch, Exif's default) and PixelXDimension / PixelYDimension as the camera wrote
+// them. Each side is pixels / resolution; the factor is 43.27 mm over the diagonal, kept between
+// 0.3 and 15; 0 otherwise (a value missing, zero or not a number).
+double FacteurCapteurExif(double resolutionX, double resolutionY, int unite, double pixelsX,
+                          double pixelsY);
+
 // Reads the Exif block (the TIFF structure that follows "Exif\0\0" in the marker) into `infos`:
-// the orientation when it is 1 to 8, the focal length and its 35 mm equivalent when positive.
+// the orientation when it is 1 to 8, the focal length and its 35 mm equivalent when they are
+// focal lengths (FocaleAdmise), the sensor's crop factor when the focal plane tags give it.
 // Whatever the block holds, truncated or garbage, nothing is thrown and nothing is printed: what
 // cannot be read keeps its value in `infos`.
 void LireExif(const std::uint8_t* octets, std::size_t taille, InfosImage& infos);
