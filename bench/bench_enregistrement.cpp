@@ -8,6 +8,7 @@
 // the disk a user saves to, since the synchronisation is part of the cost.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -214,8 +215,54 @@ void BM_Alternance_Enregistrer_Libjpeg(benchmark::State& etat) {
     etat.counters["enregistrement_min_ms"] = minEnregistrement;
 }
 
+// The same photo saved as PNG and as JPEG, each the whole way a save goes (the crash-safe write
+// included; the JPEG with the original's Exif), alternated within one loop. Goal: the PNG at most
+// four times the JPEG.
+void BM_Alternance_Png_Jpeg(benchmark::State& etat) {
+    using Horloge = std::chrono::steady_clock;
+    Image();
+    Original();
+    const auto travail = [](zelvane::FormatImage format, const char* nom) {
+        zelvane::TravailEnregistrement t;
+        t.chemin = QFile::decodeName((Dossier() / nom).c_str());
+        t.format = format;
+        zelvane::EtatVue vue;
+        vue.largeurCrop = kLargeur;
+        vue.hauteurCrop = kHauteur;
+        t.zone = zelvane::PixelsAEnregistrer(Image(), vue, t.copie);
+        t.original = Original();
+        t.changementsExif = {kLargeur, kHauteur, false, {}, 1, {}, 1};
+        return t;
+    };
+    const zelvane::TravailEnregistrement png = travail(zelvane::FormatImage::Png, "photo.png");
+    const zelvane::TravailEnregistrement jpeg = travail(zelvane::FormatImage::Jpeg, "photo.jpg");
+    std::vector<double> tempsPng;
+    std::vector<double> tempsJpeg;
+    bool pngDabord = true;
+    for (auto _ : etat) {
+        for (int i = 0; i < 2; ++i) {
+            const bool p = (i == 0) == pngDabord;
+            std::atomic<int> lignes{0};
+            const auto t0 = Horloge::now();
+            (p ? png : jpeg).Ecrire(lignes);
+            const double ms =
+                std::chrono::duration<double, std::milli>(Horloge::now() - t0).count();
+            (p ? tempsPng : tempsJpeg).push_back(ms);
+        }
+        pngDabord = !pngDabord;
+    }
+    etat.counters["png_ms"] = Mediane(tempsPng);
+    etat.counters["jpeg_ms"] = Mediane(tempsJpeg);
+    etat.counters["rapport"] = Mediane(tempsPng) / Mediane(tempsJpeg);
+    etat.counters["png_Mo"] =
+        static_cast<double>(std::filesystem::file_size(Dossier() / "photo.png")) / 1e6;
+    etat.counters["jpeg_Mo"] =
+        static_cast<double>(std::filesystem::file_size(Dossier() / "photo.jpg")) / 1e6;
+}
+
 } // namespace
 
+BENCHMARK(BM_Alternance_Png_Jpeg)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Libjpeg_TamponPrealloue)->Unit(benchmark::kMillisecond)->MinTime(2);
 // Argument: 0 saves to a new file, 1 replaces the previous save's (the rename then frees the
 // old file's blocks).

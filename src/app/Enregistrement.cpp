@@ -79,13 +79,14 @@ QToolButton* CreerBoutonEnregistrer(QWidget* barre) {
     return bouton;
 }
 
-void EnregistrerVue(QWidget* fenetre, const Visionneuse& modele, const FichierIni* ini) {
+std::unique_ptr<TravailEnregistrement>
+PreparerEnregistrement(QWidget* fenetre, const Visionneuse& modele, const FichierIni* ini) {
     const TamponImage& image = modele.imSrc;
     const EtatVue& etat = modele.Vue;
     const RectangleImage rectangle = RectangleAEnregistrer(etat, image.largeur(), image.hauteur());
     if (image.vide() || rectangle.largeur <= 0 || rectangle.hauteur <= 0) {
         plateforme().Bip();
-        return;
+        return nullptr;
     }
     const int position = modele.Position;
     const ContenuVue contenu = modele.CadresVisibles ? ContenuVue::Cadres
@@ -97,7 +98,7 @@ void EnregistrerVue(QWidget* fenetre, const Visionneuse& modele, const FichierIn
     const QString chemin = plateforme().EnregistrerImage(
         fenetre, original.absolutePath(), NomPropose(modele.FicImage, contenu, position, focale));
     if (chemin.isEmpty())
-        return;
+        return nullptr;
     const QFileInfo cible(chemin);
     const std::optional<FormatImage> format = FormatParExtension(cible.suffix().toStdString());
     if (!format)
@@ -110,43 +111,128 @@ void EnregistrerVue(QWidget* fenetre, const Visionneuse& modele, const FichierIn
                              .toStdString());
         if (!plateforme().QuestionOuiNon(fenetre, QStringLiteral("Attention"),
                                          QStringLiteral("Remplacer %1 ?").arg(cible.fileName())))
-            return;
+            return nullptr;
     }
 
-    // What a save killed earlier left in this folder goes now (only our own temporaries).
-    NettoyerTemporaires(VersCheminFs(cible.absolutePath()) + '/');
-
-    TamponImage copie;
-    const ZoneOctets zone = PixelsAEnregistrer(image, etat, copie);
-    OctetsEncodes octets;
-    switch (*format) {
-    case FormatImage::Jpeg: {
-        const int qualite =
+    auto travail = std::make_unique<TravailEnregistrement>();
+    travail->chemin = chemin;
+    travail->format = *format;
+    travail->zone = PixelsAEnregistrer(image, etat, travail->copie);
+    if (*format == FormatImage::Jpeg) {
+        travail->qualite = BornerQualiteJpeg(
             ini != nullptr ? ini->ReadInteger(QStringLiteral("GENERAL"),
                                               QStringLiteral("nQualiteJpeg"), kQualiteJpegDefaut)
-                           : kQualiteJpegDefaut;
-        ChangementsExif changements;
-        changements.largeur = zone.largeur;
-        changements.hauteur = zone.hauteur;
+                           : kQualiteJpegDefaut);
+        ChangementsExif& changements = travail->changementsExif;
+        changements.largeur = travail->zone.largeur;
+        changements.hauteur = travail->zone.hauteur;
         changements.recadrage = contenu == ContenuVue::Recadrage;
         if (const auto nombre = LireNombreFocale(focale))
             changements.focaleCadre = nombre->valeur;
         changements.focaleReference = modele.FocaleReference();
         changements.facteurCapteur = modele.Optique.Facteur();
-        changements.agrandissement = static_cast<double>(image.largeur()) / zone.largeur;
-        const std::vector<std::uint8_t> exif =
-            BlocExifEnregistre(VersCheminFs(modele.FicImage).toStdString(), changements);
-        EnregistrerJpeg(chemin, zone, BornerQualiteJpeg(qualite), exif);
+        changements.agrandissement = static_cast<double>(image.largeur()) / travail->zone.largeur;
+        travail->original = VersCheminFs(modele.FicImage).toStdString();
+    }
+    return travail;
+}
+
+namespace {
+
+// The encoder's output straight into the file being written, its progress told on.
+class SortieAvancement final : public SortieOctets {
+public:
+    SortieAvancement(FichierAtomique& fichier, std::atomic<int>& lignes)
+        : fichier_(fichier), lignes_(lignes) {}
+    void ecrire(const std::uint8_t* octets, std::size_t taille) override {
+        fichier_.ecrire(octets, taille);
+    }
+    void lignesFaites(int lignes) noexcept override {
+        lignes_.store(lignes, std::memory_order_relaxed);
+    }
+
+private:
+    FichierAtomique& fichier_;
+    std::atomic<int>& lignes_;
+};
+
+} // namespace
+
+void TravailEnregistrement::Ecrire(std::atomic<int>& lignes) const {
+    // What a save killed earlier left in this folder goes now (only our own temporaries).
+    NettoyerTemporaires(VersCheminFs(QFileInfo(chemin).absolutePath()) + '/');
+    if (format == FormatImage::Bmp) {
+        const OctetsEncodes octets = EncoderBmp(zone);
+        EcrireAtomique(chemin, octets.donnees(), octets.taille());
+        lignes.store(zone.hauteur, std::memory_order_relaxed);
         return;
     }
-    case FormatImage::Png:
-        octets = EncoderPng(zone);
-        break;
-    case FormatImage::Bmp:
-        octets = EncoderBmp(zone);
-        break;
+    // The original's Exif is read here too: a large block takes its time off the window.
+    const std::vector<std::uint8_t> exif = format == FormatImage::Jpeg
+                                               ? BlocExifEnregistre(original, changementsExif)
+                                               : std::vector<std::uint8_t>{};
+    FichierAtomique fichier(chemin);
+    SortieAvancement sortie(fichier, lignes);
+    if (format == FormatImage::Jpeg)
+        EncoderJpeg(zone, qualite, exif, sortie);
+    else
+        EncoderPng(zone, sortie);
+    fichier.valider();
+}
+
+void EnregistrerVue(QWidget* fenetre, const Visionneuse& modele, const FichierIni* ini) {
+    if (const std::unique_ptr<TravailEnregistrement> travail =
+            PreparerEnregistrement(fenetre, modele, ini)) {
+        std::atomic<int> lignes{0};
+        travail->Ecrire(lignes);
     }
-    EcrireAtomique(chemin, octets.donnees(), octets.taille());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+EnregistrementEnFond::EnregistrementEnFond(QObject* parent) : QObject(parent) {
+    sonde_.setInterval(50);
+    connect(&sonde_, &QTimer::timeout, this, [this] {
+        if (termine_.load(std::memory_order_acquire))
+            Attendre();
+        else if (travail_ != nullptr)
+            emit Avancement(lignes_.load(std::memory_order_relaxed), travail_->zone.hauteur);
+    });
+}
+
+EnregistrementEnFond::~EnregistrementEnFond() {
+    if (fil_.joinable())
+        fil_.join();
+}
+
+void EnregistrementEnFond::Lancer(std::unique_ptr<TravailEnregistrement> travail) {
+    Attendre();
+    travail_ = std::move(travail);
+    lignes_.store(0, std::memory_order_relaxed);
+    termine_.store(false, std::memory_order_relaxed);
+    erreur_.clear();
+    emit Avancement(0, travail_->zone.hauteur);
+    fil_ = std::thread([this] {
+        try {
+            travail_->Ecrire(lignes_);
+        } catch (const std::bad_alloc&) {
+            erreur_ = QStringLiteral("Mémoire insuffisante pour enregistrer %1")
+                          .arg(CheminLisible(travail_->chemin));
+        } catch (const std::exception& e) {
+            erreur_ = QString::fromUtf8(e.what());
+        }
+        termine_.store(true, std::memory_order_release);
+    });
+    sonde_.start();
+}
+
+void EnregistrementEnFond::Attendre() {
+    if (!fil_.joinable())
+        return;
+    fil_.join();
+    sonde_.stop();
+    travail_.reset();
+    emit Fini(erreur_);
 }
 
 } // namespace zelvane

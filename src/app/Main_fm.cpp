@@ -36,6 +36,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
@@ -93,6 +94,8 @@ TfmMain::TfmMain(const QString& cheminIni, std::unique_ptr<RelaisDecodage> relai
 }
 
 TfmMain::~TfmMain() {
+    // A save under way reads the store, which goes with this window.
+    AttendreEnregistrement();
     // The worker ends first: it tells this window of its decodes.
     anticipation_ = nullptr;
     relais_.reset();
@@ -197,6 +200,27 @@ void TfmMain::ConstruireFenetre() {
     btAjuster->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btAjuster->setCheckable(true);
     btEnregistrer = CreerBoutonEnregistrer(pnCommandes);
+    pbEnregistrement = new QProgressBar(pnCommandes);
+    pbEnregistrement->setObjectName(QStringLiteral("pbEnregistrement"));
+    pbEnregistrement->setFormat(tr("Enregistrement… %p %"));
+    pbEnregistrement->hide();
+    enregistrement_ = new EnregistrementEnFond(this);
+    connect(enregistrement_, &EnregistrementEnFond::Avancement, this,
+            [this](int lignes, int total) {
+                if (!pbEnregistrement->isVisible()) {
+                    pbEnregistrement->setGeometry(stReference->x(), 10, 200, 21);
+                    stReference->hide();
+                    pbEnregistrement->show();
+                }
+                pbEnregistrement->setRange(0, std::max(total, 1));
+                pbEnregistrement->setValue(lignes);
+            });
+    connect(enregistrement_, &EnregistrementEnFond::Fini, this, [this](const QString& erreur) {
+        pbEnregistrement->hide();
+        stReference->show();
+        if (!erreur.isEmpty())
+            plateforme().ErreurStandard(this, erreur);
+    });
 
     const auto relier = [this](QToolButton* bouton, void (TfmMain::*gestionnaire)()) {
         connect(bouton, &QToolButton::clicked, this,
@@ -469,6 +493,8 @@ void TfmMain::Quitter() {
 }
 
 bool TfmMain::FormClose() {
+    // Quitting waits for a save under way (and tells how it ended).
+    AttendreEnregistrement();
     const Visionneuse& m = modele_;
     if (!m.Modifie)
         return true;
@@ -581,8 +607,10 @@ FichierIni& TfmMain::ConfigurationOuverte() {
 // Retouching
 
 void TfmMain::LancerOperation(QToolButton* sender) {
-    // A retouch of an approximation would be lost with it: the final pixels first.
+    // A retouch of an approximation would be lost with it: the final pixels first. A save under
+    // way reads the store: it ends first.
     AttendreImageDemarrage();
+    AttendreEnregistrement();
     if (fmTraitementImage != nullptr && sender != nullptr) {
         if (ExecuterOperation(this, *fmTraitementImage, sender, ConfigurationOuverte(),
                               modele_.imSrc)) {
@@ -611,6 +639,8 @@ bool TfmMain::ChargerImage(const QString& nomFichier) {
 }
 
 void TfmMain::AdopterReserve(const InfosImage& infos, Pyramide pyramide, const char* chrono) {
+    // The store being swapped may be the one a save reads.
+    AttendreEnregistrement();
     modele_.AdopterImage(reserve_, infos);
     // The picture left goes at once: one picture costs one store. Unmapped on another thread: a
     // photo-sized store of small pages (see PagesAttendues) takes milliseconds to give back.
@@ -746,7 +776,23 @@ void TfmMain::btRechargerClick() {
 void TfmMain::btEnregistrerClick() {
     AttendreImageDemarrage();
     const auto focus = qScopeGuard([this] { tbZoom->setFocus(); });
-    EnregistrerVue(this, modele_, FichierIniOuvert.get());
+    // Written on its own thread: the window goes on painting meanwhile. A second save asked
+    // during the first waits for it once its name is chosen.
+    if (std::unique_ptr<TravailEnregistrement> travail =
+            PreparerEnregistrement(this, modele_, FichierIniOuvert.get()))
+        enregistrement_->Lancer(std::move(travail));
+}
+
+void TfmMain::AttendreEnregistrement() {
+    if (enregistrement_ == nullptr || !enregistrement_->EnCours())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    enregistrement_->Attendre();
+    QApplication::restoreOverrideCursor();
+}
+
+bool TfmMain::EnregistrementEnCours() const {
+    return enregistrement_ != nullptr && enregistrement_->EnCours();
 }
 
 void TfmMain::btNavClick(QToolButton* sender) {

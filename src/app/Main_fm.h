@@ -21,6 +21,7 @@
 #include <vector>
 
 class QLabel;
+class QProgressBar;
 class QScrollArea;
 class QSlider;
 class QToolButton;
@@ -31,6 +32,7 @@ class QTimer;
 namespace zelvane {
 
 class DecodageAnticipe;
+class EnregistrementEnFond;
 struct ImageAnticipee;
 class FichierIni;
 class RetenueSaisie;
@@ -120,6 +122,10 @@ public:
     // A step through the folder waiting for its picture (see Pas); the input held meanwhile.
     bool PasEnAttente() const { return modele_.Attente.PasEnAttente(); }
     const RetenueSaisie& Saisie() const { return *saisie_; }
+    // A save is written on a thread of its own while the window goes on; this returns once it
+    // is over and told (what must not run during one waits so: tests too).
+    void AttendreEnregistrement();
+    bool EnregistrementEnCours() const;
 
 signals:
     // Each step of the animation, with the position it shows.
@@ -160,6 +166,9 @@ private:
     QToolButton* btAjuster = nullptr;
     QToolButton* btEnregistrer = nullptr;
     QLabel* stReference = nullptr;
+    // Shown in the reference line's place while a save is written.
+    QProgressBar* pbEnregistrement = nullptr;
+    EnregistrementEnFond* enregistrement_ = nullptr;
     TfmTraitementImage* fmTraitementImage = nullptr;
 
     Visionneuse modele_;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QProgressBar>
 #include <QSlider>
 #include <QToolButton>
 #include <QtTest>
@@ -95,6 +96,7 @@ public:
         banc.plateforme.journal.clear();
         banc.plateforme.fichiersEnregistres.push_back(choisi);
         btEnregistrer(*f)->click();
+        f->AttendreEnregistrement();
     }
     void Position(int p, int dx = 0, int dy = 0) {
         f->DefinirPositionZoom(p);
@@ -200,6 +202,50 @@ private slots:
         QCOMPARE(EtatFenetre(*s.f), avant);
     }
 
+    // The file is written on a thread of its own: what would change the store it reads waits
+    // for it (a retouch, a second save, quitting), and a failure is told once the save ends.
+    void enregistrementEnFond() {
+        Session s;
+        const auto lancer = [&s](const QString& nom) {
+            const QString chemin = s.banc.chemin(nom);
+            s.banc.plateforme.fichiersEnregistres.push_back(chemin);
+            btEnregistrer(*s.f)->click();
+            return chemin;
+        };
+        const QImage avant = Image(s.f->Modele().imSrc);
+        const QString premier = lancer(QStringLiteral("premier.png"));
+        QVERIFY(s.f->EnregistrementEnCours());
+        QVERIFY(s.f->findChild<QProgressBar*>(QStringLiteral("pbEnregistrement"))->isVisible());
+        s.f->LancerOperation(s.f->FenetreOutils()->btMiroirHorizontal);
+        QVERIFY(!s.f->EnregistrementEnCours());
+        QCOMPARE(Relire(premier), avant);
+        QVERIFY(Image(s.f->Modele().imSrc) != avant); // retouched after the save
+
+        const QString a = lancer(QStringLiteral("a.png"));
+        const QString b = lancer(QStringLiteral("b.bmp"));
+        s.f->AttendreEnregistrement();
+        QCOMPARE(Relire(a), Image(s.f->Modele().imSrc));
+        QCOMPARE(Relire(b), Image(s.f->Modele().imSrc));
+        QVERIFY(!s.f->findChild<QProgressBar*>(QStringLiteral("pbEnregistrement"))->isVisible());
+
+        const QString sortie = lancer(QStringLiteral("sortie.png"));
+        QVERIFY(s.f->EnregistrementEnCours());
+        s.f->close();
+        QCOMPARE(Relire(sortie), Image(s.f->Modele().imSrc));
+        QCOMPARE(s.banc.plateforme.compter(QStringLiteral("Erreur")), 0);
+    }
+
+    void unEchecEstDitALaFinDeLEnregistrement() {
+        Session s;
+        s.banc.plateforme.journal.clear();
+        const QString chemin = s.banc.chemin(QStringLiteral("absent/sortie.png"));
+        s.banc.plateforme.fichiersEnregistres.push_back(chemin);
+        btEnregistrer(*s.f)->click();
+        s.f->AttendreEnregistrement();
+        QCOMPARE(s.banc.plateforme.journal.filter(QStringLiteral("Erreur")),
+                 QStringList{QStringLiteral("Erreur: Ne peut écrire dans ") + chemin});
+    }
+
     void bitmapEtJpeg_data() {
         QTest::addColumn<QString>("cle");
         QTest::addColumn<int>("qualite");
@@ -259,6 +305,7 @@ private slots:
         const QString sortie = banc.chemin(QStringLiteral("DSC_0001_85mm.jpg"));
         banc.plateforme.fichiersEnregistres.push_back(sortie);
         btEnregistrer(f)->click();
+        f.AttendreEnregistrement();
         auto relu = Exiv2::ImageFactory::open(QFile::encodeName(sortie).toStdString());
         relu->readMetadata();
         Exiv2::ExifData& exif = relu->exifData();

@@ -48,6 +48,8 @@ class SortieOctets {
 public:
     virtual ~SortieOctets() = default;
     virtual void ecrire(const std::uint8_t* octets, std::size_t taille) = 0;
+    // Told now and then how many rows are encoded, for a progress bar.
+    virtual void lignesFaites(int /*lignes*/) noexcept {}
 };
 
 // Default JPEG quality, and its bounds: a value outside is taken as the nearest bound.
@@ -61,7 +63,8 @@ void EncoderJpeg(const ZoneOctets& zone, int qualite, std::span<const std::uint8
                  SortieOctets& sortie);
 OctetsEncodes EncoderJpeg(const ZoneOctets& zone, int qualite,
                           std::span<const std::uint8_t> app1 = {});
-// PNG, 8 bits per channel, RGB.
+// PNG, 8 bits per channel, RGB, compressed for speed. Throws what the output throws, or Erreur.
+void EncoderPng(const ZoneOctets& zone, SortieOctets& sortie);
 OctetsEncodes EncoderPng(const ZoneOctets& zone);
 // Windows bitmap, 24 bits per pixel, rows bottom-up padded to 4 bytes.
 OctetsEncodes EncoderBmp(const ZoneOctets& zone);
