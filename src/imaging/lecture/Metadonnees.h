@@ -18,7 +18,7 @@ void RendreExiv2Muet();
 // Reads the Exif block (the TIFF structure that follows "Exif\0\0" in the marker) into `infos`:
 // the orientation when it is 1 to 8, the focal length and its 35 mm equivalent when positive.
 // Whatever the block holds, truncated or garbage, nothing is thrown and nothing is printed: what
-// cannot be read keeps its value in `infos`.
+// cannot be read keeps its value in `infos`. A block ExifAcceptable refuses is not read at all.
 void LireExif(const std::uint8_t* octets, std::size_t taille, InfosImage& infos);
 
 // Reads the focal lengths of a whole picture file held in memory (HEIF and camera raw files,
