@@ -14,7 +14,8 @@ for role in "$@"; do
         run) paquets+=(libqt6svg6) ;;
         test) paquets+=(libqt6svg6 libgtest-dev libjpeg-turbo-progs xvfb xauth x11-utils
                        openbox xdotool wmctrl python3 clang-format libbenchmark-dev lld
-                       webp libtiff-tools imagemagick libheif-examples libtiff-dev libtsan2) ;;
+                       webp libtiff-tools imagemagick libheif-examples libtiff-dev libtsan2
+                       time) ;;
         bench) paquets+=(libbenchmark-dev libopencv-dev) ;;
         fuzz) paquets+=(clang libclang-rt-14-dev libjpeg-turbo-progs valgrind
                        imagemagick libtiff-tools webp libheif-examples) ;;

@@ -9,6 +9,7 @@
 
 #include "base/Erreur.h"
 #include "decodeur/Decodeur.h"
+#include "imaging/lecture/GrilleHeif.h"
 #include "imaging/lecture/LimitesImage.h"
 #include "imaging/lecture/Metadonnees.h"
 
@@ -82,6 +83,11 @@ void LireImagePrincipale(const std::uint8_t* octets, std::size_t taille, Sortie&
     if (!SousLePlafond(largeurAnnoncee, hauteurAnnoncee) ||
         std::int64_t{largeurAnnoncee} * hauteurAnnoncee > pixelsMax)
         return Refuser(sortie, RefusDecodeur::TropGrande, largeurAnnoncee, hauteurAnnoncee);
+
+    // A grid whose tiles cannot make the size it claims, or that names one tile over and over:
+    // a few hundred bytes would have libheif fill gigabytes.
+    if (const auto grille = GrillePrincipale(octets, taille); grille && !GrilleAcceptable(*grille))
+        return Refuser(sortie, RefusDecodeur::Illisible);
 
     const bool alpha = heif_image_handle_has_alpha_channel(poignee.get()) != 0;
     const bool premultiplie = alpha && heif_image_handle_is_premultiplied_alpha(poignee.get());

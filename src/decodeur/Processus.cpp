@@ -7,8 +7,11 @@
 
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "base/AddressSanitizer.h"
 
 namespace {
 
@@ -41,6 +44,24 @@ private:
     std::size_t taille_ = 0;
 };
 
+// Whatever a forged file makes the libraries do, the helper stays within these: address space
+// for the largest answer and a decoder's working copies of it (a 24 MP HEIC peaks at 250 MB
+// here, a 100 MP one at about four times that), and processor time for ten times the longest
+// real decode. Beyond, an allocation fails
+// (the memory refusal) or the system ends the helper (SIGXCPU), which the program reports as a
+// failed decode. Not under AddressSanitizer, whose shadow memory alone reserves terabytes.
+constexpr rlim_t kEspaceMax = rlim_t{4} << 30;
+constexpr rlim_t kSecondesMax = 60;
+
+void Borner() {
+    if (!zelvane::kAddressSanitizer) {
+        const rlimit espace{kEspaceMax, kEspaceMax};
+        ::setrlimit(RLIMIT_AS, &espace);
+    }
+    const rlimit temps{kSecondesMax, kSecondesMax + 1};
+    ::setrlimit(RLIMIT_CPU, &temps);
+}
+
 } // namespace
 
 namespace zelvane {
@@ -49,6 +70,7 @@ int ExecuterDecodeur(int argc, char** argv, GenreIsole genre, Decodage decoder) 
     // Killed when the thread that started it ends: that thread waits for this process, so only
     // a program killed outright or crashed goes first, and the helper does not outlive it.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    Borner();
     const char* nom = NomGenreIsole(genre);
     if (argc != 2 || std::strcmp(argv[1], nom) != 0) {
         std::fprintf(stderr, "usage: %s %s < FILE 3<>ANSWER\n", argv[0], nom);

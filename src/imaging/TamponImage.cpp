@@ -13,6 +13,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "base/AddressSanitizer.h"
+
 namespace zelvane {
 
 namespace {
@@ -22,17 +24,7 @@ constexpr std::size_t kPageGeante = std::size_t{2} << 20;
 // rounding up to a whole huge page costs at most half of it.
 constexpr std::size_t kSeuilPagesGeantes = std::size_t{4} << 20;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAllocateurSurveille = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAllocateurSurveille = true;
-#else
-constexpr bool kAllocateurSurveille = false;
-#endif
-#else
-constexpr bool kAllocateurSurveille = false;
-#endif
+constexpr bool kAllocateurSurveille = kAddressSanitizer;
 
 // A block of `taille` bytes (a multiple of kPageGeante) at an address aligned on kPageGeante,
 // or nullptr. With `geantes`, the kernel backs it with huge pages where it can; where it cannot,

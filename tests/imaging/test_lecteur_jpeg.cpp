@@ -403,6 +403,17 @@ TEST(LecteurJpeg, UnFichierHostileCouteCeQuIlContient) {
          "fichier anormal", kTampon, kTampon},
         {"base_20000_x_20000", AvecDimensions(petit, 20000, 20000), 0, "fichier anormal", kTampon,
          kTampon},
+        // Sizes whose store, filled from a few rows, would pass 200 MB with its copies: the
+        // rule holds from 32 megapixels on, not only from 100.
+        {"base_22360_x_22360", AvecDimensions(petit, 22360, 22360), 0, "fichier anormal", kTampon,
+         kTampon},
+        {"base_10000_x_10000", AvecDimensions(petit, 10000, 10000), 0, "fichier anormal", kTampon,
+         kTampon},
+        {"base_6000_x_6000", AvecDimensions(petit, 6000, 6000), 0, "fichier anormal", kTampon,
+         kTampon},
+        // Just under: a picture cut short, shown (its store counted, 5000 rows of 15000 bytes).
+        {"base_5000_x_5000", AvecDimensions(petit, 5000, 5000), 0, "", 15000 * 5000 + 2 * kTampon,
+         kTampon},
         // A photo followed by two gigabytes of nothing: read as far as its end marker (its
         // store: 149 rows of 227 pixels, 682 bytes each).
         {"photo_et_1_99_go_de_zeros", photo, 1'990'000'000, "", 682 * 149 + kTampon, kTampon},

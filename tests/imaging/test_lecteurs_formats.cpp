@@ -3,6 +3,7 @@
 // (exactly for the lossless kinds, as the library's own tool decodes them for the lossy ones);
 // 16-bit samples scaled with rounding; the orientation of each kind; the choice by content; and
 // hostile files refused with a message, nothing held.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -19,9 +20,13 @@
 #include <zlib.h>
 
 #include "base/Erreur.h"
+#include "imaging/ecriture/ExifEnregistre.h"
 #include "imaging/lecture/DecodeurIsole.h"
 #include "imaging/lecture/FormatsImage.h"
 #include "imaging/lecture/LecteurImage.h"
+#include "imaging/lecture/LecteurPng.h"
+#include "imaging/lecture/LimitesExif.h"
+#include "imaging/lecture/Metadonnees.h"
 #include "imaging/lecture/Orientation.h"
 #include "imaging/lecture/SourceOctets.h"
 #include "imaging/rendu/Pyramide.h"
@@ -566,22 +571,35 @@ TEST_F(Formats, OrientationDeChaqueGenre) {
     }
 }
 
+// Little-endian TIFF words appended to a file being made, as the TIFF and Exif fixtures below
+// write them.
+struct MotsTiff {
+    Octets& o;
+    void mot16(std::uint32_t v) {
+        o.insert(o.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
+    }
+    void mot32(std::uint32_t v) {
+        mot16(v & 0xFFFF);
+        mot16(v >> 16);
+    }
+    // A directory entry; a SHORT's value sits in the first two bytes of its field.
+    void entree(std::uint32_t tag, std::uint32_t type, std::uint32_t n, std::uint32_t valeur) {
+        mot16(tag);
+        mot16(type);
+        mot32(n);
+        mot32(valeur);
+    }
+};
+
 // A TIFF as a camera or a raw converter writes it: two RGB pixels, the orientation tag, and an
 // Exif directory holding FocalLength 50 and FocalLengthIn35mmFilm 75.
 Octets TiffAvecExif(int orientation) {
     Octets o{'I', 'I', 42, 0, 8, 0, 0, 0};
-    const auto mot16 = [&o](std::uint32_t v) {
-        o.insert(o.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
-    };
-    const auto mot32 = [&](std::uint32_t v) {
-        mot16(v & 0xFFFF);
-        mot16(v >> 16);
-    };
-    const auto entree = [&](std::uint32_t tag, std::uint32_t type, std::uint32_t valeur) {
-        mot16(tag);
-        mot16(type);
-        mot32(1);
-        mot32(valeur); // a SHORT's value in the first two bytes, little-endian
+    MotsTiff m{o};
+    const auto mot16 = [&m](std::uint32_t v) { m.mot16(v); };
+    const auto mot32 = [&m](std::uint32_t v) { m.mot32(v); };
+    const auto entree = [&m](std::uint32_t tag, std::uint32_t type, std::uint32_t valeur) {
+        m.entree(tag, type, 1, valeur);
     };
     const std::uint32_t ifdExif = 8 + 2 + 11 * 12 + 4, rationnel = ifdExif + 2 + 2 * 12 + 4,
                         pixels = rationnel + 8;
@@ -715,20 +733,20 @@ TEST(GenreSelonContenu, Signatures) {
 
 // ---- Hostile files ------------------------------------------------------------------------------
 
-// Cut anywhere, damaged anywhere: refused with a message naming the file, nothing held, and no
-// decoding over the file's bytes reaches a picture with stale memory (the readers release the
-// store on any refusal).
-TEST_F(Formats, TronquesEtAbimesRefuses) {
+// Cut within the header, damaged anywhere: refused with a message naming the file, nothing
+// held, and no decoding over the file's bytes reaches a picture with stale memory (the readers
+// release the store on any refusal).
+TEST_F(Formats, EntetesCoupesEtAbimesRefuses) {
     Outil("convert ref16.ppm -depth 16 h.png && convert ref16.ppm -depth 16 -compress LZW h.tif && "
           "convert ref8.ppm -depth 8 -compress None hb.tif && convert ref8.ppm hw.png && "
           "cwebp -q 80 hw.png -o h.webp && cwebp -lossless hw.png -o hl.webp");
     for (const char* nom : {"h.png", "h.tif", "hb.tif", "h.webp", "hl.webp"}) {
         const Octets entier = LireFichier(Chemin(nom));
         const std::string extension = fs::path(nom).extension().string();
-        // The header, the middle of the data. (A file missing only what follows its pixels, an
-        // end chunk or a trailing tag value, shows them.)
-        for (const std::size_t garde :
-             {std::size_t{4}, std::size_t{20}, entier.size() / 3, entier.size() / 2}) {
+        // The header; and for libtiff's files, whose directory comes last, anything.
+        for (const std::size_t garde : {std::size_t{4}, std::size_t{20}, entier.size() / 2}) {
+            if (garde == entier.size() / 2 && extension != ".tif")
+                continue;
             const std::string coupe = std::string("coupe") + extension;
             EcrireFichier(
                 Chemin(coupe),
@@ -738,14 +756,12 @@ TEST_F(Formats, TronquesEtAbimesRefuses) {
             EXPECT_NE(message.find(coupe), std::string::npos) << message;
         }
     }
-    // The messages a user reads for a cut file.
+    // The messages a user reads for a file cut before its first row.
     const Octets png = LireFichier(Chemin("h.png"));
-    EcrireFichier(Chemin("c.png"),
-                  Octets(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2)));
+    EcrireFichier(Chemin("c.png"), Octets(png.begin(), png.begin() + 60));
     EXPECT_NE(Refus("c.png").find("Fichier PNG tronqué"), std::string::npos);
     const Octets webp = LireFichier(Chemin("h.webp"));
-    EcrireFichier(Chemin("c.webp"), Octets(webp.begin(), webp.begin() + static_cast<std::ptrdiff_t>(
-                                                                            webp.size() / 2)));
+    EcrireFichier(Chemin("c.webp"), Octets(webp.begin(), webp.begin() + 40));
     EXPECT_NE(Refus("c.webp").find("Fichier WebP tronqué"), std::string::npos);
     const Octets tif = LireFichier(Chemin("hb.tif"));
     EcrireFichier(Chemin("c.tif"), Octets(tif.begin(), tif.begin() + 200));
@@ -757,6 +773,128 @@ TEST_F(Formats, TronquesEtAbimesRefuses) {
         abime[i] ^= 0x5A;
     EcrireFichier(Chemin("abime.png"), abime);
     EXPECT_NE(Refus("abime.png").find("Image PNG illisible"), std::string::npos);
+}
+
+// An uncompressed RGB TIFF of the 8-bit reference whose directory comes first, as cameras and
+// scanners write it, one row per strip: a cut file still has its directory.
+Octets TiffRepertoireEnTete() {
+    Octets o{'I', 'I', 42, 0, 8, 0, 0, 0};
+    MotsTiff m{o};
+    const auto mot32 = [&m](std::uint32_t v) { m.mot32(v); };
+    const auto entree = [&m](std::uint32_t tag, std::uint32_t type, std::uint32_t n,
+                             std::uint32_t valeur) { m.entree(tag, type, n, valeur); };
+    constexpr std::uint32_t kPas = 3 * kLargeur;
+    const std::uint32_t tableaux = 8 + 2 + 9 * 12 + 4, pixels = tableaux + 8 * kHauteur;
+    m.mot16(9);
+    entree(256, 3, 1, kLargeur);
+    entree(257, 3, 1, kHauteur);
+    entree(258, 3, 1, 8);
+    entree(259, 3, 1, 1);
+    entree(262, 3, 1, 2);
+    entree(273, 4, kHauteur, tableaux);
+    entree(277, 3, 1, 3);
+    entree(278, 3, 1, 1);
+    entree(279, 4, kHauteur, tableaux + 4 * kHauteur);
+    mot32(0);
+    for (std::uint32_t y = 0; y < kHauteur; ++y)
+        mot32(pixels + y * kPas);
+    for (std::uint32_t y = 0; y < kHauteur; ++y)
+        mot32(kPas);
+    for (int y = 0; y < kHauteur; ++y)
+        for (int x = 0; x < kLargeur; ++x)
+            for (int c = 0; c < 3; ++c)
+                o.push_back(Valeur8(x, y, c));
+    return o;
+}
+
+// A file cut within its pixels, as a download stopped half-way, shows what decoded, as a cut JPEG
+// does: the rows held whole, black below, and the infos say the picture is cut. A file missing
+// only what follows its pixels is whole.
+TEST_F(Formats, CoupesMontrentCeQuiEstDecode) {
+    // WebP's incremental decoder gives rows by macroblocks of 16: a taller picture.
+    Outil(
+        "convert -size 48x64 plasma:fractal -depth 8 cm.png && "
+        "convert cm.png -alpha set -channel A -fx 'i/w' cma.png && cwebp -q 80 cm.png -o cm.webp");
+    EcrireFichier(Chemin("cm.tif"), TiffRepertoireEnTete());
+    for (const char* nom : {"cm.png", "cma.png", "cm.webp", "cm.tif"}) {
+        SCOPED_TRACE(nom);
+        TamponImage entiere;
+        Lire(nom, entiere);
+        const Octets octets = LireFichier(Chemin(nom));
+        bool partielle = false;
+        for (std::size_t garde = octets.size() / 2; garde < octets.size(); ++garde) {
+            const std::string coupe = std::string("coupee") + fs::path(nom).extension().string();
+            EcrireFichier(
+                Chemin(coupe),
+                Octets(octets.begin(), octets.begin() + static_cast<std::ptrdiff_t>(garde)));
+            TamponImage image;
+            InfosImage infos;
+            try {
+                Lire(coupe, image, &infos);
+            } catch (const Erreur& e) {
+                EXPECT_NE(std::string(e.what()).find("tronqué"), std::string::npos) << e.what();
+                continue;
+            }
+            const int h = entiere.hauteur();
+            ASSERT_EQ(image.largeur(), entiere.largeur());
+            ASSERT_EQ(image.hauteur(), h);
+            int y = 0;
+            const auto n = static_cast<std::size_t>(image.octetsParLigne());
+            while (y < h && std::memcmp(image.ligne(y), entiere.ligne(y), n) == 0)
+                ++y;
+            if (y == h) {
+                EXPECT_FALSE(infos.tronquee) << "cut at " << garde;
+                continue;
+            }
+            EXPECT_TRUE(infos.tronquee) << "cut at " << garde;
+            partielle = partielle || y > 0;
+            for (; y < h; ++y)
+                ASSERT_TRUE(std::all_of(image.ligne(y), image.ligne(y) + n,
+                                        [](std::uint8_t o) { return o == 0; }))
+                    << "row " << y << " of the file cut at " << garde;
+        }
+        EXPECT_TRUE(partielle) << "no cut gave its first rows";
+    }
+}
+
+// A cut interlaced PNG shows what its complete passes give: every pixel the one at the top left
+// of its cell in their grid.
+TEST_F(Formats, UnPngEntrelaceCoupeMontreSesPassesCompletes) {
+    Outil("convert -size 256x192 plasma:fractal -depth 8 -interlace PNG pe.png");
+    TamponImage entiere;
+    Lire("pe.png", entiere);
+    const Octets octets = LireFichier(Chemin("pe.png"));
+    static constexpr int kLargeurCase[7] = {8, 4, 4, 2, 2, 1, 1};
+    static constexpr int kHauteurCase[7] = {8, 8, 4, 4, 2, 2, 1};
+    std::vector<bool> vues(7, false);
+    for (std::size_t garde = 80; garde < octets.size(); garde += octets.size() / 300) {
+        EcrireFichier(Chemin("pec.png"),
+                      Octets(octets.begin(), octets.begin() + static_cast<std::ptrdiff_t>(garde)));
+        TamponImage image;
+        InfosImage infos;
+        try {
+            Lire("pec.png", image, &infos);
+        } catch (const Erreur&) {
+            continue; // the first pass is not in yet
+        }
+        int passes = 0;
+        for (int k = 0; k < 7 && passes == 0; ++k) {
+            bool conforme = true;
+            for (int y = 0; y < image.hauteur() && conforme; ++y)
+                for (int x = 0; x < image.largeur() && conforme; ++x)
+                    conforme = std::memcmp(image.ligne(y) + 3 * x,
+                                           entiere.ligne(y - y % kHauteurCase[k]) +
+                                               3 * (x - x % kLargeurCase[k]),
+                                           3) == 0;
+            if (conforme)
+                passes = k + 1;
+        }
+        ASSERT_GT(passes, 0) << "cut at " << garde << ": not what complete passes give";
+        EXPECT_EQ(infos.tronquee, passes < 7) << garde;
+        vues[static_cast<std::size_t>(passes - 1)] = true;
+    }
+    for (int k = 0; k < 6; ++k)
+        EXPECT_TRUE(vues[static_cast<std::size_t>(k)]) << "no cut left " << k + 1 << " passes";
 }
 
 // Headers claiming pictures beyond the byte cap, or more than the file can hold: refused from
@@ -818,6 +956,186 @@ TEST_F(Formats, EntetesDemesuresRefusesAvantAllocation) {
     Octets webp = LireFichier(Chemin("g.webp"));
     EcrireFichier(Chemin("court.webp"), Octets(webp.begin(), webp.begin() + 30));
     EXPECT_NE(Refus("court.webp").find("WebP"), std::string::npos);
+}
+
+// An Exif block, little-endian, whose IFD0 holds the orientation, then `entrees` UNDEFINED
+// entries all pointing at the same `donnees` bytes, as a forged file makes them; with
+// `entrees` 0 the data is one entry's alone, as a long comment is.
+Octets ExifRepete(int entrees, std::uint32_t donnees, int orientation = 6) {
+    Octets o{'I', 'I', 42, 0, 8, 0, 0, 0};
+    MotsTiff m{o};
+    const int n = std::max(entrees, 1);
+    const std::uint32_t debut = 8 + 2 + 12 * static_cast<std::uint32_t>(n + 1) + 4;
+    m.mot16(static_cast<std::uint32_t>(n + 1));
+    m.entree(0x0112, 3, 1, static_cast<std::uint32_t>(orientation));
+    for (int e = 0; e < n; ++e)
+        m.entree(0xC000 + static_cast<std::uint32_t>(e), 7, donnees, debut);
+    m.mot32(0);
+    o.resize(o.size() + donnees, 0x41);
+    return o;
+}
+
+TEST(ExifAcceptable, RefuseCeQuExiv2CopieraitSansFin) {
+    struct Cas {
+        const char* nom;
+        Octets bloc;
+        bool accepte;
+    } const cas[] = {
+        {"appareil", BlocExif().Construire(6, 50, 75), true},
+        {"appareil_gros_boutiste", BlocExif(true).Construire(6, 50, 75), true},
+        {"un_long_commentaire", ExifRepete(0, 60000), true},
+        {"plus_qu_un_app1", ExifRepete(0, kOctetsExifMax), false},
+        {"cent_entrees_sur_les_memes_octets", ExifRepete(100, 4000), false},
+        {"deux_entrees_sur_les_memes_octets", ExifRepete(2, 4000), true},
+        {"vide", {}, false},
+        {"en_tete_seul", Octets{'I', 'I', 42, 0, 8, 0, 0, 0}, true},
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(ExifAcceptable(c.bloc.data(), c.bloc.size()), c.accepte) << c.nom;
+    // A value pointing beyond the block costs exiv2 nothing: counted as nothing.
+    Octets dehors = ExifRepete(100, 4000);
+    for (std::size_t e = 1; e <= 100; ++e) {
+        const std::size_t valeur = 8 + 2 + 12 * e + 8;
+        for (std::size_t i = 0; i < 4; ++i)
+            dehors[valeur + i] = i == 3 ? 0x0F : 0xF0;
+    }
+    EXPECT_TRUE(ExifAcceptable(dehors.data(), dehors.size()));
+}
+
+// The Exif bombs of PNG and WebP: a block of forged directories is treated as absent when the
+// picture is opened (no orientation from it) and when a JPEG is saved from it (no block), and a
+// camera's block still gives both.
+TEST_F(Formats, UnExifDemesureEstAbsent) {
+    Outil("convert ref8.ppm eb.png && cwebp -lossless eb.png -o eb.webp");
+    const Octets png = LireFichier(Chemin("eb.png"));
+    struct Cas {
+        const char* nom;
+        Octets exif;
+        int orientation; // read; 0: the block is absent
+    } const cas[] = {
+        {"appareil", BlocExif().Construire(6, 50, 75), 6},
+        {"bombe", ExifRepete(250, 60000), 0},
+        {"plus_qu_un_app1", ExifRepete(0, kOctetsExifMax), 0},
+    };
+    for (const Cas& c : cas) {
+        for (const char* genre : {"png", "webp"}) {
+            SCOPED_TRACE(std::string(c.nom) + " " + genre);
+            const std::string nom = std::string("exif_") + c.nom + "." + genre;
+            if (std::string(genre) == "png") {
+                EcrireFichier(Chemin(nom), AvecChunkPng(png, "eXIf", c.exif));
+            } else {
+                EcrireFichier(Chemin("eb.bin"), c.exif);
+                Outil("webpmux -set exif eb.bin eb.webp -o " + nom);
+            }
+            TamponImage image;
+            InfosImage infos;
+            Lire(nom, image, &infos);
+            EXPECT_EQ(infos.orientation, c.orientation);
+            ChangementsExif changements;
+            changements.largeur = image.largeur();
+            changements.hauteur = image.hauteur();
+            const auto bloc = BlocExifEnregistre(Chemin(nom).string(), changements);
+            EXPECT_EQ(bloc.empty(), c.orientation == 0);
+            if (!bloc.empty()) {
+                // The original's tags, made true of the saved pixels.
+                InfosImage relues;
+                LireExif(bloc.data() + 6, bloc.size() - 6, relues);
+                EXPECT_EQ(relues.orientation, 1);
+                EXPECT_EQ(relues.focale, 50);
+                EXPECT_EQ(relues.focale35, 75);
+            }
+        }
+    }
+}
+
+// A TIFF whose private tags all point at the same bytes: libtiff would keep each value. Refused,
+// with a message; distinct values as large are read.
+TEST_F(Formats, UnTiffAuxEtiquettesDemesureesEstRefuse) {
+    const auto tiff = [](int etiquettes, bool distinctes) {
+        Octets o = TiffRepertoireEnTete();
+        // The directory again at the end, with the private tags after its own entries.
+        const std::uint32_t ifd = o[4] | (o[5] << 8);
+        const int entrees = o[ifd] | (o[ifd + 1] << 8);
+        const auto position = static_cast<std::uint32_t>(o.size());
+        constexpr std::uint32_t kValeur = 200'000;
+        const std::uint32_t donnees = position + 2 + 12 * (entrees + etiquettes) + 4;
+        Octets repertoire(o.begin() + ifd + 2, o.begin() + ifd + 2 + 12 * entrees);
+        for (int e = 0; e < etiquettes; ++e) {
+            const std::uint32_t ou = donnees + (distinctes ? kValeur * e : 0);
+            const std::uint8_t entree[12] = {static_cast<std::uint8_t>(e),
+                                             0xC3,
+                                             7,
+                                             0,
+                                             0x40,
+                                             0x0D,
+                                             0x03,
+                                             0,
+                                             static_cast<std::uint8_t>(ou),
+                                             static_cast<std::uint8_t>(ou >> 8),
+                                             static_cast<std::uint8_t>(ou >> 16),
+                                             static_cast<std::uint8_t>(ou >> 24)};
+            repertoire.insert(repertoire.end(), entree, entree + 12);
+        }
+        const auto n = static_cast<std::uint32_t>(entrees + etiquettes);
+        o.insert(o.end(), {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8)});
+        o.insert(o.end(), repertoire.begin(), repertoire.end());
+        o.insert(o.end(), 4, 0);
+        o.resize(o.size() + kValeur * (distinctes ? etiquettes : 1), 0x5A);
+        for (int i = 0; i < 4; ++i)
+            o[4 + i] = static_cast<std::uint8_t>(position >> (8 * i));
+        return o;
+    };
+    EcrireFichier(Chemin("repetees.tif"), tiff(40, false));
+    EXPECT_NE(Refus("repetees.tif").find("étiquettes"), std::string::npos) << Refus("repetees.tif");
+    EcrireFichier(Chemin("distinctes.tif"), tiff(3, true));
+    TamponImage image;
+    Lire("distinctes.tif", image);
+    Comparer(image, Attendu8());
+}
+
+// Compressed data after the last row (in the same stream) is not inflated: the reader stops
+// reading once every row is in, a few buffers past them, however long the rest.
+TEST(LecteurPng, LesDonneesApresLaDerniereLigneNeSontPasLues) {
+    constexpr int kL = 64, kH = 48;
+    Octets rangs;
+    for (int y = 0; y < kH; ++y) {
+        rangs.push_back(0);
+        for (int x = 0; x < 3 * kL; ++x)
+            rangs.push_back(static_cast<std::uint8_t>(x * 7 + y * 3));
+    }
+    z_stream z{};
+    ASSERT_EQ(deflateInit(&z, 9), Z_OK);
+    Octets flux(compressBound(static_cast<uLong>(rangs.size())) + 64);
+    z.next_in = rangs.data();
+    z.avail_in = static_cast<uInt>(rangs.size());
+    z.next_out = flux.data();
+    z.avail_out = static_cast<uInt>(flux.size());
+    ASSERT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
+    flux.resize(flux.size() - z.avail_out);
+    deflateEnd(&z);
+    const std::size_t finDesLignes = flux.size();
+    // Then 2 MB of stored deflate blocks, each 65535 bytes of zeros: libpng would inflate them
+    // all before handing out the last row.
+    Octets bloc{0, 0xFF, 0xFF, 0, 0};
+    bloc.resize(5 + 65535, 0);
+    while (flux.size() < finDesLignes + (2u << 20))
+        flux.insert(flux.end(), bloc.begin(), bloc.end());
+    Octets png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const Octets ihdr = ChunkPng("IHDR", {0, 0, 0, kL, 0, 0, 0, kH, 8, 2, 0, 0, 0});
+    const Octets idat = ChunkPng("IDAT", flux);
+    const Octets iend = ChunkPng("IEND", {});
+    for (const Octets* c : {&ihdr, &idat, &iend})
+        png.insert(png.end(), c->begin(), c->end());
+    const std::uint64_t entete = 8 + ihdr.size() + 8;
+    VerifierBorne({"deux_mo_apres_les_lignes", png, png.size(), "",
+                   OctetsParLigne(kL) * kH + (1u << 20), entete + finDesLignes + (128u << 10)},
+                  [](SourceOctets& s, TamponImage& t, InfosImage* i) {
+                      LirePng(s, t, nullptr, i);
+                      for (int y = 0; y < kH; ++y)
+                          for (int x = 0; x < kL; ++x)
+                              ASSERT_EQ(t.ligne(y)[3 * x],
+                                        static_cast<std::uint8_t>((3 * x + 2) * 7 + y * 3));
+                  });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // own tool and libjpeg, the containers' and the raw files' orientation, the focal lengths, the
 // reduced preview, hostile files, a helper that crashes, hangs or answers garbage, and one
 // helper per kind.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -24,6 +25,7 @@
 #include "base/Erreur.h"
 #include "imaging/lecture/DecodeurIsole.h"
 #include "imaging/lecture/EchangeDecodeur.h"
+#include "imaging/lecture/GrilleHeif.h"
 #include "imaging/lecture/LecteurImage.h"
 #include "imaging/lecture/LecteurJpeg.h"
 #include "imaging/lecture/LecteursIsoles.h"
@@ -277,6 +279,108 @@ TEST_F(LecteursIsoles, FichiersHostiles) {
     }
     EXPECT_NE(Refus(LireHeif, Chemin("absent.heic")).find("Impossible d'ouvrir"),
               std::string::npos);
+}
+
+// A raw file whose download stopped after its preview: the preview is whole, and shown.
+TEST_F(LecteursIsoles, UnRawCoupeApresSonApercuMontreLApercu) {
+    const Octets jpeg = Apercu(96, 64);
+    const std::string dng = Chemin("coupe.dng");
+    ASSERT_TRUE(EcrireDng(dng, {jpeg, 96, 64, 300, 200, 1, 0}));
+    const Octets raw = LireOctets(dng);
+    const auto ou = std::search(raw.begin(), raw.end(), jpeg.begin(), jpeg.end());
+    ASSERT_NE(ou, raw.end());
+    // The preview and its directory come first, the sensor's 120 kB after them.
+    const auto fin = static_cast<std::size_t>(ou - raw.begin()) + jpeg.size();
+    ASSERT_LT(fin + 2000, raw.size() / 4);
+    TamponImage attendue;
+    LireJpeg(jpeg.data(), jpeg.size(), attendue);
+    for (const std::size_t garde : {raw.size() / 4, raw.size() / 2, raw.size() - 1}) {
+        SCOPED_TRACE(garde);
+        std::ofstream(dng, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(raw.data()), static_cast<std::streamsize>(garde));
+        TamponImage image;
+        InfosImage infos;
+        LireRaw(dng, image, &infos);
+        ASSERT_EQ(image.taille(), attendue.taille());
+        EXPECT_EQ(std::memcmp(image.octets(), attendue.octets(), image.taille()), 0);
+    }
+}
+
+// A grid is decoded only when its tiles make the size it claims, each named a few times at most.
+TEST(GrilleHeif, RefuseLesGrillesQuiGonflent) {
+    const auto tuiles = [](std::size_t n, std::size_t distinctes) {
+        std::vector<std::uint32_t> t;
+        for (std::size_t i = 0; i < n; ++i)
+            t.push_back(static_cast<std::uint32_t>(2 + i % distinctes));
+        return t;
+    };
+    struct Cas {
+        const char* nom;
+        GrilleHeif grille;
+        bool acceptee;
+    } const cas[] = {
+        // A phone's 12 MP photo: 8 x 6 tiles of 512, the last row and column cut.
+        {"telephone", {4032, 3024, 6, 8, 512, 512, tuiles(48, 48)}, true},
+        {"une_tuile_exacte", {64, 64, 1, 1, 64, 64, tuiles(1, 1)}, true},
+        {"une_tuile_pour_20000", {20000, 20000, 1, 1, 64, 64, tuiles(1, 1)}, false},
+        {"une_colonne_de_trop", {1000, 512, 1, 3, 512, 512, tuiles(3, 3)}, false},
+        {"trop_courte", {1024, 1025, 2, 2, 512, 512, tuiles(4, 4)}, false},
+        {"moins_de_tuiles_que_de_cases", {1024, 1024, 2, 2, 512, 512, tuiles(3, 3)}, false},
+        {"une_tuile_repetee", {16384, 16384, 256, 256, 64, 64, tuiles(65536, 1)}, false},
+        {"quelques_repetitions", {64 * 16, 64, 1, 16, 64, 64, tuiles(16, 1)}, true},
+        {"tuile_sans_taille", {64, 64, 1, 1, 0, 0, tuiles(1, 1)}, false},
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(GrilleAcceptable(c.grille), c.acceptee) << c.nom;
+}
+
+// libheif's encoder writes a picture whose size is not a multiple of 64 as a grid of one tile,
+// cropped: that grid is read. The same file claiming 20000 x 20000 from that tile is refused,
+// before libheif fills 1.2 GB of it.
+TEST_F(LecteursIsoles, UneGrilleQuiGonfleEstRefusee) {
+    const std::string png = Chemin("source.png"), heic = Chemin("grille.heic");
+    ASSERT_TRUE(EcrirePng(png, Reference(64, 48), false));
+    ASSERT_EQ(Executer("heif-enc -q 90 '" + png + "' -o '" + heic + "' > /dev/null"), 0);
+    const Octets heif = LireOctets(heic);
+    const auto grille = GrillePrincipale(heif.data(), heif.size());
+    ASSERT_TRUE(grille.has_value());
+    EXPECT_EQ(grille->largeur, 64u);
+    EXPECT_EQ(grille->hauteur, 48u);
+    EXPECT_EQ(grille->tuiles.size(), 1u);
+    EXPECT_TRUE(GrilleAcceptable(*grille));
+    // Cut anywhere: the walk over the boxes stays within them.
+    for (std::size_t n = 0; n < heif.size(); ++n)
+        std::ignore = GrillePrincipale(heif.data(), n);
+
+    // The grid's description (version, flags, rows - 1, columns - 1, 64, 48) and the grid's
+    // "ispe" box say 20000 x 20000.
+    Octets gonflee = heif;
+    const std::uint8_t kDescription[] = {0, 0, 0, 0, 0, 64, 0, 48};
+    const std::uint8_t kIspe[] = {'i', 's', 'p', 'e', 0, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0, 48};
+    int remplacees = 0;
+    for (std::size_t i = 0; i + sizeof kIspe <= gonflee.size(); ++i) {
+        if (std::memcmp(&gonflee[i], kDescription, sizeof kDescription) == 0) {
+            gonflee[i + 4] = gonflee[i + 6] = 20000 >> 8;
+            gonflee[i + 5] = gonflee[i + 7] = 20000 & 0xFF;
+            ++remplacees;
+        } else if (std::memcmp(&gonflee[i], kIspe, sizeof kIspe) == 0) {
+            for (const std::size_t j : {i + 8, i + 12}) {
+                gonflee[j + 2] = 20000 >> 8;
+                gonflee[j + 3] = 20000 & 0xFF;
+            }
+            ++remplacees;
+        }
+    }
+    ASSERT_EQ(remplacees, 2);
+    const auto gonfle = GrillePrincipale(gonflee.data(), gonflee.size());
+    ASSERT_TRUE(gonfle.has_value());
+    EXPECT_EQ(gonfle->largeur, 20000u);
+    EXPECT_FALSE(GrilleAcceptable(*gonfle));
+    const std::string chemin = Chemin("gonflee.heic");
+    std::ofstream(chemin, std::ios::binary)
+        .write(reinterpret_cast<const char*>(gonflee.data()),
+               static_cast<std::streamsize>(gonflee.size()));
+    EXPECT_NE(Refus(LireHeif, chemin).find("illisible"), std::string::npos);
 }
 
 // Each kind's helper misbehaving: the program tells the user and goes on. The other kind's

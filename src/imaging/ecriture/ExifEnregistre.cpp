@@ -2,14 +2,21 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <new>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 
+#include "imaging/lecture/Descripteur.h"
+#include "imaging/lecture/LimitesExif.h"
 #include "imaging/lecture/Metadonnees.h"
+#include "imaging/lecture/SourceOctets.h"
 
 namespace zelvane {
 
@@ -127,21 +134,42 @@ std::vector<std::uint8_t> Encoder(const Exiv2::ExifData& exif, Exiv2::ByteOrder 
     return bloc;
 }
 
+// The Exif block of a JPEG, PNG or WebP original, or nothing for the kinds exiv2 reads itself.
+std::optional<std::vector<std::uint8_t>> BlocDuFichier(const std::string& chemin) {
+    const Descripteur fd(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat etat {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &etat) != 0 || !S_ISREG(etat.st_mode))
+        return std::nullopt; // exiv2 says why, as it always did
+    SourceDescripteur source(fd.get(), static_cast<std::uint64_t>(etat.st_size));
+    return ExifDuFichier(source);
+}
+
 } // namespace
 
 std::vector<std::uint8_t> BlocExifEnregistre(const std::string& cheminOriginal,
                                              const ChangementsExif& changements) {
     RendreExiv2Muet();
     try {
-        auto image = Exiv2::ImageFactory::open(cheminOriginal);
-        image->readMetadata();
-        Exiv2::ExifData exif = image->exifData();
+        Exiv2::ExifData exif;
+        Exiv2::ByteOrder ordre = Exiv2::invalidByteOrder;
+        if (auto bloc = BlocDuFichier(cheminOriginal)) {
+            // JPEG, PNG and WebP: the block found by the readers' own walk, held once, and
+            // read by exiv2 only when it is one a JPEG can carry.
+            if (!ExifAcceptable(bloc->data(), bloc->size()))
+                return {};
+            ordre = Exiv2::ExifParser::decode(exif, bloc->data(),
+                                              static_cast<std::uint32_t>(bloc->size()));
+        } else {
+            auto image = Exiv2::ImageFactory::open(cheminOriginal);
+            image->readMetadata();
+            exif = image->exifData();
+            ordre = image->byteOrder();
+        }
         if (exif.empty())
             return {};
         MettreAJour(exif, changements);
-        const Exiv2::ByteOrder ordre = image->byteOrder() == Exiv2::invalidByteOrder
-                                           ? Exiv2::littleEndian
-                                           : image->byteOrder();
+        if (ordre == Exiv2::invalidByteOrder)
+            ordre = Exiv2::littleEndian;
         std::vector<std::uint8_t> bloc = Encoder(exif, ordre);
         if (bloc.size() > kTailleMaxApp1) {
             // The maker note is what makes a block large; without it the rest still fits.

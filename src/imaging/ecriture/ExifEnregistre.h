@@ -28,7 +28,8 @@ struct ChangementsExif {
 
 // The APP1 payload ("Exif\0\0" then the TIFF structure) for a JPEG saved from the photo at
 // `cheminOriginal`, read with exiv2: empty when the original holds no Exif block (or none that
-// can be read, or one too large for a JPEG marker even without its maker note). The
+// can be read, or one too large for a JPEG marker even without its maker note, or one that
+// ExifAcceptable refuses: a JPEG's, PNG's or WebP's block is vetted before exiv2 reads it). The
 // orientation becomes 1 (the saved pixels are upright), the pixel dimensions are the saved
 // picture's, the embedded thumbnail is dropped. For a crop, the focal lengths grow by the
 // frame's focal length over the reference (or by the enlargement when either is not a number):

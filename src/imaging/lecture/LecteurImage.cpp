@@ -179,13 +179,13 @@ void LireSansCopies(const std::string& chemin, TamponImage& destination, InfosIm
             LireBmp(source, destination, infos);
             break;
         case GenreImage::Png:
-            LirePng(source, destination, &exif);
+            LirePng(source, destination, &exif, infos);
             break;
         case GenreImage::Tiff:
             LireTiff(source, destination, infos);
             break;
         case GenreImage::Webp:
-            LireWebp(source, destination, &exif);
+            LireWebp(source, destination, &exif, infos);
             break;
         case GenreImage::Heif:
         case GenreImage::Inconnu:

@@ -17,9 +17,11 @@ namespace zelvane {
 // can make each of thousands of empty scans cost a pass over the whole picture.
 constexpr int kScansMaxJpeg = 100;
 // Huffman-coded pictures beyond this many pixels must hold at least one bit per 8 x 8 block of
-// luma: a file too short for that is forged, and refused before anything is allocated.
-// (Arithmetic coding is exempt: a complete, flat 10000 x 10000 picture fits in 208 bytes.)
-constexpr std::int64_t kPixelsSansMinimumJpeg = 100'000'000;
+// luma: a file too short for that is forged, and refused before anything is allocated. Below,
+// a file cut short shows its first rows; the store, its reduced copies and the view of the
+// largest such file stay under 200 MB, however few bytes it holds. (Arithmetic coding is exempt:
+// a complete, flat 10000 x 10000 picture fits in 208 bytes.)
+constexpr std::int64_t kPixelsSansMinimumJpeg = 32'000'000;
 
 // Decodes the JPEG into `destination` (24-bit BGR), reading the source as it goes. Greyscale
 // becomes grey, CMYK and YCCK (inverted, as image editors write them) become RGB. A file that

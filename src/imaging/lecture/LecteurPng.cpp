@@ -9,6 +9,7 @@
 #include <png.h>
 
 #include "base/Erreur.h"
+#include "imaging/lecture/LimitesExif.h"
 #include "imaging/lecture/LimitesImage.h"
 #include "imaging/lecture/PixelsLus.h"
 
@@ -30,6 +31,11 @@ struct LecturePng {
     std::size_t debut;      // first unread byte of the buffer
     std::size_t fin;        // bytes in the buffer
     bool epuisee;           // the file ended before libpng had what it asked for
+    // Rows inflated (those of every pass), and how many the picture has: once they are all in,
+    // nothing more is read (see LireOctets).
+    std::uint64_t inflatees;
+    std::uint64_t attendues;
+    bool lignesFinies; // stopped there: every row was in
     char message[256];
 };
 
@@ -37,8 +43,15 @@ LecturePng* LectureDe(png_structp png) {
     return static_cast<LecturePng*>(png_get_io_ptr(png));
 }
 
+// After the last row libpng inflates whatever compressed data follows it, to the end of the
+// stream, before it returns that row, without a look at the decode being given up: a forged file
+// makes that as long as it likes. Once every row is in, a read is that trailer's, and refused.
 void LireOctets(png_structp png, png_bytep destination, png_size_t n) {
     LecturePng* l = LectureDe(png);
+    if (l->attendues > 0 && l->inflatees >= l->attendues) {
+        l->lignesFinies = true;
+        png_error(png, "rows complete");
+    }
     while (n > 0) {
         if (l->debut == l->fin) {
             l->fin = l->entree->lire(l->position, l->tampon, kTamponSource);
@@ -67,6 +80,58 @@ void Echouer(png_structp png, png_const_charp message) {
 // Damaged ancillary chunks and the like: the picture is shown without a word.
 void Ignorer(png_structp, png_const_charp) {}
 
+// Called by libpng for each row once inflated and transformed, before it lands in its row.
+void CompterLigne(png_structp png, png_row_infop, png_bytep) {
+    ++LectureDe(png)->inflatees;
+}
+
+// Rows of the passes (one, or Adam7's seven) that carry pixels; libpng skips the others.
+std::uint64_t LignesDesPasses(std::uint32_t largeur, std::uint32_t hauteur, int passes) {
+    if (passes == 1)
+        return hauteur;
+    std::uint64_t n = 0;
+    for (int passe = 0; passe < 7; ++passe)
+        if (PNG_PASS_COLS(largeur, passe) > 0)
+            n += PNG_PASS_ROWS(hauteur, passe);
+    return n;
+}
+
+// Adam7's passes made whole by `lignes` inflated rows (0 to 7).
+int PassesCompletes(std::uint32_t largeur, std::uint32_t hauteur, std::uint64_t lignes) {
+    int passe = 0;
+    for (; passe < 7; ++passe) {
+        const std::uint64_t rangs =
+            PNG_PASS_COLS(largeur, passe) > 0 ? PNG_PASS_ROWS(hauteur, passe) : 0;
+        if (lignes < rangs)
+            break;
+        lignes -= rangs;
+    }
+    return passe;
+}
+
+// What `passes` complete passes of Adam7 give: each pixel takes the value of the one of the top
+// left of its cell in their grid (8 x 8 after the first pass, 1 x 2 after the sixth), the only
+// one they set. `lignes` are rows of `octets` bytes per pixel; cells' own pixels stay.
+void EtendrePasses(png_bytep* lignes, int largeur, int hauteur, int octets, int passes) {
+    static constexpr int kLargeurCase[7] = {8, 4, 4, 2, 2, 1, 1};
+    static constexpr int kHauteurCase[7] = {8, 8, 4, 4, 2, 2, 1};
+    const int lc = kLargeurCase[passes - 1];
+    const int hc = kHauteurCase[passes - 1];
+    const auto largeurOctets = static_cast<std::size_t>(largeur) * static_cast<std::size_t>(octets);
+    for (int y = 0; y < hauteur; ++y) {
+        png_bytep ligne = lignes[y];
+        if (y % hc != 0) {
+            std::memcpy(ligne, lignes[y - y % hc], largeurOctets);
+            continue;
+        }
+        for (int x = 0; x < largeur; ++x)
+            if (x % lc != 0)
+                std::memcpy(ligne + static_cast<std::size_t>(x) * octets,
+                            ligne + static_cast<std::size_t>(x - x % lc) * octets,
+                            static_cast<std::size_t>(octets));
+    }
+}
+
 bool LireEntete(LecturePng* l) {
     if (setjmp(png_jmpbuf(l->png)) != 0)
         return false;
@@ -91,6 +156,7 @@ int Preparer(LecturePng* l) {
         png_set_gray_to_rgb(png);
     png_set_bgr(png);
     png_set_interlace_handling(png);
+    png_set_read_user_transform_fn(png, CompterLigne);
     png_read_update_info(png, l->info);
     return png_get_channels(png, l->info);
 }
@@ -110,13 +176,15 @@ bool LireLignes(LecturePng* l, png_bytep* lignes, int hauteur, int passes) {
     return true;
 }
 
-// An eXIf written after the pixels, found by walking the chunks' headers from the start of the
-// file without reading their data. libpng's png_read_end would inflate whatever compressed data
-// follows the last row, which a forged file makes as long as it likes.
-void ChercherExif(SourceOctets& entree, std::vector<std::uint8_t>& exif) {
+} // namespace
+
+// Walks the chunks' headers from the start of the file without reading their data. libpng's
+// png_read_end would inflate whatever compressed data follows the last row, which a forged file
+// makes as long as it likes.
+void LireExifPng(SourceOctets& entree, std::vector<std::uint8_t>& exif) {
+    exif.clear();
     constexpr std::size_t kFenetre = 64 * 1024;
     constexpr int kChunksMax = 200'000;
-    constexpr std::uint32_t kExifMax = 1 << 20;
     std::vector<std::uint8_t> fenetre(kFenetre);
     std::uint64_t debutFenetre = 0, finFenetre = 0;
     std::uint64_t position = 8;
@@ -133,7 +201,7 @@ void ChercherExif(SourceOctets& entree, std::vector<std::uint8_t>& exif) {
         if (std::memcmp(entete + 4, "IEND", 4) == 0)
             return;
         if (std::memcmp(entete + 4, "eXIf", 4) == 0) {
-            if (longueur > kExifMax)
+            if (longueur > kOctetsExifMax)
                 return;
             exif.resize(longueur);
             if (entree.lire(position + 8, exif.data(), longueur) != longueur)
@@ -144,12 +212,16 @@ void ChercherExif(SourceOctets& entree, std::vector<std::uint8_t>& exif) {
     }
 }
 
+namespace {
+
+// An eXIf before the pixels, as libpng kept it; one a JPEG could not carry is absent.
 void CopierExif(LecturePng* l, std::vector<std::uint8_t>* exif) {
     if (exif == nullptr)
         return;
     png_uint_32 n = 0;
     png_bytep octets = nullptr;
-    if (png_get_eXIf_1(l->png, l->info, &n, &octets) != 0 && octets != nullptr)
+    if (png_get_eXIf_1(l->png, l->info, &n, &octets) != 0 && octets != nullptr &&
+        n <= kOctetsExifMax)
         exif->assign(octets, octets + n);
 }
 
@@ -166,7 +238,8 @@ std::string Explication(const LecturePng& l) {
 
 } // namespace
 
-void LirePng(SourceOctets& entree, TamponImage& destination, std::vector<std::uint8_t>* exif) {
+void LirePng(SourceOctets& entree, TamponImage& destination, std::vector<std::uint8_t>* exif,
+             InfosImage* infos) {
     if (exif != nullptr)
         exif->clear();
     auto tampon = std::make_unique<std::uint8_t[]>(kTamponSource);
@@ -182,6 +255,9 @@ void LirePng(SourceOctets& entree, TamponImage& destination, std::vector<std::ui
     if (l.info == nullptr)
         throw Erreur("Mémoire insuffisante pour décoder cette image PNG");
     png_set_read_fn(l.png, &l, LireOctets);
+    // The compressed data is taken a kilobyte at a time (libpng takes up to 8): a file cut short
+    // shows every row its bytes hold but the last kilobyte's.
+    png_set_compression_buffer_size(l.png, 1024);
     // Text and profile chunks are held whole by libpng: a few megabytes are plenty.
     png_set_chunk_malloc_max(l.png, 8'000'000);
 
@@ -203,6 +279,8 @@ void LirePng(SourceOctets& entree, TamponImage& destination, std::vector<std::ui
     if (canaux != 3 && canaux != 4)
         throw Erreur(Explication(l));
     const int passes = png_set_interlace_handling(l.png);
+    l.attendues = LignesDesPasses(static_cast<std::uint32_t>(largeur),
+                                  static_cast<std::uint32_t>(hauteur), passes);
 
     DimensionnerTampon(destination, largeur, hauteur);
     const int w = static_cast<int>(largeur);
@@ -221,14 +299,28 @@ void LirePng(SourceOctets& entree, TamponImage& destination, std::vector<std::ui
         NoterAllocation(ligneBgra * rangs);
         bgra.reset(new std::uint8_t[ligneBgra * rangs]);
     }
+    // A file cut short shows the rows it held whole, or what its complete passes give; nothing
+    // decoded at all is a refusal.
+    const auto coupe = [&] {
+        if (l.lignesFinies)
+            return false;
+        if (!l.epuisee)
+            throw Erreur(Explication(l));
+        if (infos != nullptr)
+            infos->tronquee = true;
+        return true;
+    };
     std::vector<png_bytep> lignes(static_cast<std::size_t>(h));
-    const bool parLigne = canaux == 4 && passes == 1;
-    if (parLigne) {
+    if (canaux == 4 && passes == 1) {
         // One row at a time, composed as it comes.
         for (int y = 0; y < h; ++y) {
             png_bytep ligne = bgra.get();
-            if (!LireLignes(&l, &ligne, 1, 1))
-                throw Erreur(Explication(l));
+            if (!LireLignes(&l, &ligne, 1, 1) && coupe()) {
+                if (y == 0)
+                    throw Erreur(Explication(l));
+                Noircir(destination, y);
+                break;
+            }
             ComposerSurNoir(bgra.get(), destination.ligne(y), w);
         }
     } else {
@@ -236,8 +328,20 @@ void LirePng(SourceOctets& entree, TamponImage& destination, std::vector<std::ui
             lignes[static_cast<std::size_t>(y)] =
                 canaux == 4 ? bgra.get() + ligneBgra * static_cast<std::size_t>(y)
                             : destination.ligne(y);
-        if (!LireLignes(&l, lignes.data(), h, passes))
-            throw Erreur(Explication(l));
+        if (!LireLignes(&l, lignes.data(), h, passes) && coupe()) {
+            const auto faites = static_cast<int>(l.inflatees);
+            if (passes == 1) {
+                if (faites == 0)
+                    throw Erreur(Explication(l));
+                Noircir(destination, faites);
+            } else {
+                const int completes = PassesCompletes(static_cast<std::uint32_t>(w),
+                                                      static_cast<std::uint32_t>(h), l.inflatees);
+                if (completes == 0)
+                    throw Erreur(Explication(l));
+                EtendrePasses(lignes.data(), w, h, canaux, completes);
+            }
+        }
         if (canaux == 4)
             for (int y = 0; y < h; ++y)
                 ComposerSurNoir(lignes[static_cast<std::size_t>(y)], destination.ligne(y), w);
@@ -246,7 +350,7 @@ void LirePng(SourceOctets& entree, TamponImage& destination, std::vector<std::ui
         for (int y = 0; y < h; ++y)
             destination.ligne(y)[3 * static_cast<std::size_t>(w)] = 0;
     if (exif != nullptr && exif->empty())
-        ChercherExif(entree, *exif);
+        LireExifPng(entree, *exif);
 }
 
 } // namespace zelvane

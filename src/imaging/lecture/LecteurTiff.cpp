@@ -23,17 +23,36 @@ namespace {
 // than any real file needs, far less than what a forged header could claim.
 constexpr tmsize_t kBlocMaxTiff = 256 * 1024 * 1024;
 
+// What a directory's values may take in all, besides the store: the decoder's share of
+// kMemoireDecodageMax.
+constexpr std::uint64_t kRepertoireMaxTiff = kMemoireDecodageMax - kOctetsImageMax;
+
 struct FichierTiff {
     SourceOctets* entree;
     std::uint64_t position;
     bool court;          // a read came back short: the file ends before what it announces
     std::string message; // libtiff's first error
+    // libtiff keeps the value of every tag of a directory, each bounded alone: the bytes read
+    // while a directory is read are counted. Distinct values cannot take more than the file;
+    // a read beyond that, or beyond kRepertoireMaxTiff, is refused (libtiff then drops that
+    // tag) and the file with it.
+    bool repertoire = false;
+    std::uint64_t lusRepertoire = 0;
+    bool tropLu = false;
 };
 
 tmsize_t Lire(thandle_t h, void* destination, tmsize_t n) {
     auto* f = static_cast<FichierTiff*>(h);
     if (n <= 0)
         return 0;
+    if (f->repertoire) {
+        const std::uint64_t plafond = std::min(f->entree->taille(), kRepertoireMaxTiff);
+        if (f->lusRepertoire + static_cast<std::uint64_t>(n) > plafond) {
+            f->tropLu = true;
+            return 0;
+        }
+        f->lusRepertoire += static_cast<std::uint64_t>(n);
+    }
     const std::size_t lus = f->entree->lire(f->position, static_cast<std::uint8_t*>(destination),
                                             static_cast<std::size_t>(n));
     f->position += lus;
@@ -156,6 +175,10 @@ void EchangerRougeBleu(std::uint8_t* ligne, int largeur) {
 }
 
 [[noreturn]] void Refus(const FichierTiff& f, const char* quoi) {
+    if (f.tropLu)
+        throw Erreur("Image TIFF dont les étiquettes prendraient plus de " +
+                     std::to_string(std::min(f.entree->taille(), kRepertoireMaxTiff)) +
+                     " octets : fichier anormal, refusé");
     if (f.court)
         throw Erreur("Fichier TIFF tronqué");
     // libtiff's own message, in English, is a detail inside the parentheses.
@@ -251,9 +274,15 @@ double Rationnel(TIFF* tif, ttag_t tag) {
 
 // The Exif directory's focal lengths and focal plane; the picture's directory is read no more
 // after this.
-void LireFocales(TIFF* tif, InfosImage& infos) {
+void LireFocales(TIFF* tif, FichierTiff& fichier, InfosImage& infos) {
     toff_t decalage = 0;
-    if (TIFFGetField(tif, TIFFTAG_EXIFIFD, &decalage) == 0 || !TIFFReadEXIFDirectory(tif, decalage))
+    if (TIFFGetField(tif, TIFFTAG_EXIFIFD, &decalage) == 0)
+        return;
+    fichier.repertoire = true;
+    fichier.lusRepertoire = 0;
+    const bool lu = TIFFReadEXIFDirectory(tif, decalage) != 0;
+    fichier.repertoire = false;
+    if (!lu || fichier.tropLu)
         return;
     infos.focale = FocaleAdmise(Rationnel(tif, EXIFTAG_FOCALLENGTH));
     std::uint16_t focale35 = 0;
@@ -273,6 +302,7 @@ void LireFocales(TIFF* tif, InfosImage& infos) {
 
 void LireTiff(SourceOctets& entree, TamponImage& destination, InfosImage* infos) {
     FichierTiff f{&entree, 0, false, {}};
+    f.repertoire = true;
     std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
                                                                          TIFFOpenOptionsFree);
     if (options == nullptr)
@@ -284,7 +314,8 @@ void LireTiff(SourceOctets& entree, TamponImage& destination, InfosImage* infos)
     std::unique_ptr<TIFF, FermerTiff> tif(
         TIFFClientOpenExt("tiff", "rm", &f, Lire, Refuser, Chercher, Fermer, Taille, SansProjection,
                           SansDeprojection, options.get()));
-    if (tif == nullptr)
+    f.repertoire = false;
+    if (tif == nullptr || f.tropLu)
         Refus(f, "en-tête");
     TIFF* t = tif.get();
     std::uint32_t largeur = 0, hauteur = 0;
@@ -302,6 +333,7 @@ void LireTiff(SourceOctets& entree, TamponImage& destination, InfosImage* infos)
     const int h = static_cast<int>(hauteur);
     const bool direct =
         fmt.bits == 8 && fmt.echantillons == 3 && !fmt.gris && fmt.palette[0] == nullptr;
+    bool coupee = false;
     if (TIFFIsTiled(t)) {
         std::uint32_t lt = 0, ht = 0;
         TIFFGetField(t, TIFFTAG_TILEWIDTH, &lt);
@@ -313,12 +345,18 @@ void LireTiff(SourceOctets& entree, TamponImage& destination, InfosImage* infos)
         NoterAllocation(static_cast<std::size_t>(tailleTuile));
         std::unique_ptr<std::uint8_t[]> tuile(
             new std::uint8_t[static_cast<std::size_t>(tailleTuile)]);
-        for (std::uint32_t y0 = 0; y0 < hauteur; y0 += ht)
+        for (std::uint32_t y0 = 0; y0 < hauteur && !coupee; y0 += ht)
             for (std::uint32_t x0 = 0; x0 < largeur; x0 += lt) {
                 if (entree.Annulee()) // a decode nobody wants stops between tiles
                     throw DecodageInterrompu();
-                if (TIFFReadTile(t, tuile.get(), x0, y0, 0, 0) < 0)
-                    Refus(f, "tuile");
+                if (TIFFReadTile(t, tuile.get(), x0, y0, 0, 0) < 0) {
+                    // Cut short: the rows of whole tiles stay, the rest is black.
+                    if (!f.court || y0 == 0)
+                        Refus(f, "tuile");
+                    Noircir(destination, static_cast<int>(y0));
+                    coupee = true;
+                    break;
+                }
                 const int n = static_cast<int>(std::min(lt, largeur - x0));
                 const std::uint32_t rangs = std::min(ht, hauteur - y0);
                 for (std::uint32_t r = 0; r < rangs; ++r)
@@ -342,8 +380,14 @@ void LireTiff(SourceOctets& entree, TamponImage& destination, InfosImage* infos)
                 throw DecodageInterrompu();
             std::uint8_t* ligne = destination.ligne(y);
             if (TIFFReadScanline(t, direct ? ligne : rang.get(), static_cast<std::uint32_t>(y), 0) <
-                0)
-                Refus(f, "ligne");
+                0) {
+                // Cut short: the rows of whole strips stay, the rest is black.
+                if (!f.court || y == 0)
+                    Refus(f, "ligne");
+                Noircir(destination, y);
+                coupee = true;
+                break;
+            }
             if (direct)
                 EchangerRougeBleu(ligne, w);
             else
@@ -353,8 +397,10 @@ void LireTiff(SourceOctets& entree, TamponImage& destination, InfosImage* infos)
     if ((w & 1) != 0)
         for (int y = 0; y < h; ++y)
             destination.ligne(y)[3 * static_cast<std::size_t>(w)] = 0;
-    if (infos != nullptr)
-        LireFocales(t, *infos);
+    if (infos != nullptr) {
+        infos->tronquee = coupee;
+        LireFocales(t, f, *infos);
+    }
 }
 
 } // namespace zelvane

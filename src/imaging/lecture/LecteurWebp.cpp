@@ -1,5 +1,6 @@
 #include "imaging/lecture/LecteurWebp.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 #include <webp/decode.h>
 
 #include "base/Erreur.h"
+#include "imaging/lecture/LimitesExif.h"
 #include "imaging/lecture/LimitesImage.h"
 #include "imaging/lecture/PixelsLus.h"
 
@@ -16,16 +18,17 @@ namespace {
 
 // Bytes handed to the decoder at a time.
 constexpr std::size_t kMorceau = 256 * 1024;
-// An EXIF chunk beyond this is not metadata a viewer needs.
-constexpr std::uint32_t kExifMax = 1 << 20;
 
 std::uint32_t Petit32(const std::uint8_t* o) {
     return o[0] | (o[1] << 8) | (o[2] << 16) | (static_cast<std::uint32_t>(o[3]) << 24);
 }
 
-// The EXIF chunk of an extended file, looked for among the RIFF chunks without reading their
-// payloads. Some writers put "Exif\0\0" before the TIFF structure: it is dropped.
+} // namespace
+
+// Looked for among the RIFF chunks without reading their payloads. Some writers put
+// "Exif\0\0" before the TIFF structure: it is dropped.
 void LireExifWebp(SourceOctets& entree, std::vector<std::uint8_t>& exif) {
+    exif.clear();
     std::uint8_t entete[12];
     if (entree.lire(0, entete, sizeof entete) != sizeof entete)
         return;
@@ -38,7 +41,7 @@ void LireExifWebp(SourceOctets& entree, std::vector<std::uint8_t>& exif) {
             return;
         const std::uint32_t taille = Petit32(morceau + 4);
         if (std::memcmp(morceau, "EXIF", 4) == 0) {
-            if (taille > kExifMax || position + 8 + taille > fin)
+            if (taille > kOctetsExifMax + 6 || position + 8 + taille > fin)
                 return;
             exif.resize(taille);
             if (entree.lire(position + 8, exif.data(), taille) != taille) {
@@ -47,11 +50,15 @@ void LireExifWebp(SourceOctets& entree, std::vector<std::uint8_t>& exif) {
             }
             if (taille >= 6 && std::memcmp(exif.data(), "Exif\0\0", 6) == 0)
                 exif.erase(exif.begin(), exif.begin() + 6);
+            if (exif.size() > kOctetsExifMax)
+                exif.clear();
             return;
         }
         position += 8 + std::uint64_t{taille} + (taille & 1);
     }
 }
+
+namespace {
 
 struct SupprimerDecodeur {
     void operator()(WebPIDecoder* d) const { WebPIDelete(d); }
@@ -72,7 +79,8 @@ std::string Statut(VP8StatusCode statut) {
 
 } // namespace
 
-void LireWebp(SourceOctets& entree, TamponImage& destination, std::vector<std::uint8_t>* exif) {
+void LireWebp(SourceOctets& entree, TamponImage& destination, std::vector<std::uint8_t>* exif,
+              InfosImage* infos) {
     if (exif != nullptr)
         exif->clear();
     NoterAllocation(kMorceau);
@@ -127,20 +135,29 @@ void LireWebp(SourceOctets& entree, TamponImage& destination, std::vector<std::u
         position += lus;
         lus = entree.lire(position, morceau.get(), kMorceau);
     }
-    if (statut != VP8_STATUS_OK)
-        throw Erreur(Statut(statut));
+    // A file cut short shows the rows the incremental decoder gave, black below; none at all,
+    // or damaged data, is a refusal.
     int derniere = 0;
-    if (WebPIDecGetRGB(decodeur.get(), &derniere, nullptr, nullptr, nullptr) == nullptr ||
-        derniere < h)
+    if (statut != VP8_STATUS_OK && statut != VP8_STATUS_NOT_ENOUGH_DATA)
+        throw Erreur(Statut(statut));
+    if (WebPIDecGetRGB(decodeur.get(), &derniere, nullptr, nullptr, nullptr) == nullptr)
+        derniere = 0;
+    derniere = std::clamp(derniere, 0, h);
+    if (derniere == 0 || (statut == VP8_STATUS_OK && derniere < h))
         throw Erreur("Fichier WebP tronqué");
+    if (derniere < h && infos != nullptr)
+        infos->tronquee = true;
 
     for (int y = 0; y < h; ++y) {
         std::uint8_t* ligne = destination.ligne(y);
+        if (y >= derniere)
+            break;
         if (alpha)
             ComposerSurNoir(bgra.get() + ligneBgra * static_cast<std::size_t>(y), ligne, w);
         if ((w & 1) != 0)
             ligne[3 * static_cast<std::size_t>(w)] = 0;
     }
+    Noircir(destination, derniere);
     if (exif != nullptr)
         LireExifWebp(entree, *exif);
 }

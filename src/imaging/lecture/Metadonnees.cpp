@@ -7,6 +7,8 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include "imaging/lecture/LimitesExif.h"
+
 namespace zelvane {
 
 namespace {
@@ -123,7 +125,7 @@ void RendreExiv2Muet() {
 }
 
 void LireExif(const std::uint8_t* octets, std::size_t taille, InfosImage& infos) {
-    if (octets == nullptr || taille == 0)
+    if (!ExifAcceptable(octets, taille))
         return;
     RendreExiv2Muet();
     try {

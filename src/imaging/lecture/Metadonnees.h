@@ -27,7 +27,7 @@ double FacteurCapteurExif(double resolutionX, double resolutionY, int unite, dou
 // the orientation when it is 1 to 8, the focal length and its 35 mm equivalent when they are
 // focal lengths (FocaleAdmise), the sensor's crop factor when the focal plane tags give it.
 // Whatever the block holds, truncated or garbage, nothing is thrown and nothing is printed: what
-// cannot be read keeps its value in `infos`.
+// cannot be read keeps its value in `infos`. A block ExifAcceptable refuses is not read at all.
 void LireExif(const std::uint8_t* octets, std::size_t taille, InfosImage& infos);
 
 // Reads the focal lengths of a whole picture file held in memory (HEIF and camera raw files,

@@ -1,8 +1,11 @@
-// Pixel conversions the PNG, TIFF and WebP readers share: 16-bit samples to 8 bits, and alpha
-// composed over black.
+// Pixel conversions the PNG, TIFF and WebP readers share: 16-bit samples to 8 bits, alpha
+// composed over black, and the black rows of a file cut short.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+
+#include "imaging/TamponImage.h"
 
 namespace zelvane {
 
@@ -24,6 +27,13 @@ inline void ComposerSurNoir(const std::uint8_t* bgra, std::uint8_t* bgr, int lar
         bgr[1] = SurNoir(bgra[1], bgra[3]);
         bgr[2] = SurNoir(bgra[2], bgra[3]);
     }
+}
+
+// The store's rows from `debut` on, which no data of a file cut short reached: black.
+inline void Noircir(TamponImage& destination, int debut) {
+    for (int y = debut; y < destination.hauteur(); ++y)
+        std::memset(destination.ligne(y), 0,
+                    static_cast<std::size_t>(destination.octetsParLigne()));
 }
 
 } // namespace zelvane
