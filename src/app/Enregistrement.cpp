@@ -180,14 +180,6 @@ void TravailEnregistrement::Ecrire(std::atomic<int>& lignes) const {
     fichier.valider();
 }
 
-void EnregistrerVue(QWidget* fenetre, const Visionneuse& modele, const FichierIni* ini) {
-    if (const std::unique_ptr<TravailEnregistrement> travail =
-            PreparerEnregistrement(fenetre, modele, ini)) {
-        std::atomic<int> lignes{0};
-        travail->Ecrire(lignes);
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 
 EnregistrementEnFond::EnregistrementEnFond(QObject* parent) : QObject(parent) {

@@ -61,9 +61,6 @@ struct TravailEnregistrement {
 std::unique_ptr<TravailEnregistrement>
 PreparerEnregistrement(QWidget* fenetre, const Visionneuse& modele, const FichierIni* ini);
 
-// The whole command at once, for callers that wait for it.
-void EnregistrerVue(QWidget* fenetre, const Visionneuse& modele, const FichierIni* ini);
-
 // One save at a time written on a thread of its own, so that the window goes on painting. The
 // window's thread learns its progress and its end from a timer; Attendre blocks until the save
 // is over (what must not run during one: retouching, swapping or releasing the store, another
