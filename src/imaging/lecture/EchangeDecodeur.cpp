@@ -27,41 +27,54 @@ double Focale(double valeur) {
     return std::isfinite(valeur) && valeur > 0 && valeur < 1e6 ? valeur : 0;
 }
 
-void LirePixels(const EnteteReponse& entete, const std::string& chemin, const std::uint8_t* donnees,
+// The rows are read a slice at a time: a picture at the cap is copied without a second
+// picture's worth of memory mapped beside the store.
+constexpr std::size_t kTrancheReponse = std::size_t{8} << 20;
+
+void LirePixels(const EnteteReponse& entete, const std::string& chemin, SourceOctets& donnees,
                 TamponImage& destination) {
     VerifierDimensions(entete.largeur, entete.hauteur);
     const auto parLigne = static_cast<std::size_t>(OctetsParLigne(entete.largeur));
-    if (entete.octets != parLigne * static_cast<std::size_t>(entete.hauteur))
+    const std::size_t total = parLigne * static_cast<std::size_t>(entete.hauteur);
+    if (entete.octets != total)
         Illisible(chemin);
     DimensionnerTampon(destination, entete.largeur, entete.hauteur);
-    const auto utiles = static_cast<std::size_t>(entete.largeur) * 3;
-    for (int y = 0; y < entete.hauteur; ++y) {
-        std::uint8_t* ligne = destination.ligne(y);
-        std::memcpy(ligne, donnees + y * parLigne, utiles);
-        // The padding byte is ours to set, whatever the helper left there.
-        if (parLigne > utiles)
-            ligne[utiles] = 0;
+    std::uint8_t* rangees = destination.octets();
+    for (std::size_t lus = 0; lus < total;) {
+        const std::size_t n = std::min(kTrancheReponse, total - lus);
+        if (donnees.lire(lus, rangees + lus, n) != n)
+            Illisible(chemin);
+        lus += n;
     }
+    // The padding byte is ours to set, whatever the helper left there.
+    const auto utiles = static_cast<std::size_t>(entete.largeur) * 3;
+    if (parLigne > utiles)
+        for (int y = 0; y < entete.hauteur; ++y)
+            destination.ligne(y)[utiles] = 0;
 }
 
 } // namespace
 
 void LireReponse(GenreIsole genre, const std::string& chemin, SourceOctets& fichier,
-                 const std::uint8_t* octets, std::size_t taille, TamponImage& destination,
-                 InfosImage* infos) {
+                 SourceOctets& reponse, TamponImage& destination, InfosImage* infos) {
     InfosImage lues;
     if (infos == nullptr)
         infos = &lues;
     *infos = InfosImage{};
     try {
         EnteteReponse entete;
-        if (octets == nullptr || taille < sizeof entete)
+        // No picture within the cap, nor a preview of one, needs more: a longer answer is
+        // refused before a byte of it is read.
+        if (reponse.taille() < sizeof entete ||
+            reponse.taille() - sizeof entete > static_cast<std::uint64_t>(kOctetsImageMax))
             Illisible(chemin);
-        std::memcpy(&entete, octets, sizeof entete);
+        if (reponse.lire(0, reinterpret_cast<std::uint8_t*>(&entete), sizeof entete) !=
+            sizeof entete)
+            Illisible(chemin);
         if (std::memcmp(entete.magie, kMagieReponse, sizeof entete.magie) != 0 ||
-            entete.octets != taille - sizeof entete)
+            entete.octets != reponse.taille() - sizeof entete)
             Illisible(chemin);
-        const std::uint8_t* donnees = octets + sizeof entete;
+        SourcePartielle donnees(reponse, sizeof entete, entete.octets);
         switch (static_cast<ContenuReponse>(entete.contenu)) {
         case ContenuReponse::Refus:
             switch (static_cast<RefusDecodeur>(entete.refus)) {
@@ -92,7 +105,7 @@ void LireReponse(GenreIsole genre, const std::string& chemin, SourceOctets& fich
                 Illisible(chemin);
             InfosImage jpeg;
             if (static_cast<ContenuReponse>(entete.contenu) == ContenuReponse::Jpeg) {
-                LireJpeg(donnees, static_cast<std::size_t>(entete.octets), destination, &jpeg);
+                LireJpeg(donnees, destination, &jpeg);
             } else {
                 if (entete.decalageJpeg > fichier.taille() ||
                     entete.longueurJpeg > fichier.taille() - entete.decalageJpeg)
@@ -124,6 +137,13 @@ void LireReponse(GenreIsole genre, const std::string& chemin, SourceOctets& fich
         destination.liberer();
         throw Erreur(chemin + " : mémoire insuffisante");
     }
+}
+
+void LireReponse(GenreIsole genre, const std::string& chemin, SourceOctets& fichier,
+                 const std::uint8_t* octets, std::size_t taille, TamponImage& destination,
+                 InfosImage* infos) {
+    SourceMemoire reponse(octets, octets == nullptr ? 0 : taille);
+    LireReponse(genre, chemin, fichier, reponse, destination, infos);
 }
 
 } // namespace zelvane

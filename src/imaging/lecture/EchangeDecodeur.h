@@ -69,10 +69,14 @@ inline EnteteReponse NouvelleEntete(ContenuReponse contenu) {
     return entete;
 }
 
-// Reads the helper's answer for the file `chemin` of kind `genre` (open as `fichier`) into
-// `destination` and `infos`. Throws Erreur with a message naming the file when the answer is a
-// refusal, is malformed or does not fit the memory or the file it points into; the destination
-// is then released.
+// Reads the helper's answer for the file `chemin` of kind `genre` (open as `fichier`) from
+// `reponse` into `destination` and `infos`. The answer is read piece by piece, straight into the
+// store: it is never held whole beside it. Throws Erreur with a message naming the file when the
+// answer is longer than any picture within the byte cap, is a refusal, is malformed or does not
+// fit the memory or the file it points into; the destination is then released.
+void LireReponse(GenreIsole genre, const std::string& chemin, SourceOctets& fichier,
+                 SourceOctets& reponse, TamponImage& destination, InfosImage* infos);
+// The same from memory.
 void LireReponse(GenreIsole genre, const std::string& chemin, SourceOctets& fichier,
                  const std::uint8_t* octets, std::size_t taille, TamponImage& destination,
                  InfosImage* infos);
