@@ -11,7 +11,7 @@ decodeur_menteur), put beside a copy of the program under the helper's name. The
   ecrivain   an 8000 x 6000 picture, a child of the helper keeping the answer mapped writable.
 Each build given (--build, and --avant for an earlier one) runs every case, alternated, headless
 (offscreen); the outcome is "shown" (the picture swapped in), "refused" (nothing shown once the
-helper has ended and a few seconds passed: the message box waits) or the signal that killed it.
+helper has ended and --attente seconds passed: the message box waits) or the signal that killed it.
 
 Usage: bench/reponses_decodeur.py --menteur FILE [--build DIR] [--avant DIR] [--tours N]
                                   [--cas NAME...]
@@ -63,7 +63,7 @@ def enfants(pid):
     return resultat
 
 
-def mesurer(racine, travail, build, menteur, cas):
+def mesurer(racine, travail, build, menteur, cas, attente):
     """Runs the program once on a HEIF file with the lying helper of `cas`; returns (peak MB,
     outcome)."""
     dossier = os.path.join(travail, "prog")
@@ -96,7 +96,7 @@ def mesurer(racine, travail, build, menteur, cas):
             if any(l.split()[1:2] == ["image"] for l in f):
                 issue = "shown"
         if echeance is None and os.path.exists(debut) and not enfants(proc.pid):
-            echeance = time.time() + 3.0
+            echeance = time.time() + attente
         if issue == "shown" or (echeance is not None and time.time() > echeance):
             issue = issue or "refused"
             proc.send_signal(signal.SIGKILL)
@@ -121,6 +121,9 @@ def main():
     p.add_argument("--menteur", required=True, help="the lying helper (decodeur_menteur)")
     p.add_argument("--tours", type=int, default=3)
     p.add_argument("--cas", nargs="*", default=list(CAS))
+    p.add_argument("--attente", type=float, default=10.0,
+                   help="seconds after the helper has ended before a picture not shown counts "
+                        "as refused (default 10)")
     a = p.parse_args()
     builds = [("after", a.build)] + ([("before", a.avant)] if a.avant else [])
     travail = tempfile.mkdtemp(prefix="zelvane-reponses-")
@@ -129,7 +132,7 @@ def main():
         for tour in range(a.tours):
             for cas in a.cas:
                 for nom, build in (builds if tour % 2 == 0 else builds[::-1]):
-                    pic, issue = mesurer(racine, travail, build, a.menteur, cas)
+                    pic, issue = mesurer(racine, travail, build, a.menteur, cas, a.attente)
                     resultats.setdefault((cas, nom), []).append((pic, issue))
         for cas in a.cas:
             for nom, _ in builds:
