@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/Erreur.h"
+#include "imaging/lecture/EchecLecture.h"
 #include "imaging/lecture/LecteurJpeg.h"
 #include "imaging/lecture/LimitesImage.h"
 
@@ -13,14 +14,8 @@ namespace zelvane {
 
 namespace {
 
-// A message that names the file already, as opposed to the readers' and the cap's, which say
-// what is wrong only.
-struct ErreurComplete : Erreur {
-    using Erreur::Erreur;
-};
-
 [[noreturn]] void Illisible(const std::string& chemin) {
-    throw ErreurComplete(chemin + " : réponse du décodeur illisible");
+    throw ErreurNommee(chemin + " : réponse du décodeur illisible");
 }
 
 double Focale(double valeur) {
@@ -61,7 +56,8 @@ void LireReponse(GenreIsole genre, const std::string& chemin, SourceOctets& fich
     if (infos == nullptr)
         infos = &lues;
     *infos = InfosImage{};
-    try {
+    // The readers' and the cap's messages say what is wrong only; this file's name the file.
+    NommerEchecs(chemin, destination, [&] {
         EnteteReponse entete;
         // No picture within the cap, nor a preview of one, needs more: a longer answer is
         // refused before a byte of it is read.
@@ -79,16 +75,16 @@ void LireReponse(GenreIsole genre, const std::string& chemin, SourceOctets& fich
         case ContenuReponse::Refus:
             switch (static_cast<RefusDecodeur>(entete.refus)) {
             case RefusDecodeur::SansApercu:
-                throw ErreurComplete("Aperçu introuvable dans " + chemin);
+                throw ErreurNommee("Aperçu introuvable dans " + chemin);
             case RefusDecodeur::TropGrande:
                 VerifierDimensions(entete.largeur, entete.hauteur);
                 Illisible(chemin);
             case RefusDecodeur::Memoire:
-                throw ErreurComplete(chemin + " : mémoire insuffisante");
+                throw ErreurNommee(chemin + " : mémoire insuffisante");
             case RefusDecodeur::Illisible:
-                throw ErreurComplete(chemin + (genre == GenreIsole::Heif
-                                                   ? " : fichier HEIF illisible ou endommagé"
-                                                   : " : fichier raw illisible ou endommagé"));
+                throw ErreurNommee(chemin + (genre == GenreIsole::Heif
+                                                 ? " : fichier HEIF illisible ou endommagé"
+                                                 : " : fichier raw illisible ou endommagé"));
             default:
                 Illisible(chemin);
             }
@@ -127,16 +123,7 @@ void LireReponse(GenreIsole genre, const std::string& chemin, SourceOctets& fich
         }
         infos->focale = Focale(entete.focale);
         infos->focale35 = Focale(entete.focale35);
-    } catch (const ErreurComplete&) {
-        destination.liberer();
-        throw;
-    } catch (const Erreur& e) {
-        destination.liberer();
-        throw Erreur(chemin + " : " + e.what());
-    } catch (const std::bad_alloc&) {
-        destination.liberer();
-        throw Erreur(chemin + " : mémoire insuffisante");
-    }
+    });
 }
 
 void LireReponse(GenreIsole genre, const std::string& chemin, SourceOctets& fichier,
