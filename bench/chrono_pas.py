@@ -17,10 +17,13 @@ default PPM output into /dev/null, a bare decode (its BMP output would add a who
 to turn the rows over and triple the time). Medians, and ratios of medians.
 ZELVANE_SANS_PREFAUTE=1 in the environment leaves fresh stores' page faults to their writer, for
 a side-by-side run. --comparer VAR adds every session again with VAR=1 set (ZELVANE_UN_SEUL_DECODEUR,
-say), alternated with the others in each round.
+say), alternated with the others in each round. --avant DIR adds the steps decoded ahead of the
+program built in DIR (an earlier version, say), alternated likewise. --fichiers N puts N more
+entries in the folder, named as JPEG files and sorted after the photos (empty: never stepped
+onto), for the cost of a large folder.
 
 Usage: bench/chrono_pas.py [--build DIR] [--tours N] [--pas N] [--pause S] [--photo FILE]
-                          [--demarrage] [--comparer VAR]
+                          [--demarrage] [--comparer VAR] [--avant DIR] [--fichiers N]
 Needs: scripts/install-deps.sh chrono (Xvfb, openbox, xdotool, djpeg, ImageMagick).
 """
 import argparse
@@ -263,6 +266,10 @@ def main():
                                    "with ImageMagick)")
     p.add_argument("--comparer", metavar="VAR",
                    help="also run every session with VAR=1 in the environment, alternated")
+    p.add_argument("--avant", metavar="DIR",
+                   help="also time the steps decoded ahead of the program built in DIR")
+    p.add_argument("--fichiers", type=int, default=0,
+                   help="more entries in the folder, after the photos (default 0)")
     p.add_argument("--demarrage", action="store_true",
                    help="start-up only, phase by phase: the window, a progressive picture's "
                         "first approximation, the picture")
@@ -286,23 +293,35 @@ def main():
         for i in range(a.pas + 2):
             photos.append(os.path.join(travail, "photo-%02d.jpg" % i))
             shutil.copy(modele, photos[-1])
+        for i in range(a.fichiers):
+            open(os.path.join(travail, "zz-%05d.jpg" % i), "wb").close()
         ecrire_ini(racine, travail, photos[0])
+        progs = {None: prog}
+        if a.avant:
+            # Beside its own copy of the configuration file, which names the same photo.
+            os.mkdir(os.path.join(travail, "avant"))
+            progs["avant"] = os.path.join(travail, "avant", "zelvane")
+            shutil.copy(os.path.join(a.avant, "zelvane"), progs["avant"])
+            ecrire_ini(racine, os.path.join(travail, "avant"), photos[0])
         xvfb, wm, env = lancer_x()
         if a.demarrage:
             nue = os.path.join(a.build, "bench", "fenetre_nue")
             mesurer_demarrage(prog, nue if os.path.exists(nue) else None, photos[0], env, a.tours,
                               os.path.join(travail, "journal.txt"), a.comparer)
             return 0
-        # (decoded ahead, variable set), each with its timings.
-        variantes = [(anticipation, variable) for anticipation in (True, False)
+        # (decoded ahead, variable set, build), each with its timings.
+        variantes = [(anticipation, variable, None) for anticipation in (True, False)
                      for variable in ((None, a.comparer) if a.comparer else (None,))]
+        if a.avant:
+            variantes.append((True, None, "avant"))
         mesures = {v: ([], [], []) for v in variantes}
         decodes = []
         for tour in range(a.tours):
             for v in (variantes if tour % 2 == 0 else variantes[::-1]):
-                anticipation, variable = v
+                anticipation, variable, build = v
                 decodes.append(djpeg(photos[1]))
-                f, i, e = session(prog, photos, dict(env, **({variable: "1"} if variable else {})),
+                f, i, e = session(progs[build], photos,
+                                  dict(env, **({variable: "1"} if variable else {})),
                                   anticipation, a.pas, os.path.join(travail, "journal.txt"),
                                   a.pause)
                 mesures[v][0].append(f)
@@ -310,11 +329,15 @@ def main():
                 mesures[v][2].extend(e)
         d = statistics.median(decodes)
         print("djpeg, median of %d: %.1f ms" % (len(decodes), d * 1000))
+        if a.fichiers:
+            print("folder of %d entries" % (len(photos) + a.fichiers))
         for v in variantes:
-            anticipation, variable = v
+            anticipation, variable, build = v
             nom = "decoded ahead" if anticipation else "not decoded ahead"
             if variable:
                 nom += ", " + variable
+            if build:
+                nom += ", " + build
             f, i, e = (statistics.median(x) for x in mesures[v])
             print("%-18s step key->paint %.1f ms = %.3f x djpeg (%d steps)" %
                   (nom, e * 1000, e / d, len(mesures[v][2])))

@@ -701,7 +701,7 @@ void TfmMain::DemanderVoisins() {
     // The neighbours the navigation buttons would step to, next first; never the picture shown
     // (its store may be retouched: stepping back to it reads the file).
     const QString& actuelle = modele_.FicImage;
-    const QStringList liste = ListerImages(DossierDe(actuelle));
+    const QStringList& liste = ImagesDuDossier();
     std::vector<DecodageAnticipe::Demande> demandes;
     for (const SensNavigation sens : {SensNavigation::Suivante, SensNavigation::Precedente}) {
         const Deplacement d = ChoisirImage(liste, actuelle, sens);
@@ -808,8 +808,7 @@ void TfmMain::btNavClick(QToolButton* sender) {
         sens = SensNavigation::Derniere;
     else if (sender != btNavPrem)
         return;
-    const Deplacement deplacement =
-        NaviguerDossier(modele_.FicImage, sens, QLocale(), ExtensionsListees(Lecture()));
+    const Deplacement deplacement = Naviguer(sens);
     switch (deplacement.action) {
     case Deplacement::Action::Rien:
         break;
@@ -893,8 +892,16 @@ bool TfmMain::PasRemplacant(QObject* objet, const QKeyEvent& touche) const {
     }
     // A step to another picture replaces the one waiting; a beep at the folder's end waits
     // its turn, after the picture.
-    return NaviguerDossier(modele_.FicImage, sens, QLocale(), ExtensionsListees(Lecture()))
-               .action == Deplacement::Action::Charger;
+    return Naviguer(sens).action == Deplacement::Action::Charger;
+}
+
+const QStringList& TfmMain::ImagesDuDossier() const {
+    return listeDossier_.Images(DossierDe(modele_.FicImage), QLocale(),
+                                ExtensionsListees(Lecture()));
+}
+
+Deplacement TfmMain::Naviguer(SensNavigation sens) const {
+    return listeDossier_.Naviguer(modele_.FicImage, sens, QLocale(), ExtensionsListees(Lecture()));
 }
 
 // ---------------------------------------------------------------------------------------------

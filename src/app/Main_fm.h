@@ -5,6 +5,7 @@
 #include "app/RelaisDecodage.h"
 #include "core/Focale.h"
 #include "core/Geometrie.h"
+#include "core/ListeDossier.h"
 #include "core/OptionsOptique.h"
 #include "imaging/TamponImage.h"
 #include "imaging/lecture/FormatsImage.h"
@@ -245,6 +246,11 @@ private:
     // it (the decode no longer wanted is abandoned), and other input waits for the swap.
     void Pas(const QString& chemin);
     void FinirPas();
+    // The folder's pictures as the navigation and the decode ahead both see them (every kind
+    // the settings read), kept between steps; and the step from the picture shown.
+    const QStringList& ImagesDuDossier() const;
+    Deplacement Naviguer(SensNavigation sens) const;
+    mutable ListeDossier listeDossier_;
     // A key that replaces the step waiting instead of waiting for it.
     bool PasRemplacant(QObject* objet, const QKeyEvent& touche) const;
     bool toucheRepetee_ = false; // the key being handled repeats, held down

@@ -117,6 +117,7 @@ void LireImagePrincipale(const std::uint8_t* octets, std::size_t taille, Sortie&
     const InfosImage infos = FocalesHeif(poignee.get(), octets, taille);
     entete.focale = infos.focale;
     entete.focale35 = infos.focale35;
+    entete.facteurCapteur = infos.facteurCapteur;
     std::uint8_t* sortieLignes = sortie.reserver(entete);
 
     for (int y = 0; y < hauteur; ++y) {

@@ -111,6 +111,7 @@ void LireApercuSeul(const std::uint8_t* octets, std::size_t taille, Sortie& sort
     LireFocalesFichier(octets, taille, infos);
     entete.focale = infos.focale;
     entete.focale35 = infos.focale35;
+    entete.facteurCapteur = infos.facteurCapteur;
     entete.decalageJpeg = meilleur;
     entete.longueurJpeg = longueur;
     sortie.reserver(entete);
@@ -131,6 +132,7 @@ void LireApercu(const std::uint8_t* octets, std::size_t taille, Sortie& sortie) 
     LireFocalesFichier(octets, taille, infos);
     entete.focale = infos.focale > 0 ? infos.focale : raw->imgdata.other.focal_len;
     entete.focale35 = infos.focale35;
+    entete.facteurCapteur = infos.facteurCapteur;
 
     // The preview LibRaw chose while reading the file's structure: the largest of its kind.
     // (LibRaw 0.20 lists no other; a preview that is not JPEG is not used.) When it is a JPEG

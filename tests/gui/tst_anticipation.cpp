@@ -18,8 +18,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QLabel>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QToolButton>
 #include <QtTest>
@@ -31,6 +34,8 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace zelvane;
 
@@ -53,10 +58,11 @@ struct Dossier {
         banc.EcrireIni(kFocales, photos[depart]);
         Demarrer(ajuster);
     }
-    // The pictures `ecrire` makes; the window starts on the first.
-    explicit Dossier(const std::function<void(Banc&, QStringList&)>& ecrire) {
+    // The pictures `ecrire` makes; the window starts on the first. `cles`: further settings.
+    explicit Dossier(const std::function<void(Banc&, QStringList&)>& ecrire,
+                     const QByteArray& cles = QByteArray()) {
         ecrire(banc, photos);
-        banc.EcrireIni(kFocales, photos[0]);
+        banc.EcrireIni(kFocales, photos[0], 50, cles);
         Demarrer(false);
     }
     void Demarrer(bool ajuster) {
@@ -103,11 +109,44 @@ void AttendreDebutDecodage(const DecodageAnticipe& file, int lances) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
-// The picture as a fresh read of its file gives it.
-TamponImage LectureFraiche(const QString& chemin) {
+// The picture as a fresh read of its file gives it (`formats`: every kind read).
+TamponImage LectureFraiche(const QString& chemin, bool formats = false) {
     TamponImage image;
-    LireImage(VersCheminFs(chemin).toStdString(), image);
+    LireImage(VersCheminFs(chemin).toStdString(), image, nullptr, {formats});
     return image;
+}
+
+// Banc's pattern in a file of the kind its extension names (png, tif, webp, heic), made by the
+// kinds' own tools from a PNG.
+QString EcrireGenre(Banc& banc, const QString& nom, int graine) {
+    QImage image(96, 64, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, Banc::Motif(x, y, graine));
+    const QString chemin = banc.chemin(nom);
+    const QString png = chemin + QStringLiteral(".source.png");
+    const QString ppm = chemin + QStringLiteral(".source.ppm");
+    if (!image.save(png, "PNG") || !image.save(ppm, "PPM"))
+        qWarning("the source picture could not be written");
+    const QString genre = QFileInfo(nom).suffix();
+    int code = 0;
+    if (genre == QStringLiteral("png"))
+        code = QFile::copy(png, chemin) ? 0 : 1;
+    else if (genre == QStringLiteral("tif"))
+        code = QProcess::execute(QStringLiteral("ppm2tiff"), {ppm, chemin});
+    else if (genre == QStringLiteral("webp"))
+        code = QProcess::execute(QStringLiteral("cwebp"),
+                                 {QStringLiteral("-quiet"), QStringLiteral("-lossless"), png,
+                                  QStringLiteral("-o"), chemin});
+    else if (genre == QStringLiteral("heic"))
+        code = QProcess::execute(
+            QStringLiteral("heif-enc"),
+            {QStringLiteral("-q"), QStringLiteral("90"), png, QStringLiteral("-o"), chemin});
+    if (code != 0)
+        qWarning("%s could not be written", qPrintable(nom));
+    QFile::remove(png);
+    QFile::remove(ppm);
+    return chemin;
 }
 
 // A file named as a JPEG that no reader takes.
@@ -211,19 +250,11 @@ private slots:
         QFETCH(bool, ajuster);
         Dossier d(3, 0, ajuster);
         const TamponImage attendu = LectureFraiche(d.photos[1]);
-        // The file's bytes are spoilt, its identity kept (same inode, size and modification
-        // time): only the store decoded ahead can show the picture now.
-        const std::string fs = VersCheminFs(d.photos[1]).toStdString();
-        const auto quand = std::filesystem::last_write_time(fs);
-        QFile fichier(d.photos[1]);
-        QVERIFY(fichier.open(QIODevice::ReadWrite));
-        const QByteArray octets = fichier.readAll();
-        fichier.seek(0);
-        fichier.write(QByteArray(octets.size(), 'x'));
-        fichier.close();
-        std::filesystem::last_write_time(fs, quand);
+        const int remises = d.f->Anticipation()->ImagesRemises();
         d.Pas(Qt::Key_Right);
         QVERIFY(d.banc.plateforme.journal.isEmpty());
+        // Shown from the store decoded ahead, not read again.
+        QCOMPARE(d.f->Anticipation()->ImagesRemises(), remises + 1);
         QCOMPARE(d.f->Modele().FicImage, d.photos[1]);
         QVERIFY(MemesPixels(d.f->Modele().imSrc, attendu));
         QCOMPARE(d.f->windowTitle(),
@@ -231,9 +262,6 @@ private slots:
         QVERIFY(btRecharger(*d.f)->isEnabled());
         // What the view shows is what a fresh read shows (fitted: the reduced copies).
         const QImage vue = imDst(*d.f)->Capture();
-        QVERIFY(fichier.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        fichier.write(octets);
-        fichier.close();
         btRecharger(*d.f)->click();
         QVERIFY(d.banc.plateforme.journal.isEmpty());
         QCOMPARE(imDst(*d.f)->Capture(), vue);
@@ -246,6 +274,115 @@ private slots:
         d.Pas(Qt::Key_Right);
         QCOMPARE(d.f->Modele().imSrc.largeur(), 200);
         QVERIFY(MemesPixels(d.f->Modele().imSrc, LectureFraiche(d.photos[1])));
+    }
+
+    // Changed after its decode ahead in ways its size and modification time do not show: read
+    // again at the step, as any file, and its failure told; the store is not shown.
+    void unVoisinChangeSansLeMontrerEstRelu_data() {
+        QTest::addColumn<bool>("illisible");
+        QTest::newRow("rewritten in place, same size and time") << false;
+        QTest::newRow("made unreadable") << true;
+    }
+    void unVoisinChangeSansLeMontrerEstRelu() {
+        QFETCH(bool, illisible);
+        if (illisible && ::geteuid() == 0)
+            QSKIP("root reads a file whatever its permissions");
+        Dossier d(3, 0);
+        const TamponImage affichee = LectureFraiche(d.photos[0]);
+        const std::string fs = VersCheminFs(d.photos[1]).toStdString();
+        if (illisible) {
+            std::filesystem::permissions(fs, std::filesystem::perms::none);
+        } else {
+            // Same inode, same size, the modification time put back.
+            const auto quand = std::filesystem::last_write_time(fs);
+            QFile fichier(d.photos[1]);
+            QVERIFY(fichier.open(QIODevice::ReadWrite));
+            const QByteArray octets = fichier.readAll();
+            fichier.seek(0);
+            fichier.write(QByteArray(octets.size(), 'x'));
+            fichier.close();
+            std::filesystem::last_write_time(fs, quand);
+        }
+        const int remises = d.f->Anticipation()->ImagesRemises();
+        d.Pas(Qt::Key_Right);
+        QCOMPARE(d.f->Anticipation()->ImagesRemises(), remises);
+        const QStringList& journal = d.banc.plateforme.journal;
+        QCOMPARE(journal.size(), 1);
+        QVERIFY(journal[0].startsWith(QStringLiteral("Erreur: ")));
+        QVERIFY(journal[0].contains(d.photos[1]));
+        QVERIFY(MemesPixels(d.f->Modele().imSrc, affichee));
+    }
+
+    // The steps and the decode ahead see the same pictures, every kind the settings read: from
+    // a picture of each kind its neighbours are decoded ahead, and between two JPEG files it is
+    // decoded ahead from either.
+    void tousLesGenresSontDesVoisins_data() {
+        QTest::addColumn<QString>("nom");
+        for (const char* nom : {"02.png", "02.tif", "02.webp", "02.heic"})
+            QTest::newRow(nom) << QString::fromLatin1(nom);
+    }
+    void tousLesGenresSontDesVoisins() {
+        QFETCH(QString, nom);
+        DefinirExecutableDecodeur(GenreIsole::Heif, ZELVANE_DECODEUR);
+        const auto oublier = qScopeGuard([] { DefinirExecutableDecodeur(std::string()); });
+        Dossier d(
+            [&](Banc& banc, QStringList& photos) {
+                photos << EcrireGenre(banc, nom, 2)
+                       << banc.EcrireImage(QStringLiteral("01.jpg"), 320, 240, 1)
+                       << banc.EcrireImage(QStringLiteral("03.jpg"), 320, 240, 3);
+            },
+            "nFormats=1\r\n");
+        DecodageAnticipe& file = *d.f->Anticipation();
+        const auto pret = [&](const QString& chemin) {
+            return file.Pret(VersCheminFs(chemin).toStdString());
+        };
+        QCOMPARE(d.f->Modele().FicImage, d.photos[0]);
+        QVERIFY(pret(d.photos[1]));
+        QVERIFY(pret(d.photos[2]));
+        QCOMPARE(file.ImagesTenues(), 2);
+        // To 01.jpg, whose next is the picture of that kind: decoded ahead, and stepped onto.
+        d.Pas(Qt::Key_Left);
+        QCOMPARE(d.f->Modele().FicImage, d.photos[1]);
+        d.Repos();
+        QVERIFY(pret(d.photos[0]));
+        const int remises = file.ImagesRemises();
+        d.Pas(Qt::Key_Right);
+        QCOMPARE(d.f->Modele().FicImage, d.photos[0]);
+        QCOMPARE(file.ImagesRemises(), remises + 1);
+        QVERIFY(MemesPixels(d.f->Modele().imSrc, LectureFraiche(d.photos[0], true)));
+        QVERIFY(d.banc.plateforme.journal.isEmpty());
+    }
+
+    // The folder changed between two steps, the step right after: it goes where a fresh listing
+    // says, the decode ahead of the picture left behind notwithstanding.
+    void unPasSuitLeDossierChangeJusteAvant_data() {
+        QTest::addColumn<QString>("ajoutee");
+        QTest::addColumn<QString>("retiree");
+        QTest::addColumn<QString>("renommee");
+        QTest::addColumn<int>("attendue"); // index in photos, -1: the picture added
+        QTest::newRow("added") << "p0a.jpg" << QString() << QString() << -1;
+        QTest::newRow("removed") << QString() << "p1.jpg" << QString() << 2;
+        QTest::newRow("renamed away") << QString() << QString() << "p9.jpg" << 2;
+    }
+    void unPasSuitLeDossierChangeJusteAvant() {
+        QFETCH(QString, ajoutee);
+        QFETCH(QString, retiree);
+        QFETCH(QString, renommee);
+        QFETCH(int, attendue);
+        Dossier d(3, 0);
+        QString cible;
+        if (!ajoutee.isEmpty())
+            cible = d.banc.EcrireImage(ajoutee, 200, 150, 9);
+        if (!retiree.isEmpty())
+            QVERIFY(QFile::remove(d.banc.chemin(retiree)));
+        if (!renommee.isEmpty())
+            QVERIFY(QFile::rename(d.photos[1], d.banc.chemin(renommee)));
+        if (attendue >= 0)
+            cible = d.photos[attendue];
+        d.Pas(Qt::Key_Right);
+        QCOMPARE(d.f->Modele().FicImage, cible);
+        QVERIFY(MemesPixels(d.f->Modele().imSrc, LectureFraiche(cible)));
+        QVERIFY(d.banc.plateforme.journal.isEmpty());
     }
 
     void uneImageRetoucheeQuitteeEtRetrouveeEstRelue() {

@@ -211,10 +211,20 @@ TEST_F(DecodageAnticipeTest, UnFichierChangeDepuisLeDecodageNEstPasRemis) {
              fs::last_write_time(c + ".tmp", t);
              fs::rename(c + ".tmp", c);
          }},
+        {"rewritten in place, same size and time",
+         [](const std::string& c) {
+             const auto t = fs::last_write_time(c);
+             std::ofstream(c, std::ios::in | std::ios::out) << "20 10 8";
+             fs::last_write_time(c, t);
+         }},
+        {"made unreadable", [](const std::string& c) { fs::permissions(c, fs::perms::none); }},
         {"removed", [](const std::string& c) { fs::remove(c); }},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.quoi);
+        // Whoever may read anything reads it still.
+        if (::geteuid() == 0 && std::string(c.quoi) == "made unreadable")
+            continue;
         const std::string a = Ecrire("a.jpg", 20, 10, 3);
         DecodageAnticipe file(Decodeur(), kGrand);
         file.Anticiper({{a, false}}, 0);

@@ -426,6 +426,79 @@ TEST_F(LecteursIsoles, DecodeurQuiEchoue) {
     }
 }
 
+// A helper that lies about its answer once it has given it: a size no picture within the cap
+// needs, a child of it that shrinks the answer as it is read, or that keeps it mapped to write
+// into it. The program refuses the first and the last, and reads the picture whole despite the
+// second; a picture larger than a slice of the copy comes whole.
+TEST_F(LecteursIsoles, UnDecodeurQuiMent) {
+    const std::string fichier = Chemin("photo.heic");
+    std::ofstream(fichier) << "contenu";
+    const std::string temoin = Chemin("temoin");
+    struct Cas {
+        std::string arguments;
+        std::string refus; // empty: the picture is read
+        int largeur, hauteur;
+        const char* temoin; // what the child notes, when there is one to wait for
+    };
+    const Cas cas[] = {
+        {"geant", "réponse du décodeur illisible", 0, 0, nullptr},
+        {"pixels 2000 1500", "", 2000, 1500, nullptr},
+        {"tronque 301 200 5000 '" + temoin + "'", "", 301, 200, "refuse"},
+        {"ecrivain 300 200 '" + temoin + "'",
+         "réponse du décodeur refusée, un autre processus peut encore la modifier", 0, 0, nullptr},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.arguments);
+        fs::remove(temoin);
+        const std::string faux = Chemin("menteur");
+        std::ofstream(faux) << "#!/bin/sh\nexec '" << ZELVANE_DECODEUR_MENTEUR << "' \"$1\" "
+                            << c.arguments << "\n";
+        fs::permissions(faux, fs::perms::owner_all);
+        DefinirExecutableDecodeur(GenreIsole::Heif, faux);
+        TamponImage image;
+        image.dimensionner(4, 4);
+        std::string message;
+        try {
+            LireHeif(fichier, image, nullptr);
+        } catch (const Erreur& e) {
+            message = e.what();
+        }
+        if (!c.refus.empty()) {
+            EXPECT_EQ(message, fichier + " : " + c.refus);
+            EXPECT_TRUE(image.vide());
+        } else {
+            ASSERT_EQ(message, "");
+            ASSERT_EQ(image.largeur(), c.largeur);
+            ASSERT_EQ(image.hauteur(), c.hauteur);
+            // As the helper wrote each row, but the padding byte.
+            const auto parLigne = static_cast<std::size_t>(OctetsParLigne(c.largeur));
+            for (const int y : {0, 1, c.hauteur / 2, c.hauteur - 1}) {
+                for (const std::size_t i : {std::size_t{0}, std::size_t{5}, parLigne - 2}) {
+                    EXPECT_EQ(image.ligne(y)[i],
+                              static_cast<std::uint8_t>(i * 7 + static_cast<std::size_t>(y) * 3))
+                        << y << " " << i;
+                }
+            }
+            if (parLigne > static_cast<std::size_t>(c.largeur) * 3) {
+                EXPECT_EQ(image.ligne(c.hauteur - 1)[parLigne - 1], 0);
+            }
+        }
+        if (c.temoin != nullptr) {
+            std::string note;
+            for (int i = 0; i < 1000 && note.empty(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                std::ifstream(temoin) >> note;
+            }
+            EXPECT_EQ(note, c.temoin);
+        }
+        // The child that kept the answer mapped is not left behind.
+        pid_t enfant = 0;
+        std::ifstream(temoin) >> enfant;
+        if (enfant > 0)
+            ::kill(enfant, SIGKILL);
+    }
+}
+
 // A helper that never answers is stopped at once when its decode is no longer wanted (the way
 // the decode-ahead worker gives a decode up, through LireImage too), or when every helper is
 // killed (what the program does on a signal that ends it): no process is left.

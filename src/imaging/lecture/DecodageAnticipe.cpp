@@ -18,6 +18,8 @@ std::optional<IdentiteFichier> LireIdentite(const std::string& chemin) {
     id.taille = static_cast<std::int64_t>(etat.st_size);
     id.modificationNs = static_cast<std::int64_t>(etat.st_mtim.tv_sec) * 1'000'000'000 +
                         static_cast<std::int64_t>(etat.st_mtim.tv_nsec);
+    id.changementNs = static_cast<std::int64_t>(etat.st_ctim.tv_sec) * 1'000'000'000 +
+                      static_cast<std::int64_t>(etat.st_ctim.tv_nsec);
     return id;
 }
 
@@ -201,8 +203,14 @@ std::unique_ptr<ImageAnticipee> DecodageAnticipe::Prendre(const std::string& che
     signal_.notify_all();
     if (!prise->image)
         return nullptr;
-    if (LireIdentite(chemin) != prise->image->identite)
-        return nullptr; // changed on disk since: read again
+    // Changed on disk since, or no longer readable by the user: the caller reads the file and
+    // says what is wrong, as for any file.
+    if (LireIdentite(chemin) != prise->image->identite || ::access(chemin.c_str(), R_OK) != 0)
+        return nullptr;
+    {
+        const std::lock_guard verrou(verrou_);
+        ++imagesRemises_;
+    }
     return std::move(prise->image);
 }
 
@@ -257,6 +265,11 @@ int DecodageAnticipe::DecodagesLances() const {
 int DecodageAnticipe::DecodagesInterrompus() const {
     const std::lock_guard verrou(verrou_);
     return decodagesInterrompus_;
+}
+
+int DecodageAnticipe::ImagesRemises() const {
+    const std::lock_guard verrou(verrou_);
+    return imagesRemises_;
 }
 
 void DecodageAnticipe::AttendreRepos() {

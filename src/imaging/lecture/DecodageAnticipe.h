@@ -21,12 +21,15 @@
 namespace zelvane {
 
 // What tells a file apart from the one decoded earlier under the same name: a replaced or
-// rewritten file changes at least one of these.
+// rewritten file changes at least one of these. The change time is the one nobody can set back:
+// a file rewritten in place to the same length, its modification time restored, or whose
+// permissions changed, has a new one.
 struct IdentiteFichier {
     std::uint64_t peripherique = 0;
     std::uint64_t inode = 0;
     std::int64_t taille = 0;
     std::int64_t modificationNs = 0;
+    std::int64_t changementNs = 0;
     bool operator==(const IdentiteFichier&) const = default;
 };
 
@@ -80,8 +83,8 @@ public:
     // of it abandoned (its result is thrown away when it ends).
     void Anticiper(std::vector<Demande> demandes, std::size_t octetsEstimes);
 
-    // The picture decoded ahead for `chemin`, when there is one and its file has not changed
-    // since (inode, size, modification time); it leaves the queue. A decode of it still running
+    // The picture decoded ahead for `chemin`, when there is one, its file has not changed since
+    // (IdentiteFichier) and can still be read; it leaves the queue. A decode of it still running
     // is waited for when `attendre` is set. A failed decode gives nothing: the caller reads the
     // file itself and reports the failure as usual.
     std::unique_ptr<ImageAnticipee> Prendre(const std::string& chemin, bool attendre);
@@ -108,6 +111,8 @@ public:
     int DecodagesLances() const;
     // Of those, the decodes given up in the middle (the decoder stopped on `annulation`).
     int DecodagesInterrompus() const;
+    // Pictures Prendre handed over (for tests: a step was shown from the store decoded ahead).
+    int ImagesRemises() const;
     // Blocks until the worker has nothing left to do (for tests and benchmarks).
     void AttendreRepos();
 
@@ -140,6 +145,7 @@ private:
     std::size_t octetsEnCours_ = 0;
     int decodagesLances_ = 0;
     int decodagesInterrompus_ = 0;
+    int imagesRemises_ = 0;
     std::jthread travailleur_; // last: started once everything above exists
 };
 

@@ -56,28 +56,6 @@ std::string DossierDuProgramme() {
     return barre == std::string::npos ? std::string() : chemin.substr(0, barre);
 }
 
-class Projection {
-public:
-    Projection(int fd, std::size_t taille) : taille_(taille) {
-        if (taille_ > 0) {
-            // Populated at once: every byte is read.
-            void* p = ::mmap(nullptr, taille_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-            octets_ = p == MAP_FAILED ? nullptr : static_cast<const std::uint8_t*>(p);
-        }
-    }
-    Projection(const Projection&) = delete;
-    Projection& operator=(const Projection&) = delete;
-    ~Projection() {
-        if (octets_ != nullptr)
-            ::munmap(const_cast<std::uint8_t*>(octets_), taille_);
-    }
-    const std::uint8_t* octets() const { return octets_; }
-
-private:
-    const std::uint8_t* octets_ = nullptr;
-    std::size_t taille_;
-};
-
 std::int64_t MaintenantMs() {
     timespec t{};
     ::clock_gettime(CLOCK_MONOTONIC, &t);
@@ -232,8 +210,10 @@ void Decoder(GenreIsole genre, const std::string& chemin, TamponImage& destinati
         throw Erreur("Fichier vide : " + chemin);
 
     // The answer's memory: private to this call (close-on-exec, so that helpers started by
-    // other threads at the same time do not inherit it), given to the child as descriptor 3.
-    Descripteur memoire(static_cast<int>(::memfd_create("zelvane-reponse", MFD_CLOEXEC)));
+    // other threads at the same time do not inherit it), given to the child as descriptor 3,
+    // and sealed once the child has ended (see below).
+    Descripteur memoire(
+        static_cast<int>(::memfd_create("zelvane-reponse", MFD_CLOEXEC | MFD_ALLOW_SEALING)));
     // dup2 onto the same number would keep the close-on-exec flag: move it off 3 first.
     if (memoire.get() == kDescripteurReponse)
         memoire.remplacer(::fcntl(kDescripteurReponse, F_DUPFD_CLOEXEC, 10));
@@ -242,7 +222,7 @@ void Decoder(GenreIsole genre, const std::string& chemin, TamponImage& destinati
         ::posix_spawn_file_actions_adddup2(actions.get(), fichier.get(), 0) != 0 ||
         ::posix_spawn_file_actions_addopen(actions.get(), 1, "/dev/null", O_WRONLY, 0) != 0 ||
         ::posix_spawn_file_actions_adddup2(actions.get(), memoire.get(), kDescripteurReponse) != 0)
-        throw Erreur("Impossible de lire " + chemin + " : " + std::strerror(errno));
+        throw Erreur("Impossible de lire " + chemin + " : " + RaisonSysteme(errno));
 
     const std::string nomGenre = NomGenreIsole(genre);
     char* arguments[] = {const_cast<char*>(executable.c_str()), const_cast<char*>(nomGenre.c_str()),
@@ -257,7 +237,7 @@ void Decoder(GenreIsole genre, const std::string& chemin, TamponImage& destinati
                                      environnement.data());
     if (erreur != 0)
         throw Erreur("Impossible de lancer le décodeur pour " + chemin + " : " +
-                     std::strerror(erreur));
+                     RaisonSysteme(erreur));
     SuivreEnfant(pid);
 
     const Fin fin = Attendre(pid, MaintenantMs() + delaiMs, annulation);
@@ -282,15 +262,19 @@ void Decoder(GenreIsole genre, const std::string& chemin, TamponImage& destinati
         throw Erreur(chemin + " : le décodeur a échoué (code " +
                      std::to_string(WEXITSTATUS(statut)) + ")");
 
+    // Whoever still holds the answer (a child the helper left behind) could shrink it under
+    // the reads below, or change the picture as it is copied: from here on nobody can, or the
+    // answer is refused. Sealing against writes fails while anyone maps it writable.
+    if (::fcntl(memoire.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE) != 0)
+        throw Erreur(chemin + " : réponse du décodeur refusée, un autre processus peut encore "
+                              "la modifier");
     struct stat etat {};
     if (::fstat(memoire.get(), &etat) != 0 || etat.st_size <= 0)
         throw Erreur(chemin + " : réponse du décodeur illisible");
-    const auto taille = static_cast<std::size_t>(etat.st_size);
-    const Projection reponse(memoire.get(), taille);
-    if (reponse.octets() == nullptr)
-        throw Erreur(chemin + " : mémoire insuffisante");
+    // Read by pieces, never mapped: its length is checked before anything is read.
+    SourceDescripteur reponse(memoire.get(), static_cast<std::uint64_t>(etat.st_size));
     SourceDescripteur source(fichier.get(), static_cast<std::uint64_t>(etatFichier.st_size));
-    LireReponse(genre, chemin, source, reponse.octets(), taille, destination, infos);
+    LireReponse(genre, chemin, source, reponse, destination, infos);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/Erreur.h"
+#include "imaging/lecture/EchecLecture.h"
 #include "imaging/lecture/LecteurJpeg.h"
 #include "imaging/lecture/LimitesImage.h"
 
@@ -13,65 +14,73 @@ namespace zelvane {
 
 namespace {
 
-// A message that names the file already, as opposed to the readers' and the cap's, which say
-// what is wrong only.
-struct ErreurComplete : Erreur {
-    using Erreur::Erreur;
-};
-
 [[noreturn]] void Illisible(const std::string& chemin) {
-    throw ErreurComplete(chemin + " : réponse du décodeur illisible");
+    throw ErreurNommee(chemin + " : réponse du décodeur illisible");
 }
 
-void LirePixels(const EnteteReponse& entete, const std::string& chemin, const std::uint8_t* donnees,
+// The rows are read a slice at a time: a picture at the cap is copied without a second
+// picture's worth of memory mapped beside the store.
+constexpr std::size_t kTrancheReponse = std::size_t{8} << 20;
+
+void LirePixels(const EnteteReponse& entete, const std::string& chemin, SourceOctets& donnees,
                 TamponImage& destination) {
     VerifierDimensions(entete.largeur, entete.hauteur);
     const auto parLigne = static_cast<std::size_t>(OctetsParLigne(entete.largeur));
-    if (entete.octets != parLigne * static_cast<std::size_t>(entete.hauteur))
+    const std::size_t total = parLigne * static_cast<std::size_t>(entete.hauteur);
+    if (entete.octets != total)
         Illisible(chemin);
     DimensionnerTampon(destination, entete.largeur, entete.hauteur);
-    const auto utiles = static_cast<std::size_t>(entete.largeur) * 3;
-    for (int y = 0; y < entete.hauteur; ++y) {
-        std::uint8_t* ligne = destination.ligne(y);
-        std::memcpy(ligne, donnees + y * parLigne, utiles);
-        // The padding byte is ours to set, whatever the helper left there.
-        if (parLigne > utiles)
-            ligne[utiles] = 0;
+    std::uint8_t* rangees = destination.octets();
+    for (std::size_t lus = 0; lus < total;) {
+        const std::size_t n = std::min(kTrancheReponse, total - lus);
+        if (donnees.lire(lus, rangees + lus, n) != n)
+            Illisible(chemin);
+        lus += n;
     }
+    // The padding byte is ours to set, whatever the helper left there.
+    const auto utiles = static_cast<std::size_t>(entete.largeur) * 3;
+    if (parLigne > utiles)
+        for (int y = 0; y < entete.hauteur; ++y)
+            destination.ligne(y)[utiles] = 0;
 }
 
 } // namespace
 
 void LireReponse(GenreIsole genre, const std::string& chemin, SourceOctets& fichier,
-                 const std::uint8_t* octets, std::size_t taille, TamponImage& destination,
-                 InfosImage* infos) {
+                 SourceOctets& reponse, TamponImage& destination, InfosImage* infos) {
     InfosImage lues;
     if (infos == nullptr)
         infos = &lues;
     *infos = InfosImage{};
-    try {
+    // The readers' and the cap's messages say what is wrong only; this file's name the file.
+    NommerEchecs(chemin, destination, [&] {
         EnteteReponse entete;
-        if (octets == nullptr || taille < sizeof entete)
+        // No picture within the cap, nor a preview of one, needs more: a longer answer is
+        // refused before a byte of it is read.
+        if (reponse.taille() < sizeof entete ||
+            reponse.taille() - sizeof entete > static_cast<std::uint64_t>(kOctetsImageMax))
             Illisible(chemin);
-        std::memcpy(&entete, octets, sizeof entete);
+        if (reponse.lire(0, reinterpret_cast<std::uint8_t*>(&entete), sizeof entete) !=
+            sizeof entete)
+            Illisible(chemin);
         if (std::memcmp(entete.magie, kMagieReponse, sizeof entete.magie) != 0 ||
-            entete.octets != taille - sizeof entete)
+            entete.octets != reponse.taille() - sizeof entete)
             Illisible(chemin);
-        const std::uint8_t* donnees = octets + sizeof entete;
+        SourcePartielle donnees(reponse, sizeof entete, entete.octets);
         switch (static_cast<ContenuReponse>(entete.contenu)) {
         case ContenuReponse::Refus:
             switch (static_cast<RefusDecodeur>(entete.refus)) {
             case RefusDecodeur::SansApercu:
-                throw ErreurComplete("Aperçu introuvable dans " + chemin);
+                throw ErreurNommee("Aperçu introuvable dans " + chemin);
             case RefusDecodeur::TropGrande:
                 VerifierDimensions(entete.largeur, entete.hauteur);
                 Illisible(chemin);
             case RefusDecodeur::Memoire:
-                throw ErreurComplete(chemin + " : mémoire insuffisante");
+                throw ErreurNommee(chemin + " : mémoire insuffisante");
             case RefusDecodeur::Illisible:
-                throw ErreurComplete(chemin + (genre == GenreIsole::Heif
-                                                   ? " : fichier HEIF illisible ou endommagé"
-                                                   : " : fichier raw illisible ou endommagé"));
+                throw ErreurNommee(chemin + (genre == GenreIsole::Heif
+                                                 ? " : fichier HEIF illisible ou endommagé"
+                                                 : " : fichier raw illisible ou endommagé"));
             default:
                 Illisible(chemin);
             }
@@ -88,7 +97,7 @@ void LireReponse(GenreIsole genre, const std::string& chemin, SourceOctets& fich
                 Illisible(chemin);
             InfosImage jpeg;
             if (static_cast<ContenuReponse>(entete.contenu) == ContenuReponse::Jpeg) {
-                LireJpeg(donnees, static_cast<std::size_t>(entete.octets), destination, &jpeg);
+                LireJpeg(donnees, destination, &jpeg);
             } else {
                 if (entete.decalageJpeg > fichier.taille() ||
                     entete.longueurJpeg > fichier.taille() - entete.decalageJpeg)
@@ -110,16 +119,16 @@ void LireReponse(GenreIsole genre, const std::string& chemin, SourceOctets& fich
         }
         infos->focale = FocaleAdmise(entete.focale);
         infos->focale35 = FocaleAdmise(entete.focale35);
-    } catch (const ErreurComplete&) {
-        destination.liberer();
-        throw;
-    } catch (const Erreur& e) {
-        destination.liberer();
-        throw Erreur(chemin + " : " + e.what());
-    } catch (const std::bad_alloc&) {
-        destination.liberer();
-        throw Erreur(chemin + " : mémoire insuffisante");
-    }
+        infos->facteurCapteur =
+            entete.facteurCapteur >= 0.3 && entete.facteurCapteur <= 15 ? entete.facteurCapteur : 0;
+    });
+}
+
+void LireReponse(GenreIsole genre, const std::string& chemin, SourceOctets& fichier,
+                 const std::uint8_t* octets, std::size_t taille, TamponImage& destination,
+                 InfosImage* infos) {
+    SourceMemoire reponse(octets, octets == nullptr ? 0 : taille);
+    LireReponse(genre, chemin, fichier, reponse, destination, infos);
 }
 
 } // namespace zelvane

@@ -53,13 +53,15 @@ struct EnteteReponse {
     std::int32_t reserve;
     double focale;
     double focale35;
+    // The sensor's crop factor from the Exif focal plane tags; 0 when unknown.
+    double facteurCapteur;
     // Bytes following the header.
     std::uint64_t octets;
     std::uint64_t decalageJpeg;
     std::uint64_t longueurJpeg;
 };
 
-constexpr char kMagieReponse[8] = {'Z', 'E', 'L', 'V', 'D', 'E', 'C', '1'};
+constexpr char kMagieReponse[8] = {'Z', 'E', 'L', 'V', 'D', 'E', 'C', '2'};
 
 // Inline, like the kinds' names: the helpers use them without the program's readers.
 inline EnteteReponse NouvelleEntete(ContenuReponse contenu) {
@@ -69,10 +71,14 @@ inline EnteteReponse NouvelleEntete(ContenuReponse contenu) {
     return entete;
 }
 
-// Reads the helper's answer for the file `chemin` of kind `genre` (open as `fichier`) into
-// `destination` and `infos`. Throws Erreur with a message naming the file when the answer is a
-// refusal, is malformed or does not fit the memory or the file it points into; the destination
-// is then released.
+// Reads the helper's answer for the file `chemin` of kind `genre` (open as `fichier`) from
+// `reponse` into `destination` and `infos`. The answer is read piece by piece, straight into the
+// store: it is never held whole beside it. Throws Erreur with a message naming the file when the
+// answer is longer than any picture within the byte cap, is a refusal, is malformed or does not
+// fit the memory or the file it points into; the destination is then released.
+void LireReponse(GenreIsole genre, const std::string& chemin, SourceOctets& fichier,
+                 SourceOctets& reponse, TamponImage& destination, InfosImage* infos);
+// The same from memory.
 void LireReponse(GenreIsole genre, const std::string& chemin, SourceOctets& fichier,
                  const std::uint8_t* octets, std::size_t taille, TamponImage& destination,
                  InfosImage* infos);

@@ -12,6 +12,7 @@
 #include "base/Erreur.h"
 #include "imaging/lecture/DecodeurIsole.h"
 #include "imaging/lecture/Descripteur.h"
+#include "imaging/lecture/EchecLecture.h"
 #include "imaging/lecture/LecteurPng.h"
 #include "imaging/lecture/LecteurTiff.h"
 #include "imaging/lecture/LecteurWebp.h"
@@ -132,7 +133,7 @@ void LireSansCopies(const std::string& chemin, TamponImage& destination, InfosIm
     if (genre == GenreImage::Inconnu)
         throw Erreur("Type d'image inconnu : " + NomDuFichier(chemin));
     std::vector<std::uint8_t> exif;
-    try {
+    NommerEchecs(chemin, destination, [&] {
         switch (genre) {
         case GenreImage::Jpeg: {
             // The Exif block was read with the header: the approximation comes upright as the
@@ -191,16 +192,7 @@ void LireSansCopies(const std::string& chemin, TamponImage& destination, InfosIm
         case GenreImage::Inconnu:
             break;
         }
-    } catch (const Erreur& e) {
-        destination.liberer();
-        throw Erreur(chemin + " : " + e.what());
-    } catch (const std::bad_alloc&) {
-        destination.liberer();
-        throw Erreur(chemin + " : mémoire insuffisante");
-    } catch (const DecodageInterrompu&) {
-        destination.liberer(); // half filled: nobody may use it
-        throw;
-    }
+    });
     LireExif(exif.data(), exif.size(), *infos);
     Redresser(destination, *infos);
 }
