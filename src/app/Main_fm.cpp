@@ -23,6 +23,7 @@
 #include "widgets/Etiquette.h"
 #include "widgets/FormatsLus.h"
 #include "widgets/LegendeVide.h"
+#include "widgets/LigneReference.h"
 #include "widgets/Plateforme.h"
 #include "widgets/Ressources.h"
 
@@ -160,10 +161,11 @@ void TfmMain::ConstruireFenetre() {
     stAngle->setGeometry(216, 12, 28, 17);
     stAngle->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     stAngle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Where the reference comes from and what the crop leaves; as wide as its text.
+    // Where the reference comes from and what the crop leaves; as wide as its text, after the
+    // last button (placed once the buttons are).
     stReference = new QLabel(pnCommandes);
     stReference->setObjectName(QStringLiteral("stReference"));
-    stReference->setGeometry(952, 12, 0, 17);
+    stReference->setGeometry(0, 12, 0, 17);
 
     btCadres = Bouton(248, 25, QString(), static_cast<int>(Picto::Cadres));
     btCadres->setObjectName(QStringLiteral("btCadres"));
@@ -197,6 +199,7 @@ void TfmMain::ConstruireFenetre() {
     btAjuster->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btAjuster->setCheckable(true);
     btEnregistrer = CreerBoutonEnregistrer(pnCommandes);
+    ligneReference_ = new LigneReference(pnCommandes, stReference, sbFoc);
 
     const auto relier = [this](QToolButton* bouton, void (TfmMain::*gestionnaire)()) {
         connect(bouton, &QToolButton::clicked, this,
@@ -512,6 +515,7 @@ ReglagesParametres TfmMain::ReglagesActuels() const {
     actuels.CoulAutrCadre = m.CoulAutrCadre;
     actuels.DelaiAnim = m.DelaiAnim;
     actuels.Optique = m.Optique;
+    actuels.Formats = m.Formats;
     return actuels;
 }
 
@@ -533,6 +537,18 @@ void TfmMain::AppliquerParametres(ReglagesParametres reglages) {
     ArreterAnimation();
     modele_.AppliquerReglages(std::move(reglages.ListeFoc), reglages.Optique,
                               reglages.CoulCourCadre, reglages.CoulAutrCadre, reglages.DelaiAnim);
+    const bool autresFormats = reglages.Formats.valeur != modele_.Formats.valeur;
+    modele_.Formats = reglages.Formats;
+    if (autresFormats) {
+        if (relais_)
+            relais_->formats.store(Lecture().formats);
+        // The neighbours decoded ahead were read with the former kinds (a picture waited for
+        // stays asked for).
+        if (anticipation_ != nullptr && !modele_.Attente.PasEnAttente() &&
+            !modele_.Attente.DemarrageEnAttente())
+            anticipation_->Vider();
+        AnticiperVoisins();
+    }
     BornerZoom();
     DefinirPositionZoom(modele_.Position);
     {
@@ -878,8 +894,7 @@ void TfmMain::AfficherFocale(int index) {
     stAngle->setText(modele_.TexteAngleA(index));
     AjusterPolice(stFoc);
     AjusterPolice(stAngle);
-    stReference->setText(modele_.TexteReferenceA(index));
-    stReference->resize(stReference->sizeHint().width(), 17);
+    ligneReference_->DefinirTexte(modele_.TexteReferenceA(index));
 }
 
 void TfmMain::AfficherVue() {

@@ -33,6 +33,7 @@ namespace zelvane {
 class DecodageAnticipe;
 struct ImageAnticipee;
 class FichierIni;
+class LigneReference;
 class RetenueSaisie;
 class VueImage;
 class TfmTraitementImage;
@@ -160,6 +161,7 @@ private:
     QToolButton* btAjuster = nullptr;
     QToolButton* btEnregistrer = nullptr;
     QLabel* stReference = nullptr;
+    LigneReference* ligneReference_ = nullptr; // places stReference, or its band over the view
     TfmTraitementImage* fmTraitementImage = nullptr;
 
     Visionneuse modele_;
