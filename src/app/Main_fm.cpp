@@ -23,6 +23,7 @@
 #include "widgets/Etiquette.h"
 #include "widgets/FormatsLus.h"
 #include "widgets/LegendeVide.h"
+#include "widgets/LigneReference.h"
 #include "widgets/Plateforme.h"
 #include "widgets/Ressources.h"
 
@@ -163,10 +164,11 @@ void TfmMain::ConstruireFenetre() {
     stAngle->setGeometry(216, 12, 28, 17);
     stAngle->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     stAngle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Where the reference comes from and what the crop leaves; as wide as its text.
+    // Where the reference comes from and what the crop leaves; as wide as its text, after the
+    // last button (placed once the buttons are).
     stReference = new QLabel(pnCommandes);
     stReference->setObjectName(QStringLiteral("stReference"));
-    stReference->setGeometry(952, 12, 0, 17);
+    stReference->setGeometry(0, 12, 0, 17);
 
     btCadres = Bouton(248, 25, QString(), static_cast<int>(Picto::Cadres));
     btCadres->setObjectName(QStringLiteral("btCadres"));
@@ -200,24 +202,29 @@ void TfmMain::ConstruireFenetre() {
     btAjuster->setToolButtonStyle(Qt::ToolButtonTextOnly);
     btAjuster->setCheckable(true);
     btEnregistrer = CreerBoutonEnregistrer(pnCommandes);
+    ligneReference_ = new LigneReference(pnCommandes, stReference, sbFoc);
     pbEnregistrement = new QProgressBar(pnCommandes);
     pbEnregistrement->setObjectName(QStringLiteral("pbEnregistrement"));
     pbEnregistrement->setFormat(tr("Enregistrement… %p %"));
     pbEnregistrement->hide();
     enregistrement_ = new EnregistrementEnFond(this);
-    connect(enregistrement_, &EnregistrementEnFond::Avancement, this,
-            [this](int lignes, int total) {
-                if (!pbEnregistrement->isVisible()) {
-                    pbEnregistrement->setGeometry(stReference->x(), 10, 200, 21);
-                    stReference->hide();
-                    pbEnregistrement->show();
-                }
-                pbEnregistrement->setRange(0, std::max(total, 1));
-                pbEnregistrement->setValue(lignes);
-            });
+    connect(
+        enregistrement_, &EnregistrementEnFond::Avancement, this, [this](int lignes, int total) {
+            if (!pbEnregistrement->isVisible()) {
+                // After the last button, within the bar however narrow it is.
+                const int largeur = 200;
+                pbEnregistrement->setGeometry(std::max(0, std::min(ligneReference_->Gauche(),
+                                                                   pnCommandes->width() - largeur)),
+                                              10, largeur, 21);
+                ligneReference_->Effacer(true);
+                pbEnregistrement->show();
+            }
+            pbEnregistrement->setRange(0, std::max(total, 1));
+            pbEnregistrement->setValue(lignes);
+        });
     connect(enregistrement_, &EnregistrementEnFond::Fini, this, [this](const QString& erreur) {
         pbEnregistrement->hide();
-        stReference->show();
+        ligneReference_->Effacer(false);
         if (!erreur.isEmpty())
             plateforme().ErreurStandard(this, erreur);
     });
@@ -538,6 +545,7 @@ ReglagesParametres TfmMain::ReglagesActuels() const {
     actuels.CoulAutrCadre = m.CoulAutrCadre;
     actuels.DelaiAnim = m.DelaiAnim;
     actuels.Optique = m.Optique;
+    actuels.Formats = m.Formats;
     return actuels;
 }
 
@@ -559,6 +567,18 @@ void TfmMain::AppliquerParametres(ReglagesParametres reglages) {
     ArreterAnimation();
     modele_.AppliquerReglages(std::move(reglages.ListeFoc), reglages.Optique,
                               reglages.CoulCourCadre, reglages.CoulAutrCadre, reglages.DelaiAnim);
+    const bool autresFormats = reglages.Formats.valeur != modele_.Formats.valeur;
+    modele_.Formats = reglages.Formats;
+    if (autresFormats) {
+        if (relais_)
+            relais_->formats.store(Lecture().formats);
+        // The neighbours decoded ahead were read with the former kinds (a picture waited for
+        // stays asked for).
+        if (anticipation_ != nullptr && !modele_.Attente.PasEnAttente() &&
+            !modele_.Attente.DemarrageEnAttente())
+            anticipation_->Vider();
+        AnticiperVoisins();
+    }
     BornerZoom();
     DefinirPositionZoom(modele_.Position);
     {
@@ -931,8 +951,7 @@ void TfmMain::AfficherFocale(int index) {
     stAngle->setText(modele_.TexteAngleA(index));
     AjusterPolice(stFoc);
     AjusterPolice(stAngle);
-    stReference->setText(modele_.TexteReferenceA(index));
-    stReference->resize(stReference->sizeHint().width(), 17);
+    ligneReference_->DefinirTexte(modele_.TexteReferenceA(index));
 }
 
 void TfmMain::AfficherVue() {

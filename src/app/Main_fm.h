@@ -36,6 +36,7 @@ class DecodageAnticipe;
 class EnregistrementEnFond;
 struct ImageAnticipee;
 class FichierIni;
+class LigneReference;
 class RetenueSaisie;
 class VueImage;
 class TfmTraitementImage;
@@ -170,6 +171,7 @@ private:
     // Shown in the reference line's place while a save is written.
     QProgressBar* pbEnregistrement = nullptr;
     EnregistrementEnFond* enregistrement_ = nullptr;
+    LigneReference* ligneReference_ = nullptr; // places stReference, or its band over the view
     TfmTraitementImage* fmTraitementImage = nullptr;
 
     Visionneuse modele_;

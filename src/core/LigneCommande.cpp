@@ -62,15 +62,18 @@ const OptionQt* OptionDeQt(const QString& argument) {
 }
 
 QString TexteAide(const QString& programme) {
-    return QStringLiteral("Usage : %1 [options] [fichier]\n"
-                          "Montre ce que chaque focale aurait cadré sur une photo.\n"
-                          "\n"
-                          "Options :\n"
-                          "  -h, --help     Affiche cette aide.\n"
-                          "  -v, --version  Affiche la version du programme.\n"
-                          "\n"
-                          "Arguments :\n"
-                          "  fichier        Image à ouvrir (JPEG ou BMP).\n")
+    return QStringLiteral(
+               "Usage : %1 [options] [fichier]\n"
+               "Montre ce que chaque focale aurait cadré sur une photo.\n"
+               "\n"
+               "Options :\n"
+               "  -h, --help     Affiche cette aide.\n"
+               "  -v, --version  Affiche la version du programme.\n"
+               "\n"
+               "Arguments :\n"
+               "  fichier        Image à ouvrir : JPEG, BMP, PNG, TIFF, WebP, HEIC ou fichier\n"
+               "                 brut d'appareil photo (JPEG et BMP seulement sans « Tous\n"
+               "                 les formats d'image » dans Paramètres).\n")
         .arg(programme);
 }
 

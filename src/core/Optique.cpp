@@ -101,13 +101,33 @@ std::vector<std::size_t> FocalesPlusLongues(double f0, std::span<const TFoc* con
     return indices;
 }
 
+namespace {
+
+// A number of pixels in megapixels, with a comma: one decimal, halves rounded up ("24,0"), or
+// two significant digits where that would show 0,0 ("0,019" for 160 x 120).
+QString TexteMegapixels(long long pixels) {
+    const long long dixiemes = (pixels + 50000) / 100000;
+    if (dixiemes > 0 || pixels <= 0)
+        return QStringLiteral("%1,%2").arg(dixiemes / 10).arg(dixiemes % 10);
+    // Below 0,05 Mpx (a preview) one decimal would say nothing: two significant digits, as
+    // many decimals as they need, halves rounded up.
+    long long echelle = 1;
+    for (int decimales = 1;; ++decimales) {
+        echelle *= 10;
+        const long long arrondi = (pixels * echelle + 500000) / 1000000;
+        if (arrondi >= 10)
+            return QStringLiteral("0,") + QString::number(arrondi).rightJustified(decimales, u'0');
+    }
+}
+
+} // namespace
+
 QString TexteReference(bool exif, const QString& focale, int largeur, int hauteur,
                        double focaleSansEquivalent) {
     const std::optional<double> valeur = LireFocale(focale);
     const QString texteFocale = valeur ? TexteFocale(*valeur) : focale.trimmed();
     const long long pixels = static_cast<long long>(std::max(largeur, 0)) * std::max(hauteur, 0);
-    const long long dixiemes = (pixels + 50000) / 100000;
-    const QString mpx = QStringLiteral("%1,%2").arg(dixiemes / 10).arg(dixiemes % 10);
+    const QString mpx = TexteMegapixels(pixels);
     QString origine = exif ? QStringLiteral("Exif") : QStringLiteral("liste");
     if (!exif && focaleSansEquivalent > 0)
         origine = QCoreApplication::translate("Optique", "liste ; Exif %1 mm sans équivalent 35 mm")

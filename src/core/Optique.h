@@ -55,7 +55,8 @@ std::vector<std::size_t> FocalesPlusLongues(double f0, std::span<const TFoc* con
 // "Photo : 26 mm (Exif) · 2880 × 1920 · 5,5 Mpx" for an Exif reference,
 // "Référence : 24 mm (liste) · 6000 × 4000 · 24,0 Mpx" for the list's first entry. focale is
 // the reference's text: when it reads as a number it is shown as TexteFocale shows it.
-// Megapixels have one decimal with a comma, halves rounded up. `focaleSansEquivalent`, when
+// Megapixels have one decimal with a comma, halves rounded up, or two significant digits where
+// one decimal would show 0,0 ("0,019 Mpx" for 160 x 120). `focaleSansEquivalent`, when
 // positive, is the photo's FocalLength that could not be the reference, said in the list's
 // parentheses: "Référence : 24 mm (liste ; Exif 4,2 mm sans équivalent 35 mm) · ...".
 QString TexteReference(bool exif, const QString& focale, int largeur, int hauteur,

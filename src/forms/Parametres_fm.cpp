@@ -31,8 +31,10 @@ namespace zelvane {
 
 namespace {
 
-// Height the optics controls add below the animation delay.
-constexpr int kHauteurOptique = 96;
+// The first column's width (its controls end 7 pixels before it) and the dialog's height, as
+// they were drawn; the second column is as wide.
+constexpr int kLargeurColonne = 208;
+constexpr int kHauteur = 533;
 
 // An angle as the user typed it, read with the user's locale: a whole number, blanks around it
 // allowed. Anything else is refused.
@@ -49,6 +51,13 @@ std::optional<int> LireAngle(const QString& texte) {
 bool EstVide(const QString& texte) {
     return std::all_of(texte.begin(), texte.end(),
                        [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
+}
+
+// A switch as its box shows it; a box left as it was keeps the value read, whatever it was.
+void RemettreCase(OptionEntiere& option, const QCheckBox& caseACocher) {
+    const bool coche = caseACocher.isChecked();
+    if (coche != (option.valeur == 1))
+        option.Changer(coche ? 1 : 0);
 }
 
 } // namespace
@@ -74,8 +83,8 @@ void TfmParametres::ConstruireFenetre() {
     setWindowTitle(QStringLiteral("Paramètres"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFont(QFont(QApplication::font().family(), 8));
-    // The original 533 pixels, and the optics below the animation delay.
-    setFixedSize(208, 533 + kHauteurOptique);
+    // Two columns as high as the first one was drawn.
+    setFixedSize(kGaucheColonne + kLargeurColonne, kHauteur);
     if (const QScreen* ecran = parentWidget() != nullptr ? parentWidget()->screen() : screen())
         move(ecran->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 
@@ -189,7 +198,7 @@ void TfmParametres::ConstruireFenetre() {
     }
     stDelaiAnim->setBuddy(edDelaiAnim);
 
-    ConstruireOptique(492);
+    ConstruireColonne();
 
     // OK and Annuler.
     pnCommandes = new QFrame(this);
@@ -209,27 +218,44 @@ void TfmParametres::ConstruireFenetre() {
     grFoc->setFocus();
 }
 
-void TfmParametres::ConstruireOptique(int haut) {
+QRect TfmParametres::PlacerDansColonne(int hauteur, int retrait, int ecart) {
+    const int haut = basColonne_ + ecart;
+    basColonne_ = haut + hauteur;
+    // As the first column's controls end: 7 pixels before the column's right edge.
+    return {kGaucheColonne + retrait, haut, kLargeurColonne - 7 - retrait, hauteur};
+}
+
+void TfmParametres::ConstruireColonne() {
+    // Level with the first column's group box frame.
+    basColonne_ = 8;
     ckCadresExacts = new QCheckBox(QStringLiteral("Cadres e&xacts (optique)"), this);
     ckCadresExacts->setObjectName(QStringLiteral("ckCadresExacts"));
-    ckCadresExacts->setGeometry(16, haut, 185, 17);
+    ckCadresExacts->setGeometry(PlacerDansColonne(17, 16, 0));
     ckFocaleExif = new QCheckBox(QStringLiteral("Focale de la &photo (Exif)"), this);
     ckFocaleExif->setObjectName(QStringLiteral("ckFocaleExif"));
-    ckFocaleExif->setGeometry(16, haut + 20, 185, 17);
+    ckFocaleExif->setGeometry(PlacerDansColonne(17, 16));
     stCapteur = new QLabel(QStringLiteral("Capte&ur :"), this);
     stCapteur->setObjectName(QStringLiteral("stCapteur"));
-    stCapteur->setGeometry(16, haut + 42, 56, 21);
     cbCapteur = new QComboBox(this);
     cbCapteur->setObjectName(QStringLiteral("cbCapteur"));
-    cbCapteur->setGeometry(72, haut + 42, 129, 21);
+    {
+        const QRect ligne = PlacerDansColonne(21, 16, 5);
+        stCapteur->setGeometry(ligne.x(), ligne.y(), 56, ligne.height());
+        cbCapteur->setGeometry(ligne.adjusted(56, 0, 0, 0));
+    }
     cbCapteur->addItems(NomsCapteurs());
     cbCapteur->view()->setMinimumWidth(cbCapteur->view()->sizeHintForColumn(0) + 8);
     stCapteur->setBuddy(cbCapteur);
     btCalculerAngles = new QPushButton(QStringLiteral("Calculer les an&gles"), this);
     btCalculerAngles->setObjectName(QStringLiteral("btCalculerAngles"));
-    btCalculerAngles->setGeometry(8, haut + 68, 193, 25);
+    btCalculerAngles->setGeometry(PlacerDansColonne(25, 8, 5));
     connect(btCalculerAngles, &QPushButton::clicked, this,
             [this] { Garder(this, [this] { btCalculerAnglesClick(); }); });
+
+    // The picture kinds, apart from the optics.
+    ckFormats = new QCheckBox(tr("Tous les formats d'&image"), this);
+    ckFormats->setObjectName(QStringLiteral("ckFormats"));
+    ckFormats->setGeometry(PlacerDansColonne(17, 16, 11));
 }
 
 void TfmParametres::FormCreate(const ReglagesParametres& actuels) {
@@ -262,6 +288,8 @@ void TfmParametres::FormCreate(const ReglagesParametres& actuels) {
     ckCadresExacts->setChecked(optique_.cadresExacts.valeur == 1);
     ckFocaleExif->setChecked(optique_.focaleExif.valeur == 1);
     cbCapteur->setCurrentIndex(optique_.capteur.valeur);
+    formats_ = actuels.Formats;
+    ckFormats->setChecked(formats_.valeur == 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -443,12 +471,8 @@ void TfmParametres::btCalculerAnglesClick() {
 }
 
 void TfmParametres::RemettreOptique(OptionsOptique& options) const {
-    const auto remettre = [](OptionEntiere& option, bool coche) {
-        if (coche != (option.valeur == 1))
-            option.Changer(coche ? 1 : 0);
-    };
-    remettre(options.cadresExacts, ckCadresExacts->isChecked());
-    remettre(options.focaleExif, ckFocaleExif->isChecked());
+    RemettreCase(options.cadresExacts, *ckCadresExacts);
+    RemettreCase(options.focaleExif, *ckFocaleExif);
     options.capteur.Changer(cbCapteur->currentIndex());
 }
 
@@ -489,6 +513,8 @@ void TfmParametres::FormClose(int resultat) {
     reglages.DelaiAnim = edDelaiAnim->value();
     reglages.Optique = optique_;
     RemettreOptique(reglages.Optique);
+    reglages.Formats = formats_;
+    RemettreCase(reglages.Formats, *ckFormats);
     Resultat = std::move(reglages);
 }
 

@@ -1,5 +1,6 @@
 // The settings dialog "Paramètres": the focal-length list, the two frame colours and the
-// animation delay, edited on copies and handed to the main window only on a valid OK.
+// animation delay in its first column, the optics and the picture kinds in a second column on
+// its right, edited on copies and handed to the main window only on a valid OK.
 #pragma once
 
 #include "core/Focale.h"
@@ -7,6 +8,7 @@
 #include "forms/ParametresGrille.h"
 
 #include <QDialog>
+#include <QRect>
 
 #include <array>
 #include <memory>
@@ -38,6 +40,8 @@ struct ReglagesParametres {
     int DelaiAnim = 0;
     // Optics: the settings, and which of them the exit save writes.
     OptionsOptique Optique;
+    // nFormats, and whether the exit save writes it.
+    OptionEntiere Formats;
 };
 
 class TfmParametres final : public QDialog, public SourceFocales {
@@ -71,12 +75,13 @@ public:
     GrilleCouleurs* cgCouleurs = nullptr;
     QLabel* stDelaiAnim = nullptr;
     ChampEntier* edDelaiAnim = nullptr;
-    // Optics, below the animation delay.
+    // The second column: the optics, then the picture kinds.
     QCheckBox* ckCadresExacts = nullptr;
     QCheckBox* ckFocaleExif = nullptr;
     QLabel* stCapteur = nullptr;
     QComboBox* cbCapteur = nullptr;
     QPushButton* btCalculerAngles = nullptr;
+    QCheckBox* ckFormats = nullptr;
     QFrame* pnCommandes = nullptr;
     QPushButton* btOK = nullptr;
     QPushButton* btCancel = nullptr;
@@ -110,6 +115,11 @@ public:
     // user left as it was keeps its value.
     void RemettreOptique(OptionsOptique& options) const;
 
+    // Left edge of the second column, and the top of its free room: a control added to the
+    // dialog goes there (see PlacerDansColonne), the dialog growing wider, never taller.
+    static constexpr int kGaucheColonne = 208;
+    int BasColonne() const { return basColonne_; }
+
     void ColorerLignes();
     void RemplirPlages();
     // Position of the first record whose focal text is exactly `texte`, -1 when none.
@@ -127,11 +137,17 @@ private:
     void ConstruireFenetre();
     void FormCreate(const ReglagesParametres& actuels);
     void FormClose(int resultat);
-    void ConstruireOptique(int haut);
+    void ConstruireColonne();
+    // The place of the second column's next control, `ecart` pixels below the last one,
+    // `hauteur` high, `retrait` pixels in from the column's left edge and as wide as the rest of
+    // the column; the free room moves below it.
+    QRect PlacerDansColonne(int hauteur, int retrait, int ecart = 3);
 
     FichierIni* ini_;
     ModeleFocales* modele_ = nullptr;
     OptionsOptique optique_; // as the dialog got them
+    OptionEntiere formats_;  // as the dialog got it
+    int basColonne_ = 0;
 };
 
 } // namespace zelvane

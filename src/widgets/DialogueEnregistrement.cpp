@@ -1,5 +1,7 @@
 #include "widgets/DialogueEnregistrement.h"
 
+#include "widgets/DialogueFichier.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QRegularExpression>
@@ -38,6 +40,7 @@ QString EnregistrerDialogueImage(QWidget* parent, const QString& dossier, const 
                          dlgEnregistrer.setDefaultSuffix(PremiereExtension(filtre));
                      });
     dlgEnregistrer.selectFile(QDir(dossier).filePath(nom));
+    DimensionnerDialogueFichier(dlgEnregistrer);
     if (dlgEnregistrer.exec() != QDialog::Accepted || dlgEnregistrer.selectedFiles().isEmpty())
         return {};
     return dlgEnregistrer.selectedFiles().constFirst();

@@ -1,6 +1,7 @@
 #include "widgets/DialogueImage.h"
 
 #include "widgets/Apercu.h"
+#include "widgets/DialogueFichier.h"
 #include "widgets/FormatsLus.h"
 
 #include <QFileDialog>
@@ -28,6 +29,7 @@ QString OuvrirDialogueImage(QWidget* parent, const QString& dossier, const QStri
     QObject::connect(&dlgImage, &QFileDialog::currentChanged, apercu, &Apercu::Montrer);
     if (!fichier.isEmpty())
         apercu->Montrer(fichier);
+    DimensionnerDialogueFichier(dlgImage);
 
     if (dlgImage.exec() != QDialog::Accepted || dlgImage.selectedFiles().isEmpty())
         return {};

@@ -78,6 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  "-h, --help     Affiche cette aide.",
                  nullptr},
+        CasLigne{"aide_dit_ce_qui_est_lu",
+                 {"--help"},
+                 false,
+                 0,
+                 {},
+                 "JPEG, BMP, PNG, TIFF, WebP, HEIC ou fichier\n                 brut",
+                 nullptr},
         // Qt's own list of options is gone with Qt's help.
         CasLigne{"aide_de_qt_inconnue",
                  {"--help-all"},

@@ -345,18 +345,28 @@ TEST_P(TexteTest, Ligne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Optique, TexteTest,
-    testing::Values(CasTexte{"Exif", true, "26", 2880, 1920,
-                             "Photo : 26 mm (Exif) · 2880 × 1920 · 5,5 Mpx"},
-                    CasTexte{"Liste", false, "24", 6000, 4000,
-                             "Référence : 24 mm (liste) · 6000 × 4000 · 24,0 Mpx"},
-                    CasTexte{"Petite", false, "24", 640, 480,
-                             "Référence : 24 mm (liste) · 640 × 480 · 0,3 Mpx"},
-                    CasTexte{"Grande", true, "28,8", 12000, 8500,
-                             "Photo : 28,8 mm (Exif) · 12000 × 8500 · 102,0 Mpx"},
-                    CasTexte{"TexteAvecMm", false, "4.3 mm", 500, 500,
-                             "Référence : 4,3 mm (liste) · 500 × 500 · 0,3 Mpx"}, // 0.25 rounds up
-                    CasTexte{"TexteLibre", false, " grand-angle ", 100, 100,
-                             "Référence : grand-angle mm (liste) · 100 × 100 · 0,0 Mpx"}),
+    testing::Values(
+        CasTexte{"Exif", true, "26", 2880, 1920, "Photo : 26 mm (Exif) · 2880 × 1920 · 5,5 Mpx"},
+        CasTexte{"Liste", false, "24", 6000, 4000,
+                 "Référence : 24 mm (liste) · 6000 × 4000 · 24,0 Mpx"},
+        CasTexte{"Petite", false, "24", 640, 480,
+                 "Référence : 24 mm (liste) · 640 × 480 · 0,3 Mpx"},
+        CasTexte{"Grande", true, "28,8", 12000, 8500,
+                 "Photo : 28,8 mm (Exif) · 12000 × 8500 · 102,0 Mpx"},
+        CasTexte{"TexteAvecMm", false, "4.3 mm", 500, 500,
+                 "Référence : 4,3 mm (liste) · 500 × 500 · 0,3 Mpx"}, // 0.25 rounds up
+        CasTexte{"TexteLibre", false, " grand-angle ", 100, 100,
+                 "Référence : grand-angle mm (liste) · 100 × 100 · 0,010 Mpx"},
+        // Where one decimal would show 0,0: two significant digits, halves up.
+        CasTexte{"Apercu", true, "26", 160, 120, "Photo : 26 mm (Exif) · 160 × 120 · 0,019 Mpx"},
+        CasTexte{"PresqueUnDixieme", false, "24", 223, 224,
+                 "Référence : 24 mm (liste) · 223 × 224 · 0,050 Mpx"},
+        CasTexte{"UnDixieme", false, "24", 250, 200,
+                 "Référence : 24 mm (liste) · 250 × 200 · 0,1 Mpx"},
+        CasTexte{"ArrondiALaDizaine", false, "24", 995, 10,
+                 "Référence : 24 mm (liste) · 995 × 10 · 0,010 Mpx"},
+        CasTexte{"UnPixel", false, "24", 1, 1, "Référence : 24 mm (liste) · 1 × 1 · 0,0000010 Mpx"},
+        CasTexte{"Vide", false, "24", 0, 0, "Référence : 24 mm (liste) · 0 × 0 · 0,0 Mpx"}),
     NomDuCas<CasTexte>);
 
 // The photo's focal length that could not be the reference is said in the list's parentheses.

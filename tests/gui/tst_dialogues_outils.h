@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMultiMap>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -102,6 +104,26 @@ inline QString ErreurDe(const std::function<void()>& appel) {
         return QString::fromUtf8(e.what());
     }
     return {};
+}
+
+// The access keys of a window's buttons, labels and group boxes, lower case, each with the
+// control whose caption shows it (a key shown twice appears twice).
+inline QMultiMap<QString, const QWidget*> TouchesAcces(const QWidget& fenetre) {
+    QMultiMap<QString, const QWidget*> touches;
+    static const QRegularExpression cle(QStringLiteral("&([^&])"));
+    for (const QWidget* w : fenetre.findChildren<QWidget*>()) {
+        QString texte;
+        if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+            texte = b->text();
+        else if (const auto* l = qobject_cast<const QLabel*>(w))
+            texte = l->text();
+        else if (const auto* g = qobject_cast<const QGroupBox*>(w))
+            texte = g->title();
+        const auto t = cle.match(texte);
+        if (t.hasMatch())
+            touches.insert(t.captured(1).toLower(), w);
+    }
+    return touches;
 }
 
 // Every caption of the dialog fits its control in the font in use. With ZELVANE_CAPTURES set to

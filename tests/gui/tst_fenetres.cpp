@@ -6,17 +6,27 @@
 #include "forms/TraitementImage_fm.h"
 #include "support/Banc.h"
 #include "support/Controles.h"
+#include "widgets/DialogueFichier.h"
 #include "widgets/OutilsDialogue.h"
+#include "widgets/Plateforme.h"
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
+#include <QTreeView>
 #include <QtTest>
 #include <functional>
 
@@ -340,6 +350,164 @@ private slots:
         const QImage vue = imDst(*m.f)->Capture();
         QCOMPARE(vue.size(), QSize(320, 240));
         QVERIFY(m.f->isVisible());
+    }
+
+    // The reference line after the last button while the bar holds it; otherwise (a narrow
+    // window, a high-density screen) in a band across the bottom of the view, whole, translucent,
+    // letting the mouse through to the picture.
+    void laLigneDeReferenceEntiere_data() {
+        QTest::addColumn<int>("largeur");
+        QTest::addColumn<bool>("enBande");
+        QTest::newRow("large") << 1400 << false;
+        QTest::newRow("1920 à l'échelle 2") << 960 << true;
+        QTest::newRow("plus étroite que la ligne") << 200 << true;
+    }
+    void laLigneDeReferenceEntiere() {
+        QFETCH(int, largeur);
+        QFETCH(bool, enBande);
+        Montage m;
+        // Lower than the picture: the band lies over it.
+        m.f->resize(largeur, 270);
+        QTRY_COMPARE(pnCommandes(*m.f)->width(), largeur);
+        const QLabel* ligne = stReference(*m.f);
+        auto* bande = m.f->findChild<QLabel*>(QStringLiteral("stBandeReference"));
+        QVERIFY(bande != nullptr);
+        const QString texte = QStringLiteral("Référence : 24 mm (liste) · 320 × 240 · 0,1 Mpx");
+        QCOMPARE(ligne->text(), texte);
+        QCOMPARE(ligne->geometry(), QRect(952, 12, ligne->sizeHint().width(), 17));
+        QCOMPARE(ligne->isVisible(), !enBande);
+        QCOMPARE(bande->isVisible(), enBande);
+        if (!enBande)
+            return;
+        const QWidget* vue = sbFoc(*m.f)->viewport();
+        QCOMPARE(bande->text(), texte);
+        QCOMPARE(bande->parentWidget(), vue);
+        QCOMPARE(bande->geometry().bottom(), vue->height() - 1);
+        QCOMPARE(bande->x(), 0);
+        QCOMPARE(bande->width(), vue->width());
+        QVERIFY(bande->height() >= bande->heightForWidth(bande->width()));
+        const QColor fond = bande->palette().color(QPalette::Window);
+        QVERIFY(bande->autoFillBackground() && fond.alpha() > 0 && fond.alpha() < 255);
+        QCOMPARE(vue->childAt(bande->geometry().bottomLeft() + QPoint(10, -2)), imDst(*m.f));
+        // The line follows the picture as the band does.
+        m.f->DefinirPositionZoom(2);
+        m.f->tbZoomChange();
+        QCOMPARE(bande->text(), ligne->text());
+        QVERIFY(bande->text() != texte);
+        // Wide again: back on the bar.
+        m.f->resize(1400, 270);
+        QTRY_VERIFY(ligne->isVisible());
+        QVERIFY(!bande->isVisible());
+    }
+
+    // The line's place follows the bar's last button: one added after the others pushes it on.
+    void laLigneSuitLeDernierBouton() {
+        Montage m;
+        m.f->resize(1400, 600);
+        auto* bouton = new QToolButton(pnCommandes(*m.f));
+        bouton->setGeometry(952, 8, 94, 25);
+        bouton->show();
+        m.f->DefinirPositionZoom(1);
+        m.f->tbZoomChange();
+        QCOMPARE(stReference(*m.f)->x(), 1053);
+        bouton->hide();
+        m.f->tbZoomChange();
+        QCOMPARE(stReference(*m.f)->x(), 952);
+    }
+
+    // Sized in a free area: at least 60 % of it each way, never less than Qt made the dialog
+    // nor more than the area, centred in it.
+    void tailleDUnDialogueDeFichiers_data() {
+        QTest::addColumn<QRect>("zone");
+        QTest::addColumn<QSize>("attendue"); // invalid: Qt's own size
+        QTest::newRow("1920 x 1080") << QRect(0, 0, 1920, 1080) << QSize(1152, 648);
+        QTest::newRow("second écran") << QRect(1920, 0, 2560, 1410) << QSize(1536, 846);
+        QTest::newRow("petit écran") << QRect(0, 0, 800, 600) << QSize();
+        QTest::newRow("plus petit que le dialogue") << QRect(0, 0, 300, 200) << QSize(300, 200);
+    }
+    void tailleDUnDialogueDeFichiers() {
+        QFETCH(QRect, zone);
+        QFETCH(QSize, attendue);
+        QFileDialog d;
+        d.setOption(QFileDialog::DontUseNativeDialog, true);
+        const QSize qt = d.size();
+        QVERIFY(qt.width() >= 480 && qt.height() >= 360 && qt.width() < 1152 && qt.height() < 648);
+        if (!attendue.isValid())
+            attendue = qt;
+        // Not below what its layout needs, though the area be smaller.
+        attendue = attendue.expandedTo(d.minimumSize());
+        DimensionnerDialogueFichier(d, zone);
+        QCOMPARE(d.size(), attendue);
+        QVERIFY(std::abs(d.geometry().center().x() - zone.center().x()) <= 1);
+        QVERIFY(std::abs(d.geometry().center().y() - zone.center().y()) <= 1);
+    }
+
+    // The real open and save dialogs, in French: sized for the screen, the size, kind and date
+    // columns as wide as their titles ("Dernière modification") and contents, the names taking
+    // the rest of the list. (The size on a full HD screen: the desktop suite.)
+    void lesDialoguesDeFichiers_data() {
+        QTest::addColumn<bool>("enregistrer");
+        QTest::newRow("ouvrir") << false;
+        QTest::newRow("enregistrer") << true;
+    }
+    void lesDialoguesDeFichiers() {
+        QFETCH(bool, enregistrer);
+        Montage m;
+        // Longer than the name column Qt makes.
+        m.banc.EcrireImage(QStringLiteral("une image au nom bien plus long que la colonne.jpg"), 64,
+                           48);
+        QTranslator qt;
+        QVERIFY(qt.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+        QApplication::installTranslator(&qt);
+        const auto sansTraduction = qScopeGuard([&qt] { QApplication::removeTranslator(&qt); });
+        // Without what an earlier dialog left in Qt's settings (columns, sizes): as Qt makes it.
+        QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+            .remove(QStringLiteral("FileDialog"));
+        // The bench's recording platform is put aside: the real dialogs open, and a timer looks
+        // at each and closes it, whatever the checks found.
+        DefinirPlateforme(nullptr);
+        bool vu = false;
+        QTimer minuterie;
+        minuterie.setInterval(20);
+        connect(&minuterie, &QTimer::timeout, this, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (d == nullptr || !d->isVisible())
+                return;
+            minuterie.stop();
+            const auto fermer = qScopeGuard([d] { d->reject(); });
+            const QRect libre = d->screen()->availableGeometry();
+            QVERIFY(d->width() >= libre.width() * kPartEcranDialogueFichier);
+            QVERIFY(d->height() >= libre.height() * kPartEcranDialogueFichier);
+            QVERIFY(libre.contains(d->frameGeometry()));
+            // The columns at the size the dialog takes on a full HD screen (this one is smaller).
+            d->resize(d->size().expandedTo(QSize(1152, 648)));
+            // As an item view: QTreeView hides its content's size hint.
+            QAbstractItemView* liste = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+            QVERIFY(liste != nullptr && liste->isVisible());
+            QTRY_VERIFY(liste->model()->rowCount(liste->rootIndex()) > 0);
+            const QHeaderView* entete = static_cast<QTreeView*>(liste)->header();
+            QCOMPARE(entete->model()->headerData(3, Qt::Horizontal).toString(),
+                     QStringLiteral("Dernière modification"));
+            int autres = 0;
+            for (int colonne = 1; colonne < entete->count(); ++colonne) {
+                QTRY_VERIFY2(entete->sectionSize(colonne) >=
+                                 std::max(entete->sectionSizeHint(colonne),
+                                          liste->sizeHintForColumn(colonne)),
+                             qPrintable(QString::number(colonne)));
+                autres += entete->sectionSize(colonne);
+            }
+            QTRY_COMPARE(entete->sectionSize(0) + autres, liste->viewport()->width());
+            QVERIFY(entete->sectionSize(0) >= liste->sizeHintForColumn(0));
+            vu = true;
+        });
+        minuterie.start();
+        if (enregistrer)
+            plateforme().EnregistrerImage(m.f, m.banc.dossier(), QStringLiteral("a_50mm.jpg"));
+        else
+            plateforme().OuvrirImage(m.f, m.banc.dossier(), m.banc.chemin(QStringLiteral("a.bmp")),
+                                     {true});
+        QVERIFY(vu);
     }
 
     // A raw file shown through a preview smaller than its sensor: the caption ends with the

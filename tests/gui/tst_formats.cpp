@@ -1,10 +1,19 @@
 // The nFormats switch in the main window: without the key, JPEG and bitmaps only, as ever, and
 // the file saved at exit as before; with it, a PNG opens from the dialog, a drop and the folder
-// navigation, the dialog is asked for every kind, and the key is kept.
+// navigation, the dialog is asked for every kind, and the key is kept. "Paramètres" turns it on
+// and off. The desktop is told every kind the program reads.
 #include "app/VueImage.h"
+#include "forms/Parametres_fm.h"
 #include "support/Banc.h"
 #include "support/Controles.h"
+#include "tst_dialogues_outils.h"
 #include "widgets/FormatsLus.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QMimeDatabase>
+#include <QPushButton>
+#include <QRegularExpression>
 
 #include <QFile>
 #include <QImage>
@@ -20,13 +29,13 @@ namespace {
 const std::vector<FocaleBanc> kFocales = {{1, QStringLiteral("24"), 75},
                                           {1, QStringLiteral("50"), 46}};
 
-QByteArray Lire(const QString& chemin) {
-    QFile f(chemin);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+// The repository's files the package installs, from the tests' data folder.
+QString Depot(const char* chemin) {
+    return QDir::cleanPath(QStringLiteral(ZELVANE_TEST_DATA "/../../") + QLatin1String(chemin));
 }
 
 void AjouterCle(const QString& ini, const QByteArray& ligne) {
-    QByteArray texte = Lire(ini);
+    QByteArray texte = LireFichier(ini);
     texte.replace("nNbFoc=2\r\n", "nNbFoc=2\r\n" + ligne + "\r\n");
     QFile f(ini);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -69,7 +78,7 @@ private slots:
         Banc banc;
         const Dossier d(banc);
         banc.EcrireIni(kFocales, d.bmp);
-        const QByteArray ancien = Lire(banc.ini());
+        const QByteArray ancien = LireFichier(banc.ini());
         TfmMain& f = banc.Demarrer();
         QCOMPARE(f.Lecture().formats, false);
         // The navigation steps over the PNG.
@@ -93,7 +102,7 @@ private slots:
         QVERIFY(f.close());
         QByteArray attendu = ancien;
         attendu.replace(d.bmp.toUtf8(), d.jpg.toUtf8());
-        QCOMPARE(Lire(banc.ini()), attendu);
+        QCOMPARE(LireFichier(banc.ini()), attendu);
     }
 
     void avecLaCle() {
@@ -118,7 +127,7 @@ private slots:
         banc.plateforme.reponsesOuiNon = {true};
         f.Modele().Modifie = true;
         QVERIFY(f.close());
-        QVERIFY(Lire(banc.ini()).contains("nNbFoc=2\r\nnFormats=1\r\n"));
+        QVERIFY(LireFichier(banc.ini()).contains("nNbFoc=2\r\nnFormats=1\r\n"));
     }
 
     // The open dialog's filters: the historical three without the key; with it the third lists
@@ -140,6 +149,102 @@ private slots:
         QCOMPARE(ExtensionsListees({true}).size(), 18);
     }
 
+    // "Tous les formats d'image" in "Paramètres": the box shows the key, OK hands its state to
+    // the window at once (a drop of a PNG), and the exit save writes the key only when the file
+    // had it or the box was changed. Annuler changes nothing.
+    void parametres_data() {
+        QTest::addColumn<QByteArray>("cle");
+        QTest::addColumn<int>("clics");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("formats");
+        QTest::addColumn<QByteArray>("enregistre"); // the line after nNbFoc=2, or "" for none
+        QTest::newRow("sans clé, laissée") << QByteArray() << 0 << true << false << QByteArray();
+        QTest::newRow("sans clé, cochée")
+            << QByteArray() << 1 << true << true << QByteArray("nFormats=1");
+        QTest::newRow("sans clé, cochée puis décochée")
+            << QByteArray() << 2 << true << false << QByteArray();
+        QTest::newRow("sans clé, cochée puis Annuler")
+            << QByteArray() << 1 << false << false << QByteArray();
+        QTest::newRow("à 1, décochée")
+            << QByteArray("nFormats=1") << 1 << true << false << QByteArray("nFormats=0");
+        QTest::newRow("à 0, laissée")
+            << QByteArray("nFormats=0") << 0 << true << false << QByteArray("nFormats=0");
+        QTest::newRow("à 0, cochée")
+            << QByteArray("nFormats=0") << 1 << true << true << QByteArray("nFormats=1");
+    }
+
+    void parametres() {
+        QFETCH(QByteArray, cle);
+        QFETCH(int, clics);
+        QFETCH(bool, ok);
+        QFETCH(bool, formats);
+        QFETCH(QByteArray, enregistre);
+        Banc banc;
+        const Dossier d(banc);
+        banc.EcrireIni(kFocales, d.bmp);
+        if (!cle.isEmpty())
+            AjouterCle(banc.ini(), cle);
+        TfmMain& f = banc.Demarrer();
+        Jouer<TfmParametres>(banc.plateforme, [&](TfmParametres& p) {
+            QCOMPARE(p.ckFormats->text(), QStringLiteral("Tous les formats d'&image"));
+            QCOMPARE(p.ckFormats->isChecked(), cle == "nFormats=1");
+            for (int i = 0; i < clics; ++i)
+                Cliquer(p.ckFormats);
+            Cliquer(ok ? static_cast<QAbstractButton*>(p.btOK) : p.btCancel);
+        });
+        btParametres(f)->click();
+        QCOMPARE(f.Lecture().formats, formats);
+        // A PNG dropped now opens, or is refused, as the box said.
+        QCOMPARE(Deposer(f, d.png) && f.Modele().FicImage == d.png, formats);
+        QCOMPARE(banc.plateforme.compter(QStringLiteral("Erreur: Type d'image inconnu")),
+                 formats ? 0 : 1);
+
+        banc.plateforme.reponsesOuiNon = {true};
+        f.Modele().Modifie = true;
+        QVERIFY(f.close());
+        const QByteArray ecrit = LireFichier(banc.ini());
+        if (enregistre.isEmpty())
+            QVERIFY2(!ecrit.contains("nFormats"), ecrit.constData());
+        else
+            QVERIFY2(ecrit.contains("nNbFoc=2\r\n" + enregistre + "\r\n[SPECIFICATIONS]"),
+                     ecrit.constData());
+    }
+
+    // The desktop entry and the AppStream metadata offer the program for the type of every
+    // extension it reads (as the system's MIME database names it), and for nothing it cannot
+    // read; the shipped settings read them all.
+    void typesAnnoncesAuBureau() {
+        const QByteArray entree = LireFichier(Depot("resources/linux/org.zelvane.Zelvane.desktop"));
+        const QByteArray meta =
+            LireFichier(Depot("resources/linux/org.zelvane.Zelvane.metainfo.xml"));
+        QVERIFY(!entree.isEmpty() && !meta.isEmpty());
+        static const QRegularExpression ligne(QStringLiteral("^MimeType=(.*)$"),
+                                              QRegularExpression::MultilineOption);
+        QStringList declares =
+            ligne.match(QString::fromUtf8(entree)).captured(1).split(u';', Qt::SkipEmptyParts);
+        QStringList publies;
+        static const QRegularExpression media(QStringLiteral("<mediatype>([^<]*)</mediatype>"));
+        for (const auto& m : media.globalMatch(QString::fromUtf8(meta)))
+            publies << m.captured(1);
+        QCOMPARE(publies, declares);
+
+        const QMimeDatabase base;
+        QStringList lus;
+        for (const QString& extension : ExtensionsListees({true})) {
+            const QMimeType type = base.mimeTypeForFile(QStringLiteral("x.") + extension,
+                                                        QMimeDatabase::MatchExtension);
+            QVERIFY2(!type.isDefault(), qPrintable(extension));
+            QVERIFY2(declares.contains(type.name()),
+                     qPrintable(extension + QStringLiteral(": ") + type.name()));
+            lus << type.name() << type.aliases();
+        }
+        for (const QString& declare : std::as_const(declares))
+            QVERIFY2(lus.contains(declare), qPrintable(declare));
+
+        const FichierIni livre(Depot("Zelvane.INI"));
+        QCOMPARE(livre.ReadInteger(QStringLiteral("GENERAL"), QStringLiteral("nFormats"), 0), 1);
+    }
+
     // Any value but 1 reads as the historical kinds, and is kept as it is.
     void autreValeur() {
         Banc banc;
@@ -152,7 +257,7 @@ private slots:
         banc.plateforme.reponsesOuiNon = {true};
         f.Modele().Modifie = true;
         QVERIFY(f.close());
-        QVERIFY(Lire(banc.ini()).contains("nNbFoc=2\r\nnFormats=0\r\n"));
+        QVERIFY(LireFichier(banc.ini()).contains("nNbFoc=2\r\nnFormats=0\r\n"));
     }
 };
 

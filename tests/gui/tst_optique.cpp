@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSlider>
 #include <QSpinBox>
 #include <QtEndian>
@@ -378,30 +377,12 @@ private slots:
             QCOMPARE(d.cbCapteur->count(), 10);
             QCOMPARE(d.cbCapteur->currentIndex(), 0);
             QCOMPARE(d.cbCapteur->itemText(3), QStringLiteral("APS-C Canon (x1,6)"));
-            // The dialog grew downward: the new controls lie between the delay and OK.
-            QCOMPARE(d.gbFoc->geometry(), QRect(8, 0, 193, 353));
-            QVERIFY(d.ckCadresExacts->y() >= d.edDelaiAnim->geometry().bottom());
-            QVERIFY(d.btCalculerAngles->geometry().bottom() < d.pnCommandes->y());
-            QCOMPARE(d.pnCommandes->geometry().bottom(), d.height() - 1);
+            // Where the optics lie: see the settings dialog's own tests.
 
             // Every access key of the dialog is its own.
-            QStringList touches;
-            static const QRegularExpression cle(QStringLiteral("&([^&])"));
-            for (const QWidget* w : d.findChildren<QWidget*>()) {
-                QString texte;
-                if (const auto* b = qobject_cast<const QAbstractButton*>(w))
-                    texte = b->text();
-                else if (const auto* l = qobject_cast<const QLabel*>(w))
-                    texte = l->text();
-                else if (const auto* g = qobject_cast<const QGroupBox*>(w))
-                    texte = g->title();
-                const auto t = cle.match(texte);
-                if (t.hasMatch()) {
-                    const QString lettre = t.captured(1).toLower();
-                    QVERIFY2(!touches.contains(lettre), qPrintable(texte));
-                    touches << lettre;
-                }
-            }
+            const QMultiMap<QString, const QWidget*> touches = TouchesAcces(d);
+            for (const QString& lettre : touches.uniqueKeys())
+                QVERIFY2(touches.count(lettre) == 1, qPrintable(lettre));
             QVERIFY(touches.contains(QStringLiteral("x")));
             QVERIFY(touches.contains(QStringLiteral("g")));
 

@@ -6,8 +6,10 @@
 #include "imaging/rendu/RenduVue.h"
 #include "support/Banc.h"
 #include "support/Controles.h"
+#include "tst_dialogues_outils.h"
 #include "widgets/OutilsDialogue.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -678,6 +680,46 @@ private slots:
         QVERIFY(btCadres(f)->isChecked());
         QCOMPARE(tbZoom(f)->value(), 2);
         QVERIFY(!f.Modele().Modifie);
+    }
+
+    // Two columns: the first keeps its controls where they were drawn, as high as it was; every
+    // control added since lies in the second, on its right, above OK and Annuler, its caption
+    // whole, with room left below for four rows of a label and its field. The access keys the
+    // next controls take (N, Q, H, M) are free; Alt+I reaches "Tous les formats d'image".
+    void deuxColonnes() {
+        Montage m;
+        m.Parametrer([](TfmParametres& d) {
+            VerifierLegendes(d);
+            QCOMPARE(d.size(), QSize(2 * TfmParametres::kGaucheColonne, 533));
+            QCOMPARE(d.gbFoc->geometry(), QRect(8, 0, 193, 353));
+            QCOMPARE(d.gbCouleurs->geometry(), QRect(8, 360, 193, 97));
+            QCOMPARE(d.edDelaiAnim->y(), 464);
+            QCOMPARE(d.pnCommandes->geometry(), QRect(0, 492, d.width(), 41));
+            QCOMPARE(d.btOK->geometry(), QRect(32, 8, 81, 25));
+            QCOMPARE(d.btCancel->geometry(), QRect(120, 8, 81, 25));
+            // As wide as the first column's group boxes, the same margins.
+            const QRect colonne(TfmParametres::kGaucheColonne + 8, 0, d.gbFoc->width(),
+                                d.pnCommandes->y());
+            int bas = 0;
+            for (const QWidget* w : std::initializer_list<const QWidget*>{
+                     d.ckCadresExacts, d.ckFocaleExif, d.stCapteur, d.cbCapteur, d.btCalculerAngles,
+                     d.ckFormats}) {
+                QVERIFY2(colonne.contains(w->geometry()), qPrintable(w->objectName()));
+                bas = std::max(bas, w->geometry().bottom());
+            }
+            QCOMPARE(d.BasColonne(), bas + 1);
+            QVERIFY(d.pnCommandes->y() - d.BasColonne() >= 4 * (21 + 5));
+
+            const QMultiMap<QString, const QWidget*> touches = TouchesAcces(d);
+            for (const char* libre : {"n", "q", "h", "m"})
+                QVERIFY2(!touches.contains(QLatin1String(libre)), libre);
+            QCOMPARE(touches.values(QStringLiteral("i")), QList<const QWidget*>{d.ckFormats});
+            QTest::keyClick(&d, Qt::Key_I, Qt::AltModifier);
+            QTRY_VERIFY(d.ckFormats->isChecked()); // the button's animated click
+            QCOMPARE(QApplication::focusWidget(), d.ckFormats);
+            d.btCancel->click();
+        });
+        QVERIFY(!m.f->Modele().Formats.aEcrire);
     }
 
     // On a screen too small for it (1920 x 1080 at scale factor 2 leaves 960 x 540), the dialog

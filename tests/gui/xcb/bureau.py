@@ -2,8 +2,8 @@
 """A desktop for the tests that only a real window manager can answer: a virtual X server
 (Xvfb), openbox, and Qt's xcb platform for the programs run on it.
 
-As a program: `bureau.py COMMAND [ARG]...` runs COMMAND on a fresh desktop and returns its
-status. The quitting cases (tst_quitter.py) use Bureau directly. Every wait is bounded, and the
+As a program: `bureau.py [--ecran WxHxD] COMMAND [ARG]...` runs COMMAND on a fresh desktop (a
+1280 x 1024 screen unless told) and returns its status. The quitting cases (tst_quitter.py) use Bureau directly. Every wait is bounded, and the
 X server and the window manager are always stopped, whatever happens to the command.
 """
 import os
@@ -25,11 +25,21 @@ class Bureau:
         self.env = None
 
     def __enter__(self):
-        try:
-            self._demarrer()
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
+        # On a loaded machine a desktop now and then fails to come up (the window manager never
+        # names itself): it is stopped and started afresh, up to three times.
+        for essai in range(3):
+            try:
+                self._demarrer()
+                return self
+            except RuntimeError as e:
+                self.__exit__(None, None, None)
+                self.xvfb = self.wm = self.env = None
+                print("bureau.py: %s (attempt %d of 3)" % (e, essai + 1), file=sys.stderr)
+                if essai == 2:
+                    raise
+            except BaseException:
+                self.__exit__(None, None, None)
+                raise
         return self
 
     def _demarrer(self):
@@ -98,16 +108,21 @@ def arreter_sur_signal():
 
 
 def main():
-    if len(sys.argv) < 2:
-        print("usage: bureau.py COMMAND [ARG]...", file=sys.stderr)
+    arguments = sys.argv[1:]
+    ecran = {}
+    if arguments[:1] == ["--ecran"] and len(arguments) >= 2:
+        ecran = {"ecran": arguments[1]}
+        arguments = arguments[2:]
+    if not arguments:
+        print("usage: bureau.py [--ecran WxHxD] COMMAND [ARG]...", file=sys.stderr)
         return 2
     arreter_sur_signal()
-    with Bureau() as bureau:
-        commande = subprocess.Popen(sys.argv[1:], env=bureau.env)
+    with Bureau(**ecran) as bureau:
+        commande = subprocess.Popen(arguments, env=bureau.env)
         try:
             return commande.wait(DELAI_COMMANDE)
         except subprocess.TimeoutExpired:
-            print("bureau.py: %s still running after %d s" % (sys.argv[1], DELAI_COMMANDE),
+            print("bureau.py: %s still running after %d s" % (arguments[0], DELAI_COMMANDE),
                   file=sys.stderr)
             return 1
         finally:
