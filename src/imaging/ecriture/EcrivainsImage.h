@@ -1,5 +1,5 @@
 // Picture files written from the store's BGR rows: JPEG through libjpeg-turbo, PNG by hand
-// around zlib (EncodagePng.cpp), 24-bit Windows bitmaps by hand. Each encodes into memory or an
+// (EncodagePng.cpp), 24-bit Windows bitmaps by hand. Each encodes into memory or an
 // output; writing the file is the caller's (atomically, beside the target).
 #pragma once
 

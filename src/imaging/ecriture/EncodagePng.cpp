@@ -1,13 +1,15 @@
-// PNG written by hand around zlib, on every core. The filtered rows are cut into bands, each
-// deflated by a stream of its own as parallel gzip tools do: a raw deflate stream that ends on a
-// sync flush (byte-aligned, not final; the last band's on the final block), so that the bands
-// laid end to end after one zlib header are one zlib stream. The Sub filter looks at the pixel on
-// the left only, so a band needs nothing of the rows above it. The Adler-32 of the whole is the
-// bands' own combined. Each band goes out as one IDAT chunk, in order, as soon as it and those
-// before it are done; a few bands are held at most, so memory stays bounded whatever the size.
+// PNG written by hand, on every core. The filtered rows are cut into bands, each deflated on its
+// own as parallel gzip tools do: raw deflate blocks that end byte-aligned (on an empty stored
+// block, as a sync flush does; the last band's on the final block), so that the bands laid end to
+// end after one zlib header are one zlib stream. The Sub filter looks at the pixel on the left
+// only, so a band needs nothing of the rows above it. The Adler-32 of the whole is the bands' own
+// combined (zlib's checksums). Each band goes out as one IDAT chunk, in order, as soon as it and
+// those before it are done; a few bands are held at most, so memory stays bounded whatever the
+// size.
 #include "imaging/ecriture/EcrivainsImage.h"
 
 #include "base/Erreur.h"
+#include "imaging/ecriture/CodageDeflate.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -15,7 +17,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -27,12 +28,12 @@ namespace {
 
 // Bytes of filtered rows per band: enough that a band's flush and chunk cost nothing, few enough
 // that the cores share a photo in dozens of bands (a late thread holds little up) and the
-// progress bar moves. Measured with bench_enregistrement.
+// progress bar moves. From 72 KB to 4 MB the time was the same, within the noise.
 constexpr std::size_t kOctetsParBande = std::size_t{1} << 20;
 // Bands done ahead of the one being written, per thread.
 constexpr int kAvanceParFil = 2;
 
-// The zlib header of a deflate stream with a 32 KB window at the fastest level.
+// The zlib header: deflate with a 32 KB window (literals use none), at the fastest level.
 constexpr std::uint8_t kEnteteZlib[2] = {0x78, 0x01};
 
 void Ecrire32(std::uint8_t* p, std::uint32_t v) {
@@ -71,7 +72,7 @@ void FiltrerSub(const std::uint8_t* bgr, int largeur, std::uint8_t* sortie) {
 
 // A band's part of the file, laid out as the IDAT chunk that carries it: 8 bytes for its length
 // and type, the first band's zlib header, the deflated rows, then room for the last band's
-// Adler-32 and the CRC. The block is kept from one band to the next in the same place.
+// Adler-32 and the CRC. A slot keeps its block for its next band.
 struct Bande {
     std::unique_ptr<std::uint8_t[]> octets;
     std::size_t capacite = 0;
@@ -82,77 +83,38 @@ struct Bande {
     bool prete = false;  // guarded by the workshop's mutex
 };
 
-// What one thread compresses with: its deflate stream and a filtered row.
+// What one thread compresses with: room for a band's filtered rows.
 class Compresseur {
 public:
-    explicit Compresseur(std::size_t octetsLigne) : ligne_(new std::uint8_t[octetsLigne]) {
-        // Raw deflate (negative window bits): the header and Adler-32 are the file's, not the
-        // band's. Run-length matches only: on a filtered photo about the size level 1 gives,
-        // in two thirds of its time.
-        if (deflateInit2(&z_, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK)
-            throw std::bad_alloc();
-    }
-    ~Compresseur() { deflateEnd(&z_); }
-    Compresseur(const Compresseur&) = delete;
-    Compresseur& operator=(const Compresseur&) = delete;
+    explicit Compresseur(std::size_t octetsBande) : filtre_(new std::uint8_t[octetsBande]) {}
 
     void Compresser(const ZoneOctets& zone, int y0, int y1, bool premiere, bool derniere,
                     Bande& b) {
         const std::size_t octetsLigne = 3 * static_cast<std::size_t>(zone.largeur) + 1;
-        b.longueur = static_cast<uLong>(octetsLigne * static_cast<std::size_t>(y1 - y0));
-        b.fin = 0;
-        deflateReset(&z_);
-        // deflateBound assumes one final flush; the sync flush adds a few bytes.
-        Reserver(b, 8 + 2 + deflateBound(&z_, b.longueur) + 16 + 8);
-        std::memcpy(b.octets.get() + 4, "IDAT", 4);
+        const std::size_t n = octetsLigne * static_cast<std::size_t>(y1 - y0);
+        for (int y = y0; y < y1; ++y)
+            FiltrerSub(zone.ligne(y), zone.largeur,
+                       filtre_.get() + octetsLigne * static_cast<std::size_t>(y - y0));
+        b.longueur = static_cast<uLong>(n);
+        b.adler = adler32_z(adler32(0, nullptr, 0), filtre_.get(), n);
+        const std::size_t taille = 8 + 2 + deflate::Borne(n) + 8;
+        if (taille > b.capacite) {
+            b.octets.reset(new std::uint8_t[taille]);
+            b.capacite = taille;
+        }
+        std::uint8_t* const p = b.octets.get();
+        std::memcpy(p + 4, "IDAT", 4);
         b.fin = 8;
         if (premiere) {
-            std::memcpy(b.octets.get() + b.fin, kEnteteZlib, 2);
+            std::memcpy(p + b.fin, kEnteteZlib, 2);
             b.fin += 2;
         }
-        b.adler = adler32(0, nullptr, 0);
-        for (int y = y0; y < y1; ++y) {
-            FiltrerSub(zone.ligne(y), zone.largeur, ligne_.get());
-            b.adler = adler32(b.adler, ligne_.get(), static_cast<uInt>(octetsLigne));
-            z_.next_in = ligne_.get();
-            z_.avail_in = static_cast<uInt>(octetsLigne);
-            Deflater(b, Z_NO_FLUSH);
-        }
-        Deflater(b, derniere ? Z_FINISH : Z_SYNC_FLUSH);
-        b.crc = crc32(0, b.octets.get() + 4, static_cast<uInt>(b.fin - 4));
+        b.fin += deflate::CoderLitteraux(filtre_.get(), n, derniere, p + b.fin);
+        b.crc = crc32_z(0, p + 4, b.fin - 4);
     }
 
 private:
-    static void Reserver(Bande& b, std::size_t taille) {
-        if (taille > b.capacite) {
-            std::unique_ptr<std::uint8_t[]> plus(new std::uint8_t[taille]);
-            if (b.fin > 0)
-                std::memcpy(plus.get(), b.octets.get(), b.fin);
-            b.octets = std::move(plus);
-            b.capacite = taille;
-        }
-    }
-
-    // Deflates what is in, until it is all in and (for a flush) all out. The bound reserved is
-    // normally enough; the room grows if not, keeping 8 bytes for the chunk's end.
-    void Deflater(Bande& b, int vidage) {
-        for (;;) {
-            if (b.capacite - b.fin < 8 + 64)
-                Reserver(b, b.capacite + b.capacite / 2 + 64);
-            const std::size_t place = b.capacite - b.fin - 8;
-            z_.next_out = b.octets.get() + b.fin;
-            z_.avail_out = static_cast<uInt>(std::min<std::size_t>(place, 1u << 30));
-            const int r = deflate(&z_, vidage);
-            b.fin += static_cast<std::size_t>(z_.next_out - (b.octets.get() + b.fin));
-            if (r == Z_STREAM_ERROR)
-                throw Erreur("Ne peut coder l'image en PNG");
-            if (vidage == Z_FINISH ? r == Z_STREAM_END : z_.avail_in == 0 && z_.avail_out > 0)
-                return;
-        }
-    }
-
-    z_stream z_{};
-    std::unique_ptr<std::uint8_t[]> ligne_;
+    std::unique_ptr<std::uint8_t[]> filtre_;
 };
 
 // The bands of one picture, their threads and the order they are written in. Band i is kept in
@@ -194,7 +156,7 @@ public:
     // The calling thread's part: it writes each band as soon as it is its turn, and compresses
     // the next free one meanwhile. Throws what the output or a thread threw.
     void Ecrire(SortieOctets& sortie) {
-        Compresseur compresseur(OctetsLigne());
+        Compresseur compresseur(OctetsBande());
         uLong adler = adler32(0, nullptr, 0);
         std::unique_lock verrou(mutex_);
         while (ecrites_ < bandes_) {
@@ -220,7 +182,10 @@ public:
     }
 
 private:
-    std::size_t OctetsLigne() const { return 3 * static_cast<std::size_t>(zone_.largeur) + 1; }
+    std::size_t OctetsBande() const {
+        return (3 * static_cast<std::size_t>(zone_.largeur) + 1) *
+               static_cast<std::size_t>(lignesParBande_);
+    }
     Bande& Place(int i) { return places_[static_cast<std::size_t>(i % fenetre_)]; }
     // Whether a band is waiting for a thread and has a slot free.
     bool Libre() const { return prochaine_ < bandes_ && prochaine_ < ecrites_ + fenetre_; }
@@ -240,7 +205,7 @@ private:
 
     void Aider() noexcept {
         try {
-            Compresseur compresseur(OctetsLigne());
+            Compresseur compresseur(OctetsBande());
             std::unique_lock verrou(mutex_);
             for (;;) {
                 condition_.wait(verrou, [this] {
