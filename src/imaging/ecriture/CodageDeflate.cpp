@@ -86,13 +86,11 @@ private:
 // flattens it; all equal, it is ceil(log2 n) bits long, within every limit used here.
 void LongueursHuffman(const std::uint32_t* frequences, int n, int limite, std::uint8_t* longueurs) {
     std::vector<std::uint32_t> f(frequences, frequences + n);
-    for (int manquants = 2 - static_cast<int>(std::count_if(f.begin(), f.end(),
-                                                            [](std::uint32_t v) { return v; })),
-             i = 0;
-         manquants > 0; ++i) {
-        if (f[static_cast<std::size_t>(i)] == 0) {
-            f[static_cast<std::size_t>(i)] = 1;
-            --manquants;
+    auto presents = std::count_if(f.begin(), f.end(), [](std::uint32_t v) { return v > 0; });
+    for (std::size_t i = 0; presents < 2; ++i) {
+        if (f[i] == 0) {
+            f[i] = 1;
+            ++presents;
         }
     }
     // Nodes 0 .. n - 1 are the symbols, the others the tree's inner nodes.
