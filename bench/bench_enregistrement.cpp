@@ -146,7 +146,7 @@ std::size_t Enregistrer() {
     zelvane::TamponImage copie;
     const zelvane::ZoneOctets zone = zelvane::PixelsAEnregistrer(image, etat, copie);
     const std::vector<std::uint8_t> exif =
-        zelvane::BlocExifEnregistre(Original(), {zone.largeur, zone.hauteur, false, {}, 1});
+        zelvane::BlocExifEnregistre(Original(), {zone.largeur, zone.hauteur, false, {}, 1, {}, 1});
     zelvane::EnregistrerJpeg(QFile::decodeName(cible.c_str()), zone, kQualite, exif);
     return std::filesystem::file_size(cible);
 }

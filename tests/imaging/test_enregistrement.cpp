@@ -13,14 +13,18 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zelvane {
@@ -304,6 +308,173 @@ TEST(Png, SeRelitPixelPourPixel) {
         EXPECT_EQ(largeur, w);
         EXPECT_EQ(hauteur, h);
         EXPECT_EQ(lu, Pixels(zone)) << w << " x " << h;
+    }
+}
+
+// Half noise, half flat: every row has runs to compress and bytes that do not compress.
+TamponImage ImageMelangee(int largeur, int hauteur) {
+    TamponImage image = ImageAleatoire(largeur, hauteur, 11);
+    for (int y = 0; y < hauteur; ++y)
+        std::fill(image.ligne(y) + 3 * (largeur / 2), image.ligne(y) + 3 * largeur,
+                  static_cast<std::uint8_t>(y));
+    return image;
+}
+
+std::uint32_t Lire32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// The file read chunk by chunk, as strictly as a reader may: the signature, IHDR first with the
+// picture's size as 8-bit RGB, IDATs together, IEND last and nothing after, every CRC right. The
+// IDATs' data, as one zlib stream, must inflate with its Adler-32 right and end exactly where
+// they do. Returns the inflated (filtered) rows.
+Octets FluxPng(const Octets& fichier, int largeur, int hauteur) {
+    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    EXPECT_TRUE(fichier.size() >= 8 && std::equal(signature, signature + 8, fichier.begin()));
+    Octets idat;
+    std::vector<std::string> types;
+    for (std::size_t i = 8; i < fichier.size();) {
+        if (fichier.size() - i < 12) {
+            ADD_FAILURE() << "truncated chunk at " << i;
+            return {};
+        }
+        const std::uint32_t longueur = Lire32(&fichier[i]);
+        if (fichier.size() - i - 12 < longueur) {
+            ADD_FAILURE() << "chunk longer than the file at " << i;
+            return {};
+        }
+        const std::string type(fichier.begin() + static_cast<std::ptrdiff_t>(i) + 4,
+                               fichier.begin() + static_cast<std::ptrdiff_t>(i) + 8);
+        const std::uint8_t* donnees = &fichier[i + 8];
+        EXPECT_EQ(crc32(0, &fichier[i + 4], longueur + 4), Lire32(donnees + longueur)) << type;
+        if (type == "IHDR" && longueur == 13) {
+            EXPECT_EQ(Lire32(donnees), static_cast<std::uint32_t>(largeur));
+            EXPECT_EQ(Lire32(donnees + 4), static_cast<std::uint32_t>(hauteur));
+            EXPECT_EQ(Octets(donnees + 8, donnees + 13), (Octets{8, 2, 0, 0, 0}));
+        }
+        if (type == "IDAT")
+            idat.insert(idat.end(), donnees, donnees + longueur);
+        EXPECT_TRUE(type != "IHDR" || longueur == 13);
+        if (types.empty() || types.back() != type)
+            types.push_back(type);
+        i += 12 + longueur;
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+
+    Octets filtre(static_cast<std::size_t>(hauteur) * (3 * static_cast<std::size_t>(largeur) + 1) +
+                  1);
+    z_stream z{};
+    EXPECT_EQ(inflateInit(&z), Z_OK);
+    z.next_in = idat.data();
+    z.avail_in = static_cast<uInt>(idat.size());
+    z.next_out = filtre.data();
+    z.avail_out = static_cast<uInt>(filtre.size());
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END) << (z.msg != nullptr ? z.msg : "");
+    EXPECT_EQ(z.avail_in, 0u) << "bytes after the stream's end";
+    filtre.resize(z.total_out);
+    inflateEnd(&z);
+    return filtre;
+}
+
+// An output that keeps what it gets, on which thread, and the progress told.
+class SortieSuivie final : public SortieOctets {
+public:
+    void ecrire(const std::uint8_t* octets, std::size_t taille) override {
+        autreFil |= std::this_thread::get_id() != fil;
+        recu.insert(recu.end(), octets, octets + taille);
+    }
+    void lignesFaites(int lignes) noexcept override { progression.push_back(lignes); }
+
+    const std::thread::id fil = std::this_thread::get_id();
+    bool autreFil = false;
+    Octets recu;
+    std::vector<int> progression;
+};
+
+struct CasPngEnBandes {
+    const char* nom;
+    int largeur, hauteur;
+    DecoupagePng decoupage;
+};
+
+class PngEnBandes : public testing::TestWithParam<CasPngEnBandes> {};
+
+// Read back by libpng and by hand, the same bytes whatever the number of threads; the output
+// only called from the calling thread, the progress rising to the last row.
+TEST_P(PngEnBandes, SeRelitEtNeDependQueDesBandes) {
+    const CasPngEnBandes& c = GetParam();
+    const TamponImage image = ImageMelangee(c.largeur, c.hauteur);
+    const ZoneOctets zone{image.octets(), image.octetsParLigne(), c.largeur, c.hauteur};
+    SortieSuivie sortie;
+    EncoderPng(zone, sortie, c.decoupage);
+    EXPECT_FALSE(sortie.autreFil);
+    ASSERT_FALSE(sortie.progression.empty());
+    EXPECT_TRUE(std::is_sorted(sortie.progression.begin(), sortie.progression.end()));
+    EXPECT_EQ(sortie.progression.back(), c.hauteur);
+
+    int largeur = 0;
+    int hauteur = 0;
+    EXPECT_EQ(LirePng(sortie.recu, largeur, hauteur), Pixels(zone));
+    EXPECT_EQ(largeur, c.largeur);
+    EXPECT_EQ(hauteur, c.hauteur);
+    // Each filtered row starts with the Sub filter's type.
+    const Octets filtre = FluxPng(sortie.recu, c.largeur, c.hauteur);
+    ASSERT_EQ(filtre.size(), static_cast<std::size_t>(c.hauteur) * (3 * c.largeur + 1));
+    for (int y = 0; y < c.hauteur; ++y)
+        EXPECT_EQ(filtre[static_cast<std::size_t>(y) * (3 * c.largeur + 1)], 1) << y;
+
+    SortieSuivie seul;
+    EncoderPng(zone, seul, {c.decoupage.lignesParBande, 1});
+    EXPECT_EQ(seul.recu, sortie.recu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, PngEnBandes,
+    testing::Values(CasPngEnBandes{"UnPixel", 1, 1, {}},
+                    CasPngEnBandes{"UnPixelQuatreFils", 1, 1, {1, 4}},
+                    CasPngEnBandes{"MoinsDeLignesQueDeFils", 301, 2, {1, 4}},
+                    CasPngEnBandes{"UneLigneParBande", 37, 300, {1, 3}},
+                    CasPngEnBandes{"DerniereBandeCourte", 1001, 250, {7, 2}},
+                    CasPngEnBandes{"BandePlusHauteQueLImage", 5, 10, {500, 2}},
+                    // About 1 MB of rows per band: four full bands and a short one.
+                    CasPngEnBandes{"DecoupageParDefaut", 2000, 700, {}},
+                    CasPngEnBandes{"UneLigneDe40000Pixels", 40000, 3, {1, 2}}),
+    NomDuCas<CasPngEnBandes>);
+
+std::size_t FilsDuProgramme() {
+    const auto taches = std::filesystem::directory_iterator("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(begin(taches), end(taches)));
+}
+
+// A failing output (a full disk) before, between or in the last band: its error comes out, the
+// other threads stopped and gone.
+TEST(Png, UneSortieQuiEchoueArreteLesAutresFils) {
+    const TamponImage image = ImageMelangee(301, 200);
+    const ZoneOctets zone{image.octets(), image.octetsParLigne(), 301, 200};
+    const DecoupagePng decoupage{3, 4};
+    SortieLimitee complete(SIZE_MAX);
+    EncoderPng(zone, complete, decoupage);
+    const std::size_t taille = complete.recu.size();
+    const std::size_t fils = FilsDuProgramme();
+    for (const std::size_t limite :
+         {std::size_t{0}, std::size_t{33}, taille / 2, taille - 13, taille - 1}) {
+        SortieLimitee limitee(limite);
+        try {
+            EncoderPng(zone, limitee, decoupage);
+            ADD_FAILURE() << "no error at " << limite;
+        } catch (const Erreur& e) {
+            EXPECT_STREQ(e.what(), "disque plein");
+        }
+        EXPECT_EQ(FilsDuProgramme(), fils) << limite;
+    }
+}
+
+TEST(Png, UneImageVideEstRefusee) {
+    const TamponImage image = ImageAleatoire(2, 2);
+    for (const auto& [w, h] : {std::pair{0, 2}, std::pair{2, 0}}) {
+        SortieSuivie sortie;
+        EXPECT_THROW(EncoderPng({image.octets(), image.octetsParLigne(), w, h}, sortie), Erreur);
+        EXPECT_TRUE(sortie.recu.empty());
     }
 }
 

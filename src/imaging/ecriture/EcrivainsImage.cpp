@@ -10,10 +10,8 @@
 #include <exception>
 #include <new>
 #include <string>
-#include <zlib.h>
 
 #include <jpeglib.h>
-#include <png.h>
 
 namespace zelvane {
 
@@ -199,73 +197,7 @@ OctetsEncodes EncoderJpeg(const ZoneOctets& zone, int qualite, std::span<const s
 }
 
 // ---------------------------------------------------------------------------------------------
-// PNG
-
-namespace {
-
-struct EcriturePng {
-    SortieOctets* sortie;
-    std::exception_ptr echec; // what the output threw
-};
-
-void EcrireOctetsPng(png_structp png, png_bytep donnees, png_size_t n) {
-    auto* e = static_cast<EcriturePng*>(png_get_io_ptr(png));
-    try {
-        e->sortie->ecrire(donnees, n);
-    } catch (...) {
-        e->echec = std::current_exception();
-        png_error(png, "sortie");
-    }
-}
-
-void ViderPng(png_structp) {}
-
-// libpng's own error handling jumps back to the setjmp of this shim.
-bool CoderPng(png_structp png, png_infop info, const ZoneOctets* zone, SortieOctets* sortie) {
-    if (setjmp(png_jmpbuf(png)) != 0)
-        return false;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(zone->largeur),
-                 static_cast<png_uint_32>(zone->hauteur), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // A photo saved in about the time its JPEG takes (see bench_enregistrement): the Sub filter
-    // alone, and zlib's run-length strategy, which on a filtered photo compresses about as well
-    // as level 1 in two thirds of its time; libpng's defaults take ten times longer for a file a
-    // tenth smaller. Large deflate buffers: fewer, larger writes.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_compression_level(png, 1);
-    png_set_compression_strategy(png, Z_RLE);
-    png_set_compression_buffer_size(png, 1 << 18);
-    png_write_info(png, info);
-    png_set_bgr(png);
-    for (int y = 0; y < zone->hauteur; ++y) {
-        png_write_row(png, zone->ligne(y));
-        if ((y & 63) == 63)
-            sortie->lignesFaites(y + 1);
-    }
-    png_write_end(png, nullptr);
-    sortie->lignesFaites(zone->hauteur);
-    return true;
-}
-
-} // namespace
-
-void EncoderPng(const ZoneOctets& zone, SortieOctets& sortie) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        throw std::bad_alloc();
-    }
-    EcriturePng e{&sortie, nullptr};
-    png_set_write_fn(png, &e, EcrireOctetsPng, ViderPng);
-    const bool ok = CoderPng(png, info, &zone, &sortie);
-    png_destroy_write_struct(&png, &info);
-    if (!ok) {
-        if (e.echec)
-            std::rethrow_exception(e.echec);
-        throw Erreur("Ne peut coder l'image en PNG");
-    }
-}
+// PNG (the encoder itself is in EncodagePng.cpp)
 
 OctetsEncodes EncoderPng(const ZoneOctets& zone) {
     OctetsEncodes octets;

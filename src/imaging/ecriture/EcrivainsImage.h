@@ -1,6 +1,6 @@
-// Picture files written from the store's BGR rows: JPEG through libjpeg-turbo, PNG through
-// libpng, 24-bit Windows bitmaps by hand. Each encodes into memory; writing the file is the
-// caller's (atomically, beside the target).
+// Picture files written from the store's BGR rows: JPEG through libjpeg-turbo, PNG by hand
+// (EncodagePng.cpp), 24-bit Windows bitmaps by hand. Each encodes into memory or an
+// output; writing the file is the caller's (atomically, beside the target).
 #pragma once
 
 #include "imaging/ecriture/PixelsEnregistres.h"
@@ -63,8 +63,18 @@ void EncoderJpeg(const ZoneOctets& zone, int qualite, std::span<const std::uint8
                  SortieOctets& sortie);
 OctetsEncodes EncoderJpeg(const ZoneOctets& zone, int qualite,
                           std::span<const std::uint8_t> app1 = {});
-// PNG, 8 bits per channel, RGB, compressed for speed. Throws what the output throws, or Erreur.
-void EncoderPng(const ZoneOctets& zone, SortieOctets& sortie);
+// How a PNG's rows are shared among threads: bands of `lignesParBande` rows, each deflated on its
+// own, by `fils` threads (the calling one among them). 0: chosen for the picture and the machine.
+// The file's bytes depend on the bands only, never on the number of threads.
+struct DecoupagePng {
+    int lignesParBande = 0;
+    int fils = 0;
+};
+
+// PNG, 8 bits per channel, RGB, compressed for speed on every core. The output is only called
+// from the calling thread, in the file's order. Throws what the output throws (the other threads
+// stopped first), or Erreur (an empty picture).
+void EncoderPng(const ZoneOctets& zone, SortieOctets& sortie, const DecoupagePng& decoupage = {});
 OctetsEncodes EncoderPng(const ZoneOctets& zone);
 // Windows bitmap, 24 bits per pixel, rows bottom-up padded to 4 bytes.
 OctetsEncodes EncoderBmp(const ZoneOctets& zone);
