@@ -26,8 +26,9 @@ cmake --build build-release -j"$(nproc)" --target test_imaging
 (cd build-release && ctest --output-on-failure -j"$(nproc)" --timeout 600 -R '^imaging\.' \
     --no-tests=error)
 
-# The decode-ahead queue, the rows shared among threads and the JPEG reader's threads under
-# ThreadSanitizer, in a build of their own without Qt (Debian's is not built for it).
+# The decode-ahead queue, the rows shared among threads, the JPEG reader's threads and the PNG
+# writer's bands under ThreadSanitizer, in a build of their own without Qt (Debian's is not built
+# for it).
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVANE_TESTS=OFF -DZELVANE_TSAN=ON \
     -DZELVANE_WERROR=ON
 cmake --build build-tsan -j"$(nproc)" --target test_decodage_tsan
