@@ -114,6 +114,7 @@ void LireApercuSeul(const std::uint8_t* octets, std::size_t taille, Sortie& sort
     entete.facteurCapteur = infos.facteurCapteur;
     entete.decalageJpeg = meilleur;
     entete.longueurJpeg = longueur;
+    entete.drapeaux = kApercuSeul;
     sortie.reserver(entete);
 }
 

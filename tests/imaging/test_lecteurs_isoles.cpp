@@ -303,6 +303,8 @@ TEST_F(LecteursIsoles, UnRawCoupeApresSonApercuMontreLApercu) {
         LireRaw(dng, image, &infos);
         ASSERT_EQ(image.taille(), attendue.taille());
         EXPECT_EQ(std::memcmp(image.octets(), attendue.octets(), image.taille()), 0);
+        // The caption says a preview is shown, its sensor's size unknown or not.
+        EXPECT_TRUE(infos.apercuReduit);
     }
 }
 

@@ -111,7 +111,8 @@ void LireReponse(GenreIsole genre, const std::string& chemin, SourceOctets& fich
                 entete.orientation >= 1 && entete.orientation <= 8 ? entete.orientation : 0;
             const std::int64_t apercu = std::max(destination.largeur(), destination.hauteur());
             const std::int64_t capteur = std::max(entete.largeurCapteur, entete.hauteurCapteur);
-            infos->apercuReduit = apercu < capteur;
+            // Without the raw data the preview is all of the photo there is, whatever its size.
+            infos->apercuReduit = apercu < capteur || (entete.drapeaux & kApercuSeul) != 0;
             break;
         }
         default:

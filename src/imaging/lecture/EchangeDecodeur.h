@@ -50,7 +50,9 @@ struct EnteteReponse {
     // The sensor's size (raw files), to tell a reduced preview; 0 when unknown.
     std::int32_t largeurCapteur;
     std::int32_t hauteurCapteur;
-    std::int32_t reserve;
+    // kApercuSeul: the raw data could not be read (a file cut after its preview, say) and the
+    // preview is all there is.
+    std::int32_t drapeaux;
     double focale;
     double focale35;
     // The sensor's crop factor from the Exif focal plane tags; 0 when unknown.
@@ -60,6 +62,8 @@ struct EnteteReponse {
     std::uint64_t decalageJpeg;
     std::uint64_t longueurJpeg;
 };
+
+constexpr std::int32_t kApercuSeul = 1;
 
 constexpr char kMagieReponse[8] = {'Z', 'E', 'L', 'V', 'D', 'E', 'C', '2'};
 
