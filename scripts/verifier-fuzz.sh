@@ -9,7 +9,7 @@ scripts/install-deps.sh fuzz
 # kernels' portable code only (imaging/SimdCibles.h), which GCC never compiles on x86-64.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVANE_FUZZ=ON \
     -DZELVANE_TESTS=OFF -DZELVANE_WERROR=OFF
-cibles=(jpeg bmp image ini exif isole formats)
+cibles=(jpeg bmp image ini exif isole formats deflate)
 cmake --build build-fuzz -j"$(nproc)" --target "${cibles[@]/#/fuzz_}"
 for cible in "${cibles[@]}"; do
     build-fuzz/fuzz/fuzz_"$cible" -runs=200 -seed=1 -max_len=4096 2>&1 | tail -n 1
