@@ -47,16 +47,21 @@ bool MemeFichier(const QString& a, const QString& b) {
            sa.st_ino == sb.st_ino;
 }
 
-// The encoder's output straight into the file being written.
-class SortieFichier final : public SortieOctets {
+// The encoder's output straight into the file being written, its progress told on.
+class SortieAvancement final : public SortieOctets {
 public:
-    explicit SortieFichier(FichierAtomique& fichier) : fichier_(fichier) {}
+    SortieAvancement(FichierAtomique& fichier, std::atomic<int>& lignes)
+        : fichier_(fichier), lignes_(lignes) {}
     void ecrire(const std::uint8_t* octets, std::size_t taille) override {
         fichier_.ecrire(octets, taille);
+    }
+    void lignesFaites(int lignes) noexcept override {
+        lignes_.store(lignes, std::memory_order_relaxed);
     }
 
 private:
     FichierAtomique& fichier_;
+    std::atomic<int>& lignes_;
 };
 
 } // namespace
@@ -64,7 +69,8 @@ private:
 void EnregistrerJpeg(const QString& chemin, const ZoneOctets& zone, int qualite,
                      std::span<const std::uint8_t> exif) {
     FichierAtomique fichier(chemin);
-    SortieFichier sortie(fichier);
+    std::atomic<int> lignes{0};
+    SortieAvancement sortie(fichier, lignes);
     EncoderJpeg(zone, qualite, exif, sortie);
     fichier.valider();
 }
@@ -137,27 +143,6 @@ PreparerEnregistrement(QWidget* fenetre, const Visionneuse& modele, const Fichie
     return travail;
 }
 
-namespace {
-
-// The encoder's output straight into the file being written, its progress told on.
-class SortieAvancement final : public SortieOctets {
-public:
-    SortieAvancement(FichierAtomique& fichier, std::atomic<int>& lignes)
-        : fichier_(fichier), lignes_(lignes) {}
-    void ecrire(const std::uint8_t* octets, std::size_t taille) override {
-        fichier_.ecrire(octets, taille);
-    }
-    void lignesFaites(int lignes) noexcept override {
-        lignes_.store(lignes, std::memory_order_relaxed);
-    }
-
-private:
-    FichierAtomique& fichier_;
-    std::atomic<int>& lignes_;
-};
-
-} // namespace
-
 void TravailEnregistrement::Ecrire(std::atomic<int>& lignes) const {
     // What a save killed earlier left in this folder goes now (only our own temporaries).
     NettoyerTemporaires(VersCheminFs(QFileInfo(chemin).absolutePath()) + '/');
@@ -208,8 +193,8 @@ void EnregistrementEnFond::Lancer(std::unique_ptr<TravailEnregistrement> travail
         try {
             travail_->Ecrire(lignes_);
         } catch (const std::bad_alloc&) {
-            erreur_ = QStringLiteral("Mémoire insuffisante pour enregistrer %1")
-                          .arg(CheminLisible(travail_->chemin));
+            erreur_ =
+                tr("Mémoire insuffisante pour enregistrer %1").arg(CheminLisible(travail_->chemin));
         } catch (const std::exception& e) {
             erreur_ = QString::fromUtf8(e.what());
         }
